@@ -1,0 +1,45 @@
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <string_view>
+
+namespace korvani {
+
+// One INI file with the rules of the Windows private-profile functions, over GBK bytes.
+//
+// Reading: section and key names match regardless of ASCII case; leading bytes 1..32 of the asked
+// section and key names are ignored, and an empty name reads as the empty text; the value is the
+// text after the first "=", blanks and tabs trimmed, one pair of enclosing quotes removed, cut to
+// 10,239 bytes; the first of two equal sections (and the first of two equal keys) is the one read;
+// a line starting with ";" is a comment. A missing file, section or key reads as the default.
+//
+// Writing edits the file in place: an existing key's line is replaced, a missing key is added after
+// the last key line of its section, a missing section is added at the end, a missing file is
+// created; every other line keeps its bytes. Lines written end with CR LF. Each write replaces the
+// file atomically at once, so what one part writes the next read sees, and an immediate exit loses
+// nothing.
+//
+// The parsed file is cached and re-read only when the file on disk changes (size, mtime or inode).
+class IniFile {
+public:
+    explicit IniFile(std::filesystem::path path);
+    ~IniFile();
+    IniFile(const IniFile&) = delete;
+    IniFile& operator=(const IniFile&) = delete;
+
+    std::string ReadSetting(std::string_view section, std::string_view key,
+                            std::string_view defaultValue = {}) const;
+    // Returns false when the file could not be written (the caller may ignore it).
+    bool WriteSetting(std::string_view section, std::string_view key, std::string_view value);
+
+    const std::filesystem::path& Path() const;
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> m_impl;
+};
+
+}  // namespace korvani

@@ -1,0 +1,82 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace korvani {
+
+// The ordered list of entries a draw may still pick. Entries are non-empty GBK byte strings kept
+// exactly as their line stands in the participant file. Positions are 0-based and count only the
+// entries still in the pool: removing position p moves every later entry one place up.
+//
+// Storage is compact: every entry's bytes once, back to back, plus a few bytes of index per entry.
+// Removal marks the entry gone and updates a counting tree, so removal and lookup by position stay
+// logarithmic at millions of entries.
+class ParticipantPool {
+public:
+    ParticipantPool();
+    ~ParticipantPool();
+    ParticipantPool(ParticipantPool&&) noexcept;
+    ParticipantPool& operator=(ParticipantPool&&) noexcept;
+    ParticipantPool(const ParticipantPool&) = delete;
+    ParticipantPool& operator=(const ParticipantPool&) = delete;
+
+    size_t Count() const;
+    // The entry at position p; an empty view when p is outside 0 .. Count()-1. The view stays valid
+    // until the next Append, Clear or load.
+    std::string_view EntryAt(size_t p) const;
+    // Removes the entry at position p; does nothing when p is out of range.
+    void RemoveAt(size_t p);
+    void Append(std::string_view entry);
+    void Clear();
+
+    // Takes out, in one pass over the pool, exactly one entry for each text of `lines` (the first
+    // entry still in the pool equal to it, byte for byte). Empty texts remove nothing; a text with no
+    // equal entry left removes nothing. Returns the number of entries removed.
+    size_t RemoveOnePerLine(const std::vector<std::string_view>& lines);
+
+    // Bytes held by the pool's storage (entry bytes and index), for the memory benchmark.
+    size_t MemoryBytes() const;
+
+private:
+    friend class PoolLoader;
+    struct Impl;
+    Impl* m_impl;
+};
+
+// Splits the participant file into entries and appends them to a pool, a slice at a time so the
+// caller can repaint a splash between slices.
+//
+// Line rules: an LF ends a line and is consumed; a CR that is a line's last byte is dropped (the CR
+// of a CRLF pair, or a CR right before the end of the file); a CR elsewhere belongs to the entry.
+// A NUL or 0x1A byte ends the line before it and is then passed over like a line end. A byte of
+// 0x80 or above is a lead byte and takes the next byte with it, so that byte is never a line end.
+// The last line needs no line end; empty lines are skipped; nothing is trimmed.
+class PoolLoader {
+public:
+    // `excluded`: texts that are not admitted (the designated winners when repeats are off);
+    // empty texts in it are ignored. The loader takes over the file's bytes.
+    PoolLoader(ParticipantPool& pool, std::string fileBytes, std::vector<std::string> excluded = {});
+    ~PoolLoader();
+    PoolLoader(const PoolLoader&) = delete;
+    PoolLoader& operator=(const PoolLoader&) = delete;
+
+    // Reads up to `maxBytes` more bytes of the file (always finishing the line it is in). Returns
+    // true while there is more to read.
+    bool Step(size_t maxBytes);
+    bool Done() const;
+    // Reads everything that is left.
+    void Finish();
+
+private:
+    struct State;
+    State* m_state;
+};
+
+// Loads a whole file image into a fresh pool (convenience for tests and tools).
+void LoadPoolFromBytes(ParticipantPool& pool, std::string fileBytes, std::vector<std::string> excluded = {});
+
+}  // namespace korvani
