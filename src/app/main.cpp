@@ -1,6 +1,48 @@
 #include <QApplication>
+#include <QDir>
+#include <QTimer>
+#include <cstdio>
+#include <cstdlib>
+
+#include "app/MainWindow.h"
+#include "platform/Clock.h"
+#include "platform/Dialogs.h"
+#include "platform/SoundPlayer.h"
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
-    return 0;
+    QApplication::setApplicationName(QStringLiteral("Korvani"));
+
+    korvani::QtMessageBox messageBox;
+    korvani::QtInputBox inputBox;
+    korvani::SystemClock clock;
+    korvani::QtSoundPlayer sound;
+
+    korvani::AppContext context;
+    context.appDir = QCoreApplication::applicationDirPath().toStdString();
+    context.workingDir = QDir::currentPath().toStdString();
+    context.messageBox = &messageBox;
+    context.inputBox = &inputBox;
+    context.clock = &clock;
+    context.sound = &sound;
+    // Ending the program is immediate: whatever must survive has been written before.
+    context.exitProgram = [](int code) {
+        std::fflush(nullptr);
+        std::_Exit(code);
+    };
+
+    korvani::MainWindow window(context);
+    // KORVANI_LOG_EVENTS=1 reports hot-key handling on standard error, for end-to-end checks.
+    if (qEnvironmentVariableIntValue("KORVANI_LOG_EVENTS") == 1) {
+        QObject::connect(&window, &korvani::MainWindow::HotKeyHandled, &window, [](bool open) {
+            std::fprintf(stderr, "korvani: hot key F1 handled (viewer %s)\n", open ? "open" : "closed");
+            std::fflush(stderr);
+        });
+    }
+    if (!window.RunStartUp()) return 0;
+    window.show();
+    window.activateWindow();
+    // Load the media framework once the stage shows, so the first draw does not wait for it.
+    QTimer::singleShot(0, &window, [&sound] { sound.Prepare(); });
+    return QApplication::exec();
 }

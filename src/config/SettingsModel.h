@@ -66,9 +66,9 @@ struct SettingsModel {
     int32_t rollDelay = 30;
 
     // Appearance read at start-up (applied by the main window).
-    std::optional<uint32_t> backgroundColour;                 // yanse/界面背景颜色
-    std::array<std::optional<SavedFont>, 4> fonts;            // by FontTarget
-    bool pictureSizeSaved = false;                            // zbt/奖品图片宽 held a value
+    std::optional<uint32_t> backgroundColour;       // yanse/界面背景颜色
+    std::array<std::optional<SavedFont>, 4> fonts;  // by FontTarget
+    bool pictureSizeSaved = false;                  // zbt/奖品图片宽 held a value
 };
 
 // Reads the configuration file into the model in the fixed start-up order. The window-mode step

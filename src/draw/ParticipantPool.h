@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <filesystem>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -41,6 +42,10 @@ public:
     // Bytes held by the pool's storage (entry bytes and index), for the memory benchmark.
     size_t MemoryBytes() const;
 
+    // Data longer than this many bytes is indexed with 64-bit offsets instead of 32-bit ones. Tests
+    // lower it to cover the 64-bit index without gigabytes of data; 0 restores the normal limit.
+    static void SetNarrowOffsetLimitForTesting(uint64_t bytes);
+
 private:
     friend class PoolLoader;
     struct Impl;
@@ -51,15 +56,21 @@ private:
 // caller can repaint a splash between slices.
 //
 // Line rules: an LF ends a line and is consumed; a CR that is a line's last byte is dropped (the CR
-// of a CRLF pair, or a CR right before the end of the file); a CR elsewhere belongs to the entry.
-// A NUL or 0x1A byte ends the line before it and is then passed over like a line end. A byte of
-// 0x80 or above is a lead byte and takes the next byte with it, so that byte is never a line end.
-// The last line needs no line end; empty lines are skipped; nothing is trimmed.
+// of a CRLF pair, or a CR right before the end of the file, a NUL or a 0x1A); a CR elsewhere
+// belongs to the entry. A NUL or 0x1A byte ends the line before it and is then passed over like a
+// line end. A byte of 0x80 or above is a lead byte and takes the next byte with it, so that byte is
+// never a line end, and a CR taken that way is kept. The last line needs no line end; empty lines
+// are skipped; nothing is trimmed.
 class PoolLoader {
 public:
     // `excluded`: texts that are not admitted (the designated winners when repeats are off);
     // empty texts in it are ignored. The loader takes over the file's bytes.
     PoolLoader(ParticipantPool& pool, std::string fileBytes, std::vector<std::string> excluded = {});
+    // Reads the file itself, straight into memory the pool keeps (large lists on huge pages where
+    // the system offers them, which makes a long list several times quicker to read where page
+    // faults are dear). When the file cannot be read the pool stays empty and FileRead() is false.
+    PoolLoader(ParticipantPool& pool, const std::filesystem::path& file,
+               std::vector<std::string> excluded = {});
     ~PoolLoader();
     PoolLoader(const PoolLoader&) = delete;
     PoolLoader& operator=(const PoolLoader&) = delete;
@@ -68,6 +79,8 @@ public:
     // true while there is more to read.
     bool Step(size_t maxBytes);
     bool Done() const;
+    // False when the loader was given a file that could not be read (missing, a folder, unreadable).
+    bool FileRead() const;
     // Reads everything that is left.
     void Finish();
 
@@ -78,5 +91,8 @@ private:
 
 // Loads a whole file image into a fresh pool (convenience for tests and tools).
 void LoadPoolFromBytes(ParticipantPool& pool, std::string fileBytes, std::vector<std::string> excluded = {});
+// Reads and loads a participant file into a fresh pool; false when the file cannot be read.
+bool LoadPoolFromFile(ParticipantPool& pool, const std::filesystem::path& file,
+                      std::vector<std::string> excluded = {});
 
 }  // namespace korvani

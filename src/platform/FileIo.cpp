@@ -74,7 +74,11 @@ bool WriteFileAtomic(const std::filesystem::path& path, std::string_view bytes) 
     std::filesystem::path temp;
     int rawFd = -1;
     for (int attempt = 0; attempt < 16 && rawFd < 0; ++attempt) {
-        temp = folder / ("." + path.filename().string() + ".tmp" + std::to_string(seed()));
+        std::string name = ".";
+        name += path.filename().string();
+        name += ".tmp";
+        name += std::to_string(seed());
+        temp = folder / name;
         rawFd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
         if (rawFd < 0 && errno != EEXIST) return false;
     }

@@ -46,6 +46,8 @@ const std::string& Gbk(std::string_view utf8) {
     return it->second;
 }
 
-std::string GbkToUtf8(std::string_view gbk) { return Convert("UTF-8", "GBK", gbk, "\xEF\xBF\xBD"); }
+std::string GbkToUtf8(std::string_view gbk) {
+    return Convert("UTF-8", "GBK", gbk, "\xEF\xBF\xBD");
+}
 
 }  // namespace korvani

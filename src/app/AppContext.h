@@ -1,0 +1,26 @@
+#pragma once
+
+#include <filesystem>
+#include <functional>
+
+namespace korvani {
+
+class MessageBox;
+class InputBox;
+class Clock;
+class SoundPlayer;
+
+// What the main window gets from outside: its folders and the host services. Tests pass a
+// temporary folder, scripted dialogs, a manual clock and an exit that only records.
+struct AppContext {
+    std::filesystem::path appDir;      // the executable's folder: every data file lives here
+    std::filesystem::path workingDir;  // the current directory, where cjini.txt is looked for
+    MessageBox* messageBox = nullptr;
+    InputBox* inputBox = nullptr;
+    Clock* clock = nullptr;
+    SoundPlayer* sound = nullptr;
+    // Ends the program at once, running no close handler (the real one calls _Exit).
+    std::function<void(int)> exitProgram;
+};
+
+}  // namespace korvani

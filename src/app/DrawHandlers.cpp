@@ -1,0 +1,233 @@
+// The draw as the operator and the audience see it: choosing a tier, Start, the rolling frames,
+// Stop, the winners and the end of a draw. The decisions are the draw cycle's; these handlers
+// show what it decided.
+
+#include <QComboBox>
+#include <QFrame>
+#include <QKeyEvent>
+#include <QTimer>
+#include <cmath>
+
+#include "app/LoadingSplash.h"
+#include "app/MainWindow.h"
+#include "draw/DrawCycle.h"
+#include "draw/SelectTier.h"
+#include "platform/Clock.h"
+#include "platform/Dialogs.h"
+#include "platform/FileIo.h"
+#include "platform/GbkText.h"
+#include "platform/SoundPlayer.h"
+#include "stage/PictureBox.h"
+#include "stage/PictureButton.h"
+#include "stage/StageStyle.h"
+#include "stage/TransparentLabel.h"
+
+namespace korvani {
+
+namespace {
+
+QString Utf8(std::string_view text) {
+    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+}
+
+}  // namespace
+
+void MainWindow::ShowDrawMessage(const DrawMessage& message) {
+    m_context.messageBox->Show(Utf8(message.text), Utf8(message.caption), MessageBox::Buttons::Ok,
+                               MessageBox::Icon::None, MessageBox::Answer::Ok);
+}
+
+QString MainWindow::ChooserText() const {
+    return m_tierChooser->currentText();
+}
+
+void MainWindow::SelectTier() {
+    const TierSelection selection = korvani::SelectTier(m_drawState, m_settings, ToGbk(ChooserText()));
+    if (selection.refusal) {
+        ShowDrawMessage(*selection.refusal);
+        return;
+    }
+    m_startButton->setFocus();
+    if (selection.progressText) m_progress->setText(FromGbk(*selection.progressText));
+    m_winnerLine->hide();
+    m_congratulation->hide();
+    m_prizeName->setText(FromGbk(selection.prizeName));
+    if (selection.pictureTier) {
+        const auto file = m_context.appDir / "奖品图片" / (std::to_string(*selection.pictureTier) + ".jpg");
+        m_prizePicture->SetPictureBytes(ReadWholeFile(file).value_or(std::string()));
+    }
+    m_prizePicture->setVisible(m_prizePicture->HasPicture());
+    m_prizeName->setVisible(m_prizePicture->HasPicture());
+    m_progress->resize(selection.progressWidth, m_progress->height());
+}
+
+bool MainWindow::HandleSpaceKey(QKeyEvent* event) {
+    if (event->key() != Qt::Key_Space || event->modifiers() != Qt::NoModifier) return false;
+    // Holding the bar down must not toggle the draw on every repeat.
+    if (event->type() == QEvent::KeyPress && !event->isAutoRepeat() && m_settingsFrame->isHidden())
+        StartDraw();
+    return true;
+}
+
+void MainWindow::StartDraw() {
+    const StartOutcome outcome = m_cycle->Start(ToGbk(ChooserText()));
+    if (outcome.exitProgram) {
+        if (outcome.message) ShowDrawMessage(*outcome.message);
+        m_context.exitProgram(0);
+        return;
+    }
+    if (outcome.actedAsStop) {
+        StopDraw();
+        return;
+    }
+    if (outcome.autoStopMs) {
+        if (*outcome.autoStopMs > 0) {
+            m_autoStopTimer->start(*outcome.autoStopMs);
+        } else {
+            m_autoStopTimer->stop();
+        }
+    }
+    if (outcome.closeEffects) {
+        m_effectsTimer->stop();
+        EndCelebration();
+    }
+    if (outcome.swapButtons) {
+        m_startButton->hide();
+        m_stopButton->show();
+        m_stopButton->setFocus();
+        // Winners are booked under the tier the draw started with: no other tier can be picked
+        // until the draw has ended.
+        m_tierChooser->setEnabled(false);
+    }
+    if (outcome.message) ShowDrawMessage(*outcome.message);
+    if (outcome.phase != DrawPhase::Rolling) return;
+
+    m_congratulation->clear();
+    m_winnerLine->hide();
+    m_lastDrawBatch = outcome.winnerLineFactor;
+    if (outcome.startMusic) m_context.sound->PlayLoop(m_context.appDir / "wav" / "bjyy.mp3");
+    m_winnerLine->resize(
+        m_winnerLine->width(),
+        static_cast<int>(std::trunc(m_winnerLine->font().pointSizeF() * 1.8)) * outcome.winnerLineFactor);
+    m_nextFrameAt = m_context.clock->Milliseconds();
+    NextFrame();
+}
+
+void MainWindow::StopDraw() {
+    m_cycle->Stop();
+    m_startButton->show();
+    m_startButton->setFocus();
+    m_stopButton->hide();
+    m_context.sound->StopLoop();
+    m_autoStopTimer->stop();
+    if (m_cycle->Phase() == DrawPhase::Idle) m_tierChooser->setEnabled(true);
+    // A rolling draw selects at its next frame; do not make the audience wait for the timer.
+    if (m_cycle->Phase() == DrawPhase::Rolling && m_frameTimer->isActive()) {
+        m_frameTimer->stop();
+        QTimer::singleShot(0, this, &MainWindow::NextFrame);
+    }
+}
+
+void MainWindow::NextFrame() {
+    FrameOutcome frame = m_cycle->NextFrame(ToGbk(ChooserText()));
+    switch (frame.kind) {
+        case FrameKind::None:
+            return;
+        case FrameKind::Rolling: {
+            m_winnerLine->setText(FromGbk(frame.rollingText));
+            m_winnerLine->show();
+            m_stopButton->setFocus();
+            // Frames keep their own rhythm: the next one is due a roll delay after this one was due,
+            // whatever this frame cost.
+            const uint32_t now = m_context.clock->Milliseconds();
+            m_nextFrameAt += static_cast<uint32_t>(std::max(0, frame.delayMs));
+            int32_t wait = static_cast<int32_t>(m_nextFrameAt - now);
+            if (wait < 0) {
+                m_nextFrameAt = now;
+                wait = 0;
+            }
+            m_frameTimer->start(wait);
+            return;
+        }
+        case FrameKind::Selection:
+            ShowSelection(frame.selection);
+            return;
+        case FrameKind::FrameLimit:
+            EndOfDraw(frame.selection.end);
+            return;
+    }
+}
+
+void MainWindow::ShowSelection(const SelectionOutcome& selection) {
+    m_winnerLine->setText(FromGbk(selection.displayText));
+    if (!selection.winners.empty()) m_winnerLine->show();
+    if (selection.progressText) {
+        m_progress->setText(FromGbk(*selection.progressText));
+        m_progress->resize(selection.progressWidth, m_progress->height());
+        SetTextColour(m_progress, TextColour(m_subtitle));
+        SetTextColour(m_tierHint, TextColour(m_subtitle));
+    }
+    if (selection.message) ShowDrawMessage(*selection.message);
+    if (selection.playEndSound) m_context.sound->PlayOnce(m_context.appDir / "wav" / "结束.mp3");
+    EndOfDraw(selection.end);
+}
+
+void MainWindow::EndOfDraw(const DrawEnd& end) {
+    m_congratulation->setText(FromGbk(end.congratulation));
+    m_congratulation->show();
+    WriteDrawFiles();
+    m_tierChooser->raise();
+    m_startButton->raise();
+    m_stopButton->raise();
+    m_startButton->setFocus();
+    if (end.phase != DrawPhase::Rolling && end.phase != DrawPhase::Armed) m_tierChooser->setEnabled(true);
+    if (end.effectsMs) {
+        BeginCelebration();
+        m_startButton->setFocus();
+        m_effectsTimer->start(std::max(0, *end.effectsMs));
+    }
+}
+
+void MainWindow::WriteDrawFiles() {
+    // A file that cannot be written is named to the operator; the winners stay on the stage and in
+    // memory, and reach the disk with the next write.
+    if (!m_records.WriteResultsLog(m_context.appDir)) {
+        m_context.messageBox->Show(
+            QStringLiteral("无法写入文件“抽奖结果.txt”！中奖结果仍保存在程序中，下次写入时会一并保存。"),
+            QStringLiteral("信息："), MessageBox::Buttons::Ok, MessageBox::Icon::Warning,
+            MessageBox::Answer::Ok);
+    }
+    if (!m_records.WriteProgress(m_context.appDir, m_config, m_drawState)) {
+        m_context.messageBox->Show(
+            QStringLiteral("无法写入文件“进度.a”！中奖进度仍保存在程序中，下次写入时会一并保存。"),
+            QStringLiteral("信息："), MessageBox::Buttons::Ok, MessageBox::Icon::Warning,
+            MessageBox::Answer::Ok);
+    }
+}
+
+void MainWindow::FinishCelebration() {
+    m_effectsTimer->stop();
+    EndCelebration();
+    if (m_cycle->FinishCelebration() == DrawPhase::Idle) m_tierChooser->setEnabled(true);
+}
+
+// The fireworks over the stage join here when they are built; until then the celebration is the
+// congratulation line alone for the effects time.
+void MainWindow::BeginCelebration() {
+    m_celebrating = true;
+}
+void MainWindow::EndCelebration() {
+    m_celebrating = false;
+}
+
+void MainWindow::OfferResume(LoadingSplash& splash) {
+    if (!ProgressFileExists(m_context.appDir)) return;
+    const MessageBox::Answer answer =
+        m_context.messageBox->Show(Utf8(kResumeQuestion), Utf8(kResumeCaption), MessageBox::Buttons::YesNo,
+                                   MessageBox::Icon::Question, MessageBox::Answer::Yes);
+    if (answer != MessageBox::Answer::Yes) return;
+    splash.SetStatus(Utf8(kResumeSplashText));
+    m_records.ResumeFromDisk(m_context.appDir, m_config, m_drawState, m_pool, m_settings.allowRepeat);
+}
+
+}  // namespace korvani

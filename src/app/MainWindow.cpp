@@ -1,0 +1,251 @@
+#include "app/MainWindow.h"
+
+#include <QComboBox>
+#include <QFrame>
+#include <QKeyEvent>
+#include <QPainter>
+#include <QTimer>
+
+#include "config/LayoutScaling.h"
+#include "config/SettingsKeys.h"
+#include "config/TextToNumber.h"
+#include "draw/DrawCycle.h"
+#include "platform/GbkLiteral.h"
+#include "platform/GbkText.h"
+#include "platform/GlobalHotKey.h"
+#include "platform/Screen.h"
+#include "stage/PictureBox.h"
+#include "stage/PictureButton.h"
+#include "stage/StageStyle.h"
+#include "stage/TransparentLabel.h"
+
+namespace korvani {
+
+namespace {
+
+// Design places of the stage, in a 1000 x 760 design window.
+struct DesignPlace {
+    int left, top, width, height;
+};
+constexpr DesignPlace kMainTitle{24, 20, 976, 90};
+constexpr DesignPlace kSubtitle{0, 120, 1024, 60};
+constexpr DesignPlace kWinnerLine{64, 340, 920, 70};
+constexpr DesignPlace kCongratulation{8, 265, 976, 70};
+constexpr DesignPlace kButton{465, 190, 199, 70};
+constexpr DesignPlace kButtonHandle{671, 264, 25, 64};
+constexpr DesignPlace kTierChooser{180, 704, 108, 30};
+constexpr DesignPlace kTierHint{43, 704, 125, 30};
+constexpr DesignPlace kProgress{312, 704, 48, 30};
+constexpr DesignPlace kPrizePicture{672, 272, 248, 240};
+constexpr DesignPlace kPrizeName{728, 400, 270, 0};
+constexpr DesignPlace kSettingsFrame{16, 144, 347, 452};
+
+void Place(QWidget* widget, const DesignPlace& place) {
+    widget->setGeometry(place.left, place.top, place.width, place.height);
+}
+
+TransparentLabel* MakeLabel(const QString& name, QWidget* parent, const DesignPlace& place,
+                            const QColor& colour, Qt::Alignment alignment, const QFont& font) {
+    auto* label = new TransparentLabel(name, parent);
+    Place(label, place);
+    SetTextColour(label, colour);
+    label->setAlignment(alignment | Qt::AlignVCenter);
+    label->setFont(font);
+    return label;
+}
+
+}  // namespace
+
+MainWindow::MainWindow(AppContext context)
+    : QWidget(nullptr),
+      m_context(std::move(context)),
+      m_config(m_context.appDir / "peizhi.a"),
+      m_cycle(std::make_unique<DrawCycle>(m_pool, m_settings, m_drawState, m_records, *m_context.clock)) {
+    setObjectName(QStringLiteral("MainWindow"));
+    setWindowTitle(QStringLiteral("KorvaniVer5.0"));
+    setGeometry(50, 50, 1000, 760);
+    setFocusPolicy(Qt::StrongFocus);
+    CreateControls();
+}
+
+MainWindow::~MainWindow() = default;
+
+void MainWindow::CreateControls() {
+    const QColor white(255, 255, 255);
+    const QColor yellow(255, 255, 0);
+    m_mainTitle = MakeLabel(QStringLiteral("透明标签_主标题"), this, kMainTitle, white, Qt::AlignHCenter,
+                            StageFont(QStringLiteral("宋体"), 48, true));
+    m_subtitle = MakeLabel(QStringLiteral("透明标签_副标题"), this, kSubtitle, white, Qt::AlignHCenter,
+                           StageFont(QStringLiteral("幼圆"), 20, true));
+    m_winnerLine = MakeLabel(QStringLiteral("透明标签_中奖人"), this, kWinnerLine, yellow, Qt::AlignLeft,
+                             StageFont(QStringLiteral("宋体"), 28, true));
+    m_winnerLine->setWordWrap(false);
+    m_congratulation = MakeLabel(QStringLiteral("透明标签_恭喜"), this, kCongratulation, yellow,
+                                 Qt::AlignHCenter, StageFont(QStringLiteral("宋体"), 36, true));
+    m_congratulation->hide();
+
+    m_startButton = new PictureButton(QStringLiteral("超级按钮_开始"), QStringLiteral("开 始"),
+                                      QColor(220, 120, 0), this);
+    Place(m_startButton, kButton);
+    m_stopButton =
+        new PictureButton(QStringLiteral("超级按钮_停止"), QStringLiteral("停 止"), QColor(170, 0, 20), this);
+    Place(m_stopButton, kButton);
+    m_stopButton->hide();
+    m_buttonHandle = new TransparentLabel(QStringLiteral("透明标签_按钮移动"), this);
+    Place(m_buttonHandle, kButtonHandle);
+    m_buttonHandle->setCursor(Qt::PointingHandCursor);
+
+    m_tierChooser = new QComboBox(this);
+    m_tierChooser->setObjectName(QStringLiteral("组合框1"));
+    m_tierChooser->setEditable(false);
+    Place(m_tierChooser, kTierChooser);
+    m_tierHint = MakeLabel(QStringLiteral("透明标签_奖项等级"), this, kTierHint, white, Qt::AlignLeft,
+                           StageFont(QStringLiteral("宋体"), 14, false));
+    m_progress = MakeLabel(QStringLiteral("透明标签_抽取进度"), this, kProgress, QColor(255, 128, 0),
+                           Qt::AlignLeft, StageFont(QStringLiteral("宋体"), 14, true));
+
+    m_prizePicture = new PictureBox(QStringLiteral("动画框_奖品图片"), this);
+    Place(m_prizePicture, kPrizePicture);
+    m_prizePicture->hide();
+    QFont nameFont = StageFont(QString(), 22, true);
+    m_prizeName =
+        MakeLabel(QStringLiteral("透明标签_奖品名称"), this, kPrizeName, yellow, Qt::AlignHCenter, nameFont);
+    m_prizeName->hide();
+
+    m_settingsFrame = new QFrame(this);
+    m_settingsFrame->setObjectName(QStringLiteral("外形框1"));
+    Place(m_settingsFrame, kSettingsFrame);
+    m_settingsFrame->hide();
+
+    m_autoStopTimer = new QTimer(this);
+    m_autoStopTimer->setObjectName(QStringLiteral("时钟_定时停止"));
+    m_autoStopTimer->setSingleShot(true);
+    m_frameTimer = new QTimer(this);
+    m_frameTimer->setSingleShot(true);
+    m_frameTimer->setTimerType(Qt::PreciseTimer);
+    m_effectsTimer = new QTimer(this);
+    m_effectsTimer->setSingleShot(true);
+
+    connect(m_tierChooser, &QComboBox::activated, this, &MainWindow::SelectTier);
+    connect(m_startButton, &QAbstractButton::clicked, this, &MainWindow::StartDraw);
+    connect(m_stopButton, &QAbstractButton::clicked, this, &MainWindow::StopDraw);
+    connect(m_autoStopTimer, &QTimer::timeout, this, &MainWindow::StopDraw);
+    connect(m_frameTimer, &QTimer::timeout, this, &MainWindow::NextFrame);
+    connect(m_effectsTimer, &QTimer::timeout, this, &MainWindow::FinishCelebration);
+    // The space bar belongs to the draw wherever the focus is on the stage.
+    for (QObject* target : {static_cast<QObject*>(m_tierChooser), static_cast<QObject*>(m_startButton),
+                            static_cast<QObject*>(m_stopButton)}) {
+        target->installEventFilter(this);
+    }
+}
+
+bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::KeyPress || event->type() == QEvent::KeyRelease) {
+        if (HandleSpaceKey(static_cast<QKeyEvent*>(event))) return true;
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+QSize MainWindow::OuterSize() const {
+    const QRect frame = frameGeometry();
+    return frame.isValid() ? frame.size() : size();
+}
+
+void MainWindow::SetBackgroundPicture(const QImage& image) {
+    m_backgroundImage = image;
+    m_scaledBackground = QPixmap();
+    update();
+}
+
+void MainWindow::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    if (m_backgroundImage.isNull()) {
+        painter.fillRect(rect(), m_backgroundColour);
+        return;
+    }
+    // The stretched picture is made once per window size, never per frame of a draw.
+    if (m_scaledBackground.size() != size()) {
+        m_scaledBackground = QPixmap::fromImage(
+            m_backgroundImage.scaled(size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation));
+    }
+    painter.drawPixmap(0, 0, m_scaledBackground);
+}
+
+void MainWindow::keyPressEvent(QKeyEvent* event) {
+    if (!HandleSpaceKey(event)) QWidget::keyPressEvent(event);
+}
+
+void MainWindow::SetResultsViewer(std::function<void()> open, std::function<bool()> isOpen,
+                                  std::function<void()> close) {
+    m_openViewer = std::move(open);
+    m_viewerIsOpen = std::move(isOpen);
+    m_closeViewer = std::move(close);
+}
+
+void MainWindow::OnHotKey(int id) {
+    if (id != m_hotKeyId) return;
+    // The viewer is modal: a second F1 arrives inside the first call's open(), finds the viewer
+    // open, does not open it again, and closes it; the first call then finds it closed.
+    const auto viewerOpen = [this] { return m_viewerIsOpen && m_viewerIsOpen(); };
+    if (m_viewerToggle == 0) {
+        if (!viewerOpen() && m_openViewer) m_openViewer();
+        m_viewerToggle = 1;
+    }
+    if (m_viewerToggle == 1) {
+        if (viewerOpen() && m_closeViewer) m_closeViewer();
+        m_viewerToggle = 0;
+    }
+    Q_EMIT HotKeyHandled(viewerOpen());
+}
+
+void MainWindow::FillTierChooser() {
+    m_tierChooser->clear();
+    for (const TierFields& tier : m_settings.tiers) {
+        if (!tier.name.empty()) m_tierChooser->addItem(FromGbk(tier.name));
+    }
+    m_tierChooser->setCurrentIndex(-1);
+}
+
+void MainWindow::RestoreLayout() {
+    const QSize screen = PrimaryScreenSize();
+    const int32_t savedWidth =
+        EffectiveSavedScreen(m_config.ReadSetting(kSectionWeizhi, ScreenWidthKey()), screen.width());
+    const int32_t savedHeight =
+        EffectiveSavedScreen(m_config.ReadSetting(kSectionWeizhi, ScreenHeightKey()), screen.height());
+
+    // The elements in restore order; the button group is tested on the start button's key alone.
+    struct Element {
+        QWidget* widget;
+        StageElement element;
+    };
+    const Element order[] = {
+        {m_mainTitle, StageElement::MainTitle},       {m_subtitle, StageElement::Subtitle},
+        {m_winnerLine, StageElement::Winner},         {m_congratulation, StageElement::Congratulation},
+        {m_tierChooser, StageElement::TierChooser},   {m_progress, StageElement::Progress},
+        {m_tierHint, StageElement::TierHint},         {m_startButton, StageElement::StartButton},
+        {m_prizePicture, StageElement::PrizePicture},
+    };
+    const auto restore = [&](bool lefts) {
+        const int32_t saved = lefts ? savedWidth : savedHeight;
+        const int32_t current = lefts ? screen.width() : screen.height();
+        const auto apply = [&](QWidget* widget, StageElement element) {
+            const std::string& key = lefts ? PlaceLeftKey(element) : PlaceTopKey(element);
+            const int32_t value =
+                ScalePlace(TextToNumber(m_config.ReadSetting(kSectionZweizhi, key)), saved, current);
+            widget->move(lefts ? value : widget->x(), lefts ? widget->y() : value);
+        };
+        for (const Element& item : order) {
+            const std::string& key = lefts ? PlaceLeftKey(item.element) : PlaceTopKey(item.element);
+            if (m_config.ReadSetting(kSectionZweizhi, key).empty()) continue;
+            apply(item.widget, item.element);
+            if (item.element == StageElement::StartButton) {
+                apply(m_stopButton, StageElement::StopButton);
+                apply(m_buttonHandle, StageElement::ButtonHandle);
+            }
+        }
+    };
+    restore(true);
+    restore(false);
+}
+
+}  // namespace korvani

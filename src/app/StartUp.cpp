@@ -1,0 +1,231 @@
+// The start-up sequence of the main window.
+
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QFrame>
+#include <algorithm>
+#include <cmath>
+
+#include "app/LoadingSplash.h"
+#include "app/MainWindow.h"
+#include "config/SettingsKeys.h"
+#include "config/TextToNumber.h"
+#include "platform/Clock.h"
+#include "platform/Dialogs.h"
+#include "platform/FileIo.h"
+#include "platform/GbkLiteral.h"
+#include "platform/GbkText.h"
+#include "platform/GlobalHotKey.h"
+#include "platform/ImageDecoder.h"
+#include "platform/Screen.h"
+#include "stage/PictureBox.h"
+#include "stage/PictureButton.h"
+#include "stage/StageStyle.h"
+#include "stage/TransparentLabel.h"
+
+namespace korvani {
+
+namespace {
+
+constexpr int kButtonHeight = 70;
+// How often the splash gets to repaint while a long participant list loads.
+constexpr uint32_t kRepaintEveryMs = 50;
+constexpr size_t kLoadSliceBytes = 256 * 1024;
+
+int TitleHeight(const QWidget* label) {
+    return static_cast<int>(std::floor(label->font().pointSizeF() * 1.8));
+}
+
+}  // namespace
+
+bool MainWindow::RunStartUp() {
+    const QSize screen = PrimaryScreenSize();
+    // 1-2: the whole screen; the titles span it.
+    setGeometry(0, 0, screen.width(), screen.height());
+    for (QWidget* label : {static_cast<QWidget*>(m_mainTitle), static_cast<QWidget*>(m_congratulation),
+                           static_cast<QWidget*>(m_subtitle)}) {
+        label->resize(width(), label->height());
+    }
+
+    // 3: titles.
+    const std::string defaultTitle = Gbk("某某公司现场抽奖仪式");
+    m_mainTitle->setText(FromGbk(m_config.ReadSetting(kSectionZbt, kMainTitleKey, defaultTitle)));
+    m_subtitle->setText(FromGbk(m_config.ReadSetting(kSectionZbt, kSubtitleKey, defaultTitle)));
+
+    // 4: the grab handle at the start button's right edge.
+    m_buttonHandle->move(m_startButton->x() + m_startButton->width(), m_startButton->y());
+
+    // 5: F1 for the whole desktop; a key another program holds stays silent.
+    m_hotKey = CreateGlobalHotKey(this);
+    connect(m_hotKey.get(), &GlobalHotKey::Triggered, this, &MainWindow::OnHotKey);
+    m_hotKeyId = m_hotKey->Register(Qt::Key_F1) ? GlobalHotKey::kF1Id : -1;
+
+    // 6: rounded buttons, clipped once for their present size.
+    m_startButton->ApplyRoundedRegion();
+    m_stopButton->ApplyRoundedRegion();
+
+    // 7: without a participant list there is nothing to draw.
+    const std::filesystem::path listPath = m_context.appDir / "抽奖号码库.txt";
+    if (!PathExists(listPath)) {
+        m_context.messageBox->Show(QStringLiteral("抽奖号码库文件不存在！"),
+                                   QStringLiteral("抽奖号码库文件不存在"), MessageBox::Buttons::Ok,
+                                   MessageBox::Icon::None, MessageBox::Answer::Ok);
+        m_context.exitProgram(0);
+        return false;
+    }
+
+    // 8: an unreadable list (or a folder of that name) loads as an empty pool.
+    std::string listBytes = ReadWholeFile(listPath).value_or(std::string());
+
+    // 9: settings, then what they decide about the window.
+    LoadSettings(m_config, m_settings);
+    ApplyWindowMode();
+    ApplySettingsToControls();
+
+    // 10-12: the pool, behind the splash.
+    m_pool.Clear();
+    LoadingSplash splash;
+    splash.show();
+    QCoreApplication::processEvents();
+    LoadParticipants(splash, std::move(listBytes));
+
+    // 13
+    m_startButton->setFocus();
+    m_drawState.nextOrdinal = 1;
+
+    // 14: the background picture; a missing or broken file shows the colour.
+    SetBackgroundPicture(DecodeImage(ReadWholeFile(m_context.appDir / "底图.jpg").value_or(std::string())));
+
+    // 15
+    SetTextColour(m_progress, TextColour(m_subtitle));
+    SetTextColour(m_tierHint, TextColour(m_subtitle));
+
+    // 16
+    FillTierChooser();
+
+    // 17
+    ApplyDefaultLayout();
+
+    // 18
+    OfferResume(splash);
+
+    // 19
+    ApplyWinnerAlignment();
+
+    // 20: a window size kept from the last run in windowed mode.
+    if (m_settings.windowMode == WindowMode::Windowed) {
+        if (const std::optional<QSize> saved = SavedWindowSize()) resize(*saved);
+    }
+
+    // 21
+    m_mainTitle->resize(m_mainTitle->width(), TitleHeight(m_mainTitle));
+    m_subtitle->resize(m_subtitle->width(), TitleHeight(m_subtitle));
+
+    // 22-24
+    RestoreLayout();
+    splash.close();
+
+    // 25
+    ApplyTitleFile();
+    return true;
+}
+
+void MainWindow::LoadParticipants(LoadingSplash& splash, std::string listBytes) {
+    std::vector<std::string> excluded;
+    if (!m_settings.allowRepeat) {
+        for (const TierFields& tier : m_settings.tiers) {
+            for (const std::string& name : tier.designated) excluded.push_back(name);
+        }
+    }
+    PoolLoader loader(m_pool, std::move(listBytes), std::move(excluded));
+    Clock& clock = *m_context.clock;
+    uint32_t lastRepaint = clock.Milliseconds();
+    while (loader.Step(kLoadSliceBytes)) {
+        if (clock.Milliseconds() - lastRepaint >= kRepaintEveryMs) {
+            QCoreApplication::processEvents();
+            lastRepaint = clock.Milliseconds();
+        }
+    }
+    splash.update();
+}
+
+std::optional<QSize> MainWindow::SavedWindowSize() const {
+    const std::string savedWidth = m_config.ReadSetting(kSectionWeizhi, WindowWidthKey());
+    if (savedWidth.empty()) return std::nullopt;
+    // A damaged size neither makes the window vanish nor asks for a backing store of gigabytes.
+    const QSize screen = PrimaryScreenSize();
+    return QSize(std::clamp(TextToInt(savedWidth), 1, 2 * screen.width()),
+                 std::clamp(TextToInt(m_config.ReadSetting(kSectionWeizhi, WindowHeightKey())), 1,
+                            2 * screen.height()));
+}
+
+void MainWindow::ApplyWindowMode() {
+    const QSize screen = PrimaryScreenSize();
+    if (m_settings.windowMode == WindowMode::Windowed) {
+        setWindowFlag(Qt::FramelessWindowHint, false);
+        resize(SavedWindowSize().value_or(
+            QSize(std::max(1, screen.width() - 20), std::max(1, screen.height() - 20))));
+    } else {
+        setWindowFlag(Qt::FramelessWindowHint, true);
+        setGeometry(0, 0, screen.width(), screen.height());
+    }
+}
+
+void MainWindow::ApplySettingsToControls() {
+    if (m_settings.backgroundColour) m_backgroundColour = ColourFromRef(*m_settings.backgroundColour);
+    const int buttonHeight = m_settings.hideButtons ? 0 : kButtonHeight;
+    m_startButton->resize(m_startButton->width(), buttonHeight);
+    m_stopButton->resize(m_stopButton->width(), buttonHeight);
+    if (m_settings.pictureSizeSaved) {
+        m_prizePicture->resize(std::max(0, TextToInt(m_settings.pictureWidth)),
+                               std::max(0, TextToInt(m_settings.pictureHeight)));
+    }
+    TransparentLabel* const labels[] = {m_mainTitle, m_subtitle, m_winnerLine, m_congratulation};
+    for (size_t i = 0; i < 4; ++i) {
+        const std::optional<SavedFont>& saved = m_settings.fonts[i];
+        if (!saved) continue;
+        // Only face, size and colour are kept; weight stays as designed.
+        labels[i]->setFont(StageFont(FromGbk(saved->face), saved->pointSize, labels[i]->font().bold()));
+        SetTextColour(labels[i], ColourFromRef(saved->colour));
+    }
+    m_tierHint->setText(FromGbk(m_settings.tierHint));
+    update();
+}
+
+void MainWindow::ApplyDefaultLayout() {
+    const QSize outer = OuterSize();
+    const int buttonLeft = static_cast<int>(std::trunc(outer.width() / 2.0 - m_startButton->width() / 2.0));
+    m_startButton->move(buttonLeft, m_startButton->y());
+    m_stopButton->move(static_cast<int>(std::trunc(outer.width() / 2.0 - m_stopButton->width() / 2.0)),
+                       m_stopButton->y());
+    m_buttonHandle->move(m_startButton->x() + m_startButton->width(), m_startButton->y());
+    m_winnerLine->setGeometry(0, m_winnerLine->y(), outer.width(), m_winnerLine->height());
+    m_congratulation->move(0, m_congratulation->y());
+    m_tierChooser->move(m_tierChooser->x(), outer.height() - m_tierChooser->height() - 60);
+    m_tierHint->move(m_tierHint->x(), outer.height() - m_tierHint->height() - 55);
+    m_progress->move(m_progress->x(), outer.height() - m_progress->height() - 55);
+}
+
+void MainWindow::ApplyWinnerAlignment() {
+    const std::string value = m_config.ReadSetting(kSectionZbt, WinnerAlignKey());
+    Qt::Alignment alignment = Qt::AlignHCenter;
+    if (value == "0") alignment = Qt::AlignLeft;
+    if (value == "2") alignment = Qt::AlignRight;
+    m_winnerLine->setAlignment(alignment | Qt::AlignVCenter);
+}
+
+void MainWindow::ApplyTitleFile() {
+    const std::optional<std::string> content = ReadWholeFile(m_context.workingDir / "cjini.txt");
+    if (!content) return;
+    if (!content->empty()) {
+        // The text ends at the first NUL or end-of-file mark.
+        const size_t end = content->find_first_of(std::string_view("\0\x1a", 2));
+        m_mainTitle->setText(FromGbk(std::string_view(*content).substr(0, end)));
+        return;
+    }
+    m_mainTitle->setText(QStringLiteral("请在这里写入公司名称"));
+    m_context.messageBox->Show(QStringLiteral("请写入公司名称"), QStringLiteral("信息："),
+                               MessageBox::Buttons::Ok, MessageBox::Icon::None, MessageBox::Answer::Ok);
+}
+
+}  // namespace korvani

@@ -1,0 +1,182 @@
+#include "platform/Dialogs.h"
+
+#include <QAbstractButton>
+#include <QDialog>
+#include <QDialogButtonBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QProxyStyle>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace korvani {
+
+namespace {
+
+using Answer = MessageBox::Answer;
+using Buttons = MessageBox::Buttons;
+
+// The operator's texts ("选 【是】 为继续…") name the buttons, so the buttons carry those names
+// whatever translation Qt has installed.
+const QString kOkText = QStringLiteral("确定");
+const QString kCancelText = QStringLiteral("取消");
+const QString kYesText = QStringLiteral("是(&Y)");
+const QString kNoText = QStringLiteral("否(&N)");
+
+QMessageBox::StandardButton ToQt(Answer answer) {
+    switch (answer) {
+        case Answer::Ok:
+            return QMessageBox::Ok;
+        case Answer::Cancel:
+            return QMessageBox::Cancel;
+        case Answer::Yes:
+            return QMessageBox::Yes;
+        case Answer::No:
+            return QMessageBox::No;
+    }
+    return QMessageBox::NoButton;
+}
+
+QMessageBox::StandardButtons ToQt(Buttons buttons) {
+    switch (buttons) {
+        case Buttons::Ok:
+            return QMessageBox::Ok;
+        case Buttons::OkCancel:
+            return QMessageBox::Ok | QMessageBox::Cancel;
+        case Buttons::YesNo:
+            return QMessageBox::Yes | QMessageBox::No;
+    }
+    return QMessageBox::Ok;
+}
+
+QMessageBox::Icon ToQt(MessageBox::Icon icon) {
+    switch (icon) {
+        case MessageBox::Icon::None:
+            return QMessageBox::NoIcon;
+        case MessageBox::Icon::Information:
+            return QMessageBox::Information;
+        case MessageBox::Icon::Question:
+            return QMessageBox::Question;
+        case MessageBox::Icon::Warning:
+            return QMessageBox::Warning;
+    }
+    return QMessageBox::NoIcon;
+}
+
+// What closing the box by Escape or the window frame means.
+Answer EscapeAnswer(Buttons buttons) {
+    switch (buttons) {
+        case Buttons::Ok:
+            return Answer::Ok;
+        case Buttons::OkCancel:
+            return Answer::Cancel;
+        case Buttons::YesNo:
+            return Answer::No;
+    }
+    return Answer::Cancel;
+}
+
+Answer FromQt(QMessageBox::StandardButton button, Buttons buttons) {
+    switch (button) {
+        case QMessageBox::Ok:
+            return Answer::Ok;
+        case QMessageBox::Cancel:
+            return Answer::Cancel;
+        case QMessageBox::Yes:
+            return Answer::Yes;
+        case QMessageBox::No:
+            return Answer::No;
+        default:
+            return EscapeAnswer(buttons);
+    }
+}
+
+void NameButton(QAbstractButton* button, const QString& text) {
+    if (button != nullptr) button->setText(text);
+}
+
+// Qt draws password characters as bullets; the operator expects '*'.
+class StarPasswordStyle final : public QProxyStyle {
+public:
+    int styleHint(StyleHint hint, const QStyleOption* option, const QWidget* widget,
+                  QStyleHintReturn* returnData) const override {
+        if (hint == SH_LineEdit_PasswordCharacter) return '*';
+        return QProxyStyle::styleHint(hint, option, widget, returnData);
+    }
+};
+
+}  // namespace
+
+Answer QtMessageBox::Show(const QString& text, const QString& caption, Buttons buttons, Icon icon,
+                          Answer defaultButton) {
+    QMessageBox box(ToQt(icon), caption, QString(), ToQt(buttons));
+    // Texts may hold names from data files: never interpret them as markup.
+    box.setTextFormat(Qt::PlainText);
+    box.setText(QString(text).replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
+    box.setWindowModality(Qt::ApplicationModal);
+    NameButton(box.button(QMessageBox::Ok), kOkText);
+    NameButton(box.button(QMessageBox::Cancel), kCancelText);
+    NameButton(box.button(QMessageBox::Yes), kYesText);
+    NameButton(box.button(QMessageBox::No), kNoText);
+    if (box.button(ToQt(defaultButton)) != nullptr) box.setDefaultButton(ToQt(defaultButton));
+    box.setEscapeButton(ToQt(EscapeAnswer(buttons)));
+
+    box.exec();
+    QAbstractButton* clicked = box.clickedButton();
+    if (clicked == nullptr) return EscapeAnswer(buttons);
+    return FromQt(box.standardButton(clicked), buttons);
+}
+
+Answer ScriptedMessageBox::Show(const QString& text, const QString& caption, Buttons buttons, Icon icon,
+                                Answer defaultButton) {
+    calls.push_back({text, caption, buttons, icon, defaultButton});
+    if (m_answers.empty()) return defaultButton;
+    Answer answer = m_answers.front();
+    m_answers.pop_front();
+    return answer;
+}
+
+std::optional<QString> QtInputBox::Ask(const QString& prompt, const QString& caption, const QString& initial,
+                                       bool masked) {
+    StarPasswordStyle starStyle;  // declared first: it must outlive the edit line that uses it
+    QDialog dialog;
+    dialog.setWindowTitle(caption);
+    dialog.setWindowModality(Qt::ApplicationModal);
+
+    auto* label = new QLabel(&dialog);
+    label->setTextFormat(Qt::PlainText);
+    label->setWordWrap(true);
+    label->setText(prompt);
+    auto* edit = new QLineEdit(initial, &dialog);
+    if (masked) {
+        edit->setEchoMode(QLineEdit::Password);
+        edit->setStyle(&starStyle);
+    }
+    auto* buttonBox = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &dialog);
+    buttonBox->button(QDialogButtonBox::Ok)->setText(kOkText);
+    buttonBox->button(QDialogButtonBox::Cancel)->setText(kCancelText);
+    QObject::connect(buttonBox, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
+    QObject::connect(buttonBox, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
+
+    auto* layout = new QVBoxLayout(&dialog);
+    layout->addWidget(label);
+    layout->addWidget(edit);
+    layout->addWidget(buttonBox);
+
+    edit->selectAll();
+    edit->setFocus();
+    if (dialog.exec() != QDialog::Accepted) return std::nullopt;
+    return edit->text();
+}
+
+std::optional<QString> ScriptedInputBox::Ask(const QString& prompt, const QString& caption,
+                                             const QString& initial, bool masked) {
+    calls.push_back({prompt, caption, initial, masked});
+    if (m_answers.empty()) return initial;
+    std::optional<QString> answer = std::move(m_answers.front());
+    m_answers.pop_front();
+    return answer;
+}
+
+}  // namespace korvani

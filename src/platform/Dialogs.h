@@ -1,0 +1,103 @@
+#pragma once
+
+#include <QString>
+#include <deque>
+#include <optional>
+#include <utility>
+#include <vector>
+
+#include "platform/Clock.h"
+
+namespace korvani {
+
+// A modal message box. Windows ask through this interface so a test answers with
+// ScriptedMessageBox and never blocks on a real box.
+class MessageBox {
+public:
+    enum class Buttons { Ok, OkCancel, YesNo };
+    enum class Icon { None, Information, Question, Warning };
+    enum class Answer { Ok, Cancel, Yes, No };
+
+    virtual ~MessageBox() = default;
+    // Blocks until the operator answers. Closing the box counts as Cancel (OkCancel),
+    // No (YesNo) or Ok (Ok).
+    virtual Answer Show(const QString& text, const QString& caption, Buttons buttons, Icon icon,
+                        Answer defaultButton) = 0;
+};
+
+// The real box: application modal, owned by no window, the caption as its title.
+class QtMessageBox final : public MessageBox {
+public:
+    Answer Show(const QString& text, const QString& caption, Buttons buttons, Icon icon,
+                Answer defaultButton) override;
+};
+
+// Answers from a queue; with the queue empty it answers the default button, as Enter would.
+// Records every call.
+class ScriptedMessageBox final : public MessageBox {
+public:
+    struct Call {
+        QString text;
+        QString caption;
+        Buttons buttons;
+        Icon icon;
+        Answer defaultButton;
+    };
+
+    void PushAnswer(Answer answer) { m_answers.push_back(answer); }
+    Answer Show(const QString& text, const QString& caption, Buttons buttons, Icon icon,
+                Answer defaultButton) override;
+
+    std::vector<Call> calls;
+
+private:
+    std::deque<Answer> m_answers;
+};
+
+// A modal box asking for one line of text.
+class InputBox {
+public:
+    virtual ~InputBox() = default;
+    // The entered text, or nothing when the operator cancels. `masked` hides the typed
+    // characters behind '*'.
+    virtual std::optional<QString> Ask(const QString& prompt, const QString& caption, const QString& initial,
+                                       bool masked) = 0;
+};
+
+// The real box: a prompt, one edit line, OK and Cancel; application modal, owned by no window.
+class QtInputBox final : public InputBox {
+public:
+    std::optional<QString> Ask(const QString& prompt, const QString& caption, const QString& initial,
+                               bool masked) override;
+};
+
+// Answers from a queue; with the queue empty it answers the initial text, as Enter would.
+// Records every call.
+class ScriptedInputBox final : public InputBox {
+public:
+    struct Call {
+        QString prompt;
+        QString caption;
+        QString initial;
+        bool masked;
+    };
+
+    void PushAnswer(std::optional<QString> answer) { m_answers.push_back(std::move(answer)); }
+    std::optional<QString> Ask(const QString& prompt, const QString& caption, const QString& initial,
+                               bool masked) override;
+
+    std::vector<Call> calls;
+
+private:
+    std::deque<std::optional<QString>> m_answers;
+};
+
+// The host services a window needs, handed down from the program start (real ones) or from a
+// test (scripted ones).
+struct HostServices {
+    MessageBox& messageBox;
+    InputBox& inputBox;
+    Clock& clock;
+};
+
+}  // namespace korvani

@@ -1,0 +1,31 @@
+#pragma once
+
+#include <QImage>
+#include <QWidget>
+#include <string_view>
+
+namespace korvani {
+
+// A box that shows its picture scaled to the box's own size.
+class PictureBox : public QWidget {
+    Q_OBJECT
+public:
+    PictureBox(const QString& objectName, QWidget* parent);
+
+    // Takes the bytes of a picture file; returns whether they decode as an image.
+    bool SetPictureBytes(std::string_view bytes);
+    void ClearPicture();
+    bool HasPicture() const { return !m_image.isNull(); }
+
+Q_SIGNALS:
+    void Pressed(QMouseEvent* event);
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+
+private:
+    QImage m_image;
+};
+
+}  // namespace korvani

@@ -1,0 +1,188 @@
+#include <QComboBox>
+#include <QGuiApplication>
+#include <QScreen>
+
+#include "app/StartUpFixture.h"
+#include "config/SettingsKeys.h"
+
+namespace korvani::testing {
+namespace {
+
+using StartUpTest = StartUpFixture;
+
+TEST_F(StartUpTest, FirstStartWritesOnlyTheWindowModeAndShowsTheDefaults) {
+    WriteGbk("抽奖号码库.txt", "13800000001\r\n13800000002\r\n");
+    MainWindow& window = Start();
+    ASSERT_TRUE(m_started);
+    EXPECT_EQ(ConfigBytes(), GbkBytes("[zbt]\r\n界面大小=全屏\r\n"));
+    EXPECT_EQ(LabelText("透明标签_主标题"), QStringLiteral("某某公司现场抽奖仪式"));
+    EXPECT_EQ(LabelText("透明标签_副标题"), QStringLiteral("某某公司现场抽奖仪式"));
+    EXPECT_EQ(LabelText("透明标签_奖项等级"), QStringLiteral("选择奖项等级："));
+    EXPECT_EQ(Control<QComboBox>("组合框1")->count(), 0);
+    EXPECT_EQ(window.Pool().Count(), 2u);
+    EXPECT_EQ(window.geometry(), QRect(QPoint(0, 0), QGuiApplication::primaryScreen()->size()));
+    EXPECT_TRUE(window.windowFlags().testFlag(Qt::FramelessWindowHint));
+    EXPECT_TRUE(m_messages.calls.empty());
+    EXPECT_FALSE(m_exitCode.has_value());
+    EXPECT_EQ(window.windowTitle(), QStringLiteral("KorvaniVer5.0"));
+}
+
+TEST_F(StartUpTest, MissingParticipantListSaysSoAndEnds) {
+    Start();
+    EXPECT_FALSE(m_started);
+    EXPECT_EQ(m_exitCode, 0);
+    ASSERT_EQ(m_messages.calls.size(), 1u);
+    EXPECT_EQ(m_messages.calls[0].text, QStringLiteral("抽奖号码库文件不存在！"));
+    EXPECT_EQ(m_messages.calls[0].caption, QStringLiteral("抽奖号码库文件不存在"));
+    // The sequence stops before the settings are loaded: nothing is written.
+    EXPECT_FALSE(PathExists(m_dir / "peizhi.a"));
+}
+
+TEST_F(StartUpTest, TierChooserListsNamedTiersInOrderWithNoneChosen) {
+    WriteGbk("抽奖号码库.txt", "a\n");
+    WriteGbk("peizhi.a", "[zbt]\r\n特等奖=头奖\r\n一等奖=\r\n二等奖=二等奖\r\n七等奖=纪念奖\r\n");
+    Start();
+    auto* chooser = Control<QComboBox>("组合框1");
+    ASSERT_EQ(chooser->count(), 3);
+    EXPECT_EQ(chooser->itemText(0), QStringLiteral("头奖"));
+    EXPECT_EQ(chooser->itemText(1), QStringLiteral("二等奖"));
+    EXPECT_EQ(chooser->itemText(2), QStringLiteral("纪念奖"));
+    EXPECT_EQ(chooser->currentIndex(), -1);
+    EXPECT_TRUE(chooser->currentText().isEmpty());
+}
+
+TEST_F(StartUpTest, TitleFileInTheWorkingFolderWins) {
+    WriteGbk("抽奖号码库.txt", "a\n");
+    WriteGbk("peizhi.a", "[zbt]\r\nzbt=配置里的标题\r\n");
+    ASSERT_TRUE(
+        WriteFileAtomic(m_dir / "cwd" / "cjini.txt", GbkBytes("星辰科技") + std::string("\0tail", 5)));
+    Start();
+    EXPECT_EQ(LabelText("透明标签_主标题"), QStringLiteral("星辰科技"));
+    EXPECT_TRUE(m_messages.calls.empty());
+}
+
+TEST_F(StartUpTest, EmptyTitleFileAsksForTheCompanyName) {
+    WriteGbk("抽奖号码库.txt", "a\n");
+    ASSERT_TRUE(WriteFileAtomic(m_dir / "cwd" / "cjini.txt", ""));
+    Start();
+    EXPECT_EQ(LabelText("透明标签_主标题"), QStringLiteral("请在这里写入公司名称"));
+    ASSERT_EQ(m_messages.calls.size(), 1u);
+    EXPECT_EQ(m_messages.calls[0].text, QStringLiteral("请写入公司名称"));
+    EXPECT_EQ(m_messages.calls[0].caption, QStringLiteral("信息："));
+    // A title file in the application folder is not the one read.
+    EXPECT_EQ(ReadWholeFile(m_dir / "cwd" / "cjini.txt"), "");
+}
+
+struct AlignmentCase {
+    const char* stored;  // nullptr: key missing
+    Qt::Alignment expected;
+};
+
+class WinnerAlignmentTest : public StartUpFixture, public ::testing::WithParamInterface<AlignmentCase> {};
+
+TEST_P(WinnerAlignmentTest, AlignsTheWinnerLine) {
+    WriteGbk("抽奖号码库.txt", "a\n");
+    if (GetParam().stored)
+        WriteGbk("peizhi.a", std::string("[zbt]\r\n对齐方式=") + GetParam().stored + "\r\n");
+    Start();
+    EXPECT_EQ(Control<QLabel>("透明标签_中奖人")->alignment() & Qt::AlignHorizontal_Mask,
+              GetParam().expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(Values, WinnerAlignmentTest,
+                         ::testing::Values(AlignmentCase{"0", Qt::AlignLeft},
+                                           AlignmentCase{"1", Qt::AlignHCenter},
+                                           AlignmentCase{"2", Qt::AlignRight},
+                                           AlignmentCase{"3", Qt::AlignHCenter},
+                                           AlignmentCase{nullptr, Qt::AlignHCenter}));
+
+TEST_F(StartUpTest, WindowedModeWithoutSavedSizeIsTwentyPixelsSmallerThanTheScreen) {
+    WriteGbk("抽奖号码库.txt", "a\n");
+    WriteGbk("peizhi.a", "[zbt]\r\n界面大小=窗口\r\n");
+    MainWindow& window = Start();
+    const QSize screen = QGuiApplication::primaryScreen()->size();
+    EXPECT_EQ(window.size(), screen - QSize(20, 20));
+    EXPECT_FALSE(window.windowFlags().testFlag(Qt::FramelessWindowHint));
+    EXPECT_EQ(ConfigBytes(), GbkBytes("[zbt]\r\n界面大小=窗口\r\n"));
+}
+
+TEST_F(StartUpTest, WindowedModeTakesTheSavedSizeAndRefusesAbsurdOnes) {
+    WriteGbk("抽奖号码库.txt", "a\n");
+    WriteGbk("peizhi.a", "[zbt]\r\n界面大小=窗口\r\n[weizhi]\r\n窗口宽度=640\r\n窗口高度=480\r\n");
+    EXPECT_EQ(Start().size(), QSize(640, 480));
+    m_window.reset();
+    WriteGbk("peizhi.a", "[zbt]\r\n界面大小=窗口\r\n[weizhi]\r\n窗口宽度=2147483647\r\n窗口高度=-5\r\n");
+    const QSize screen = QGuiApplication::primaryScreen()->size();
+    EXPECT_EQ(Start().size(), QSize(2 * screen.width(), 1));
+}
+
+TEST_F(StartUpTest, SavedFontsAndTitleHeights) {
+    WriteGbk("抽奖号码库.txt", "a\n");
+    WriteGbk("peizhi.a",
+             "[yanse]\r\n主标题字体=黑体\r\n主标题字体大小=20\r\n主标题字体颜色=255\r\n"
+             "副标题字体大小=25\r\n副标题字体颜色=65280\r\n中奖人字体=楷体\r\n中奖人字体大小=99\r\n");
+    Start();
+    auto* title = Control<QLabel>("透明标签_主标题");
+    EXPECT_EQ(title->font().family(), QStringLiteral("黑体"));
+    EXPECT_EQ(title->height(), 36);
+    EXPECT_EQ(title->palette().color(QPalette::WindowText), QColor(255, 0, 0));
+    auto* subtitle = Control<QLabel>("透明标签_副标题");
+    EXPECT_EQ(subtitle->height(), 45);
+    // The subtitle's colour passes to the two hint labels.
+    EXPECT_EQ(Control<QLabel>("透明标签_抽取进度")->palette().color(QPalette::WindowText), QColor(0, 255, 0));
+    EXPECT_EQ(Control<QLabel>("透明标签_奖项等级")->palette().color(QPalette::WindowText), QColor(0, 255, 0));
+    // Without its colour key the winner line keeps its design font.
+    EXPECT_EQ(Control<QLabel>("透明标签_中奖人")->font().pointSize(), 28);
+}
+
+TEST_F(StartUpTest, HiddenButtonsAndPictureSize) {
+    WriteGbk("抽奖号码库.txt", "a\n");
+    WriteGbk("peizhi.a", "[zbt]\r\n不显示按钮=真\r\n奖品图片宽=300\r\n奖品图片高=abc\r\n");
+    Start();
+    EXPECT_EQ(Control("超级按钮_开始")->height(), 0);
+    EXPECT_EQ(Control("超级按钮_停止")->height(), 0);
+    EXPECT_EQ(Control("动画框_奖品图片")->size(), QSize(300, 0));
+    EXPECT_TRUE(Control("动画框_奖品图片")->isHidden());
+    EXPECT_TRUE(Control("超级按钮_停止")->isHidden());
+    EXPECT_TRUE(Control("外形框1")->isHidden());
+}
+
+TEST_F(StartUpTest, DefaultLayoutFollowsTheWindowSize) {
+    WriteGbk("抽奖号码库.txt", "a\n");
+    MainWindow& window = Start();
+    const QSize size = window.size();
+    EXPECT_EQ(Control("超级按钮_开始")->x(), static_cast<int>(size.width() / 2.0 - 199 / 2.0));
+    EXPECT_EQ(Control("透明标签_按钮移动")->pos(),
+              QPoint(Control("超级按钮_开始")->x() + 199, Control("超级按钮_开始")->y()));
+    EXPECT_EQ(Control("透明标签_中奖人")->geometry(), QRect(0, 340, size.width(), 70));
+    EXPECT_EQ(Control("透明标签_恭喜")->x(), 0);
+    EXPECT_EQ(Control("组合框1")->y(), size.height() - 30 - 60);
+    EXPECT_EQ(Control("透明标签_奖项等级")->y(), size.height() - 30 - 55);
+    EXPECT_EQ(Control("透明标签_主标题")->width(), size.width());
+}
+
+// Damaged inputs start normally with defaults or an empty pool.
+TEST_F(StartUpTest, BadInputsStartNormally) {
+    std::string garbage(4096, '\0');
+    for (size_t i = 0; i < garbage.size(); ++i) garbage[i] = static_cast<char>((i * 2654435761u) >> 13);
+    ASSERT_TRUE(WriteFileAtomic(m_dir / "peizhi.a", garbage));
+    std::filesystem::create_directories(m_dir / "抽奖号码库.txt");
+    ASSERT_TRUE(WriteFileAtomic(m_dir / "底图.jpg", "\xFF\xD8\xFF\xE0 not really a picture"));
+    MainWindow& window = Start();
+    EXPECT_TRUE(m_started);
+    EXPECT_EQ(window.Pool().Count(), 0u);
+    EXPECT_TRUE(m_messages.calls.empty());
+}
+
+TEST_F(StartUpTest, HugeValueAndBrokenSectionLines) {
+    WriteGbk("抽奖号码库.txt", std::string("x\0y\x1a", 4) + "z\n\n\n");
+    WriteGbk("peizhi.a", "[zbt\r\nnoequals\r\n[zbt]\r\nzbt=" + std::string(20 * 1024 * 1024, 'A') + "\r\n");
+    MainWindow& window = Start();
+    EXPECT_TRUE(m_started);
+    // A value is read back cut to 10,239 bytes.
+    EXPECT_EQ(LabelText("透明标签_主标题").size(), 10239);
+    EXPECT_EQ(window.Pool().Count(), 3u);
+}
+
+}  // namespace
+}  // namespace korvani::testing

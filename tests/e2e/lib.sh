@@ -1,0 +1,62 @@
+# Helpers for the end-to-end tests: a private X server, a fresh application folder with a copy of
+# the executable, and waiting for windows. Source it; then call e2e_setup EXE ROOT.
+set -euo pipefail
+
+e2e_setup() {
+  E2E_EXE="$1"
+  E2E_ROOT="$2"
+  E2E_DIR=$(mktemp -d /tmp/korvani-e2e.XXXXXX)
+  E2E_APP="$E2E_DIR/app"
+  mkdir -p "$E2E_APP"
+  cp "$E2E_EXE" "$E2E_APP/korvani"
+  # A display number nobody else uses, and an X server only this test talks to.
+  for n in $(seq 90 140); do
+    [ -e "/tmp/.X$n-lock" ] || [ -e "/tmp/.X11-unix/X$n" ] || { E2E_DISPLAY=":$n"; break; }
+  done
+  Xvfb "$E2E_DISPLAY" -screen 0 1280x800x24 -nolisten tcp >"$E2E_DIR/xvfb.log" 2>&1 &
+  E2E_XVFB=$!
+  export DISPLAY="$E2E_DISPLAY"
+  for _ in $(seq 1 100); do xdpyinfo >/dev/null 2>&1 && break; sleep 0.1; done
+  xdpyinfo >/dev/null 2>&1 || { echo "Xvfb did not start"; exit 1; }
+  trap e2e_cleanup EXIT
+}
+
+e2e_cleanup() {
+  [ -n "${E2E_APP_PID:-}" ] && kill "$E2E_APP_PID" 2>/dev/null || true
+  [ -n "${E2E_OTHER_PID:-}" ] && kill "$E2E_OTHER_PID" 2>/dev/null || true
+  kill "$E2E_XVFB" 2>/dev/null || true
+  wait 2>/dev/null || true
+  if [ "${E2E_KEEP:-0}" != 1 ]; then rm -rf "$E2E_DIR"; fi
+}
+
+# Writes UTF-8 text to a file of the application folder as GBK.
+e2e_write_gbk() { printf '%b' "$2" | iconv -f UTF-8 -t GBK >"$E2E_APP/$1"; }
+
+# Starts the program in its folder; its standard error goes to $E2E_DIR/korvani.err.
+e2e_start() {
+  (cd "$E2E_APP" && KORVANI_LOG_EVENTS=1 ASAN_OPTIONS=detect_leaks=0 ./korvani >"$E2E_DIR/korvani.out" 2>"$E2E_DIR/korvani.err") &
+  E2E_APP_PID=$!
+}
+
+# Waits for a window whose title matches; prints its id.
+e2e_wait_window() {
+  local id=""
+  for _ in $(seq 1 150); do
+    id=$(xdotool search --name "$1" 2>/dev/null | head -n1 || true)
+    [ -n "$id" ] && { echo "$id"; return 0; }
+    sleep 0.1
+  done
+  echo "no window named $1" >&2
+  return 1
+}
+
+# Waits until a file holds a pattern.
+e2e_wait_grep() {
+  for _ in $(seq 1 100); do
+    grep -q "$1" "$2" 2>/dev/null && return 0
+    sleep 0.1
+  done
+  echo "timed out waiting for '$1' in $2" >&2
+  cat "$2" >&2 || true
+  return 1
+}

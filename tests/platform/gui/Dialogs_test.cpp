@@ -1,0 +1,216 @@
+#include "platform/Dialogs.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+#include <functional>
+
+namespace korvani {
+namespace {
+
+// Names each row of a case table after its `name` field.
+template <class Row>
+std::string RowName(const ::testing::TestParamInfo<Row>& row) {
+    return row.param.name;
+}
+
+using Answer = MessageBox::Answer;
+using Buttons = MessageBox::Buttons;
+using Icon = MessageBox::Icon;
+
+// Runs `act` on the modal window once the exec() that shows it is running, so a test drives a
+// real dialog without blocking.
+void WhenModalOpens(std::function<void(QWidget*)> act, int triesLeft = 100) {
+    QTimer::singleShot(0, qApp, [act = std::move(act), triesLeft]() mutable {
+        if (QWidget* modal = QApplication::activeModalWidget()) {
+            act(modal);
+            if (modal->isVisible()) {
+                ADD_FAILURE() << "the modal window was left open";
+                modal->close();
+            }
+        } else if (triesLeft > 0) {
+            WhenModalOpens(std::move(act), triesLeft - 1);
+        } else {
+            ADD_FAILURE() << "no modal window opened";
+        }
+    });
+}
+
+TEST(ScriptedMessageBox, AnswersFromTheQueueThenWithTheDefaultButton) {
+    ScriptedMessageBox box;
+    box.PushAnswer(Answer::No);
+    EXPECT_EQ(box.Show(QStringLiteral("继续?"), QStringLiteral("提示"), Buttons::YesNo, Icon::Question,
+                       Answer::Yes),
+              Answer::No);
+    EXPECT_EQ(box.Show(QStringLiteral("再次?"), QStringLiteral("提示"), Buttons::OkCancel, Icon::Warning,
+                       Answer::Cancel),
+              Answer::Cancel);
+
+    ASSERT_EQ(box.calls.size(), 2u);
+    EXPECT_EQ(box.calls[0].text, QStringLiteral("继续?"));
+    EXPECT_EQ(box.calls[0].caption, QStringLiteral("提示"));
+    EXPECT_EQ(box.calls[0].buttons, Buttons::YesNo);
+    EXPECT_EQ(box.calls[0].icon, Icon::Question);
+    EXPECT_EQ(box.calls[0].defaultButton, Answer::Yes);
+    EXPECT_EQ(box.calls[1].text, QStringLiteral("再次?"));
+    EXPECT_EQ(box.calls[1].buttons, Buttons::OkCancel);
+    EXPECT_EQ(box.calls[1].icon, Icon::Warning);
+}
+
+TEST(ScriptedInputBox, AnswersFromTheQueueThenWithTheInitialText) {
+    ScriptedInputBox box;
+    box.PushAnswer(QStringLiteral("1234"));
+    box.PushAnswer(std::nullopt);
+    EXPECT_EQ(box.Ask(QStringLiteral("密码"), QStringLiteral("设置"), QString(), true),
+              QStringLiteral("1234"));
+    EXPECT_EQ(box.Ask(QStringLiteral("标题"), QStringLiteral("主标题"), QStringLiteral("旧"), false),
+              std::nullopt);
+    EXPECT_EQ(box.Ask(QStringLiteral("标题"), QStringLiteral("副标题"), QStringLiteral("旧"), false),
+              QStringLiteral("旧"));
+
+    ASSERT_EQ(box.calls.size(), 3u);
+    EXPECT_EQ(box.calls[0].prompt, QStringLiteral("密码"));
+    EXPECT_EQ(box.calls[0].caption, QStringLiteral("设置"));
+    EXPECT_TRUE(box.calls[0].masked);
+    EXPECT_EQ(box.calls[1].initial, QStringLiteral("旧"));
+    EXPECT_FALSE(box.calls[1].masked);
+    EXPECT_EQ(box.calls[2].caption, QStringLiteral("副标题"));
+}
+
+struct DefaultCase {
+    const char* name;
+    Buttons buttons;
+    Answer defaultButton;
+};
+
+class QtMessageBoxDefault : public ::testing::TestWithParam<DefaultCase> {};
+
+// Enter on the box answers its default button.
+TEST_P(QtMessageBoxDefault, EnterAnswersTheDefaultButton) {
+    const DefaultCase& c = GetParam();
+    QString title;
+    WhenModalOpens([&title](QWidget* modal) {
+        title = modal->windowTitle();
+        QTest::keyClick(modal, Qt::Key_Return);
+    });
+    QtMessageBox box;
+    EXPECT_EQ(
+        box.Show(QStringLiteral("问题"), QStringLiteral("提示"), c.buttons, Icon::Question, c.defaultButton),
+        c.defaultButton);
+    EXPECT_EQ(title, QStringLiteral("提示"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Buttons, QtMessageBoxDefault,
+                         ::testing::Values(DefaultCase{"YesNoDefaultYes", Buttons::YesNo, Answer::Yes},
+                                           DefaultCase{"YesNoDefaultNo", Buttons::YesNo, Answer::No},
+                                           DefaultCase{"OkCancelDefaultOk", Buttons::OkCancel, Answer::Ok},
+                                           DefaultCase{"OkCancelDefaultCancel", Buttons::OkCancel,
+                                                       Answer::Cancel},
+                                           DefaultCase{"Ok", Buttons::Ok, Answer::Ok}),
+                         RowName<DefaultCase>);
+
+TEST(QtMessageBox, ShowsAQuestionWithNamedButtonsAndPlainText) {
+    QMessageBox::Icon icon = QMessageBox::NoIcon;
+    QString text;
+    Qt::TextFormat format = Qt::AutoText;
+    QStringList buttonTexts;
+    bool hasParent = true;
+    WhenModalOpens([&](QWidget* modal) {
+        auto* box = qobject_cast<QMessageBox*>(modal);
+        ASSERT_NE(box, nullptr);
+        icon = box->icon();
+        text = box->text();
+        format = box->textFormat();
+        hasParent = box->parentWidget() != nullptr;
+        for (QAbstractButton* button : box->buttons()) buttonTexts << button->text();
+        box->button(QMessageBox::No)->click();
+    });
+    QtMessageBox box;
+    const Answer answer = box.Show(QStringLiteral("    是否继续<b>上次</b>抽奖?\r\n\r\n    选 【是】 为继续"),
+                                   QStringLiteral("提示"), Buttons::YesNo, Icon::Question, Answer::Yes);
+
+    EXPECT_EQ(answer, Answer::No);
+    EXPECT_EQ(icon, QMessageBox::Question);
+    EXPECT_EQ(format, Qt::PlainText);
+    EXPECT_EQ(text, QStringLiteral("    是否继续<b>上次</b>抽奖?\n\n    选 【是】 为继续"));
+    EXPECT_FALSE(hasParent);
+    buttonTexts.sort();
+    EXPECT_EQ(buttonTexts, (QStringList{QStringLiteral("否(&N)"), QStringLiteral("是(&Y)")}));
+}
+
+struct EscapeCase {
+    const char* name;
+    Buttons buttons;
+    Answer defaultButton;
+    Answer escaped;
+};
+
+class QtMessageBoxEscape : public ::testing::TestWithParam<EscapeCase> {};
+
+TEST_P(QtMessageBoxEscape, EscapeAnswersTheRefusingButton) {
+    const EscapeCase& c = GetParam();
+    WhenModalOpens([](QWidget* modal) { QTest::keyClick(modal, Qt::Key_Escape); });
+    QtMessageBox box;
+    EXPECT_EQ(
+        box.Show(QStringLiteral("问题"), QStringLiteral("提示"), c.buttons, Icon::None, c.defaultButton),
+        c.escaped);
+}
+
+INSTANTIATE_TEST_SUITE_P(Buttons, QtMessageBoxEscape,
+                         ::testing::Values(EscapeCase{"YesNo", Buttons::YesNo, Answer::Yes, Answer::No},
+                                           EscapeCase{"OkCancel", Buttons::OkCancel, Answer::Ok,
+                                                      Answer::Cancel},
+                                           EscapeCase{"Ok", Buttons::Ok, Answer::Ok, Answer::Ok}),
+                         RowName<EscapeCase>);
+
+TEST(QtInputBox, ReturnsTheEditedLine) {
+    QString title;
+    QString shownInitial;
+    WhenModalOpens([&](QWidget* modal) {
+        title = modal->windowTitle();
+        auto* edit = modal->findChild<QLineEdit*>();
+        ASSERT_NE(edit, nullptr);
+        shownInitial = edit->text();
+        edit->setText(QStringLiteral("年终抽奖"));
+        QTest::keyClick(edit, Qt::Key_Return);
+    });
+    QtInputBox box;
+    EXPECT_EQ(
+        box.Ask(QStringLiteral("请输入主标题"), QStringLiteral("主标题"), QStringLiteral("旧标题"), false),
+        QStringLiteral("年终抽奖"));
+    EXPECT_EQ(title, QStringLiteral("主标题"));
+    EXPECT_EQ(shownInitial, QStringLiteral("旧标题"));
+}
+
+TEST(QtInputBox, CancelGivesNothing) {
+    WhenModalOpens([](QWidget* modal) {
+        modal->findChild<QLineEdit*>()->setText(QStringLiteral("不要"));
+        QTest::keyClick(modal, Qt::Key_Escape);
+    });
+    QtInputBox box;
+    EXPECT_EQ(box.Ask(QStringLiteral("请输入"), QStringLiteral("标题"), QString(), false), std::nullopt);
+}
+
+TEST(QtInputBox, MaskedEntryShowsStars) {
+    QString shown;
+    WhenModalOpens([&shown](QWidget* modal) {
+        auto* edit = modal->findChild<QLineEdit*>();
+        ASSERT_NE(edit, nullptr);
+        QTest::keyClicks(edit, QStringLiteral("abc"));
+        shown = edit->displayText();
+        QTest::keyClick(edit, Qt::Key_Return);
+    });
+    QtInputBox box;
+    EXPECT_EQ(box.Ask(QStringLiteral("请输入密码"), QStringLiteral("密码"), QString(), true),
+              QStringLiteral("abc"));
+    EXPECT_EQ(shown, QStringLiteral("***"));
+}
+
+}  // namespace
+}  // namespace korvani
