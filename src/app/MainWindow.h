@@ -83,7 +83,7 @@ private:
     void ApplyDefaultLayout();
     void ApplyWinnerAlignment();
     void ApplyTitleFile();
-    void LoadParticipants(LoadingSplash& splash, std::string listBytes);
+    void LoadParticipants(LoadingSplash& splash, const std::filesystem::path& listPath);
     void FillTierChooser();
     void RestoreLayout();
     void SetBackgroundPicture(const QImage& image);

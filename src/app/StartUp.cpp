@@ -74,8 +74,8 @@ bool MainWindow::RunStartUp() {
         return false;
     }
 
-    // 8: an unreadable list (or a folder of that name) loads as an empty pool.
-    std::string listBytes = ReadWholeFile(listPath).value_or(std::string());
+    // 8: the list is read with the pool below; an unreadable list (or a folder of that name)
+    // loads as an empty pool.
 
     // 9: settings, then what they decide about the window.
     LoadSettings(m_config, m_settings);
@@ -87,7 +87,7 @@ bool MainWindow::RunStartUp() {
     LoadingSplash splash;
     splash.show();
     QCoreApplication::processEvents();
-    LoadParticipants(splash, std::move(listBytes));
+    LoadParticipants(splash, listPath);
 
     // 13
     m_startButton->setFocus();
@@ -130,14 +130,14 @@ bool MainWindow::RunStartUp() {
     return true;
 }
 
-void MainWindow::LoadParticipants(LoadingSplash& splash, std::string listBytes) {
+void MainWindow::LoadParticipants(LoadingSplash& splash, const std::filesystem::path& listPath) {
     std::vector<std::string> excluded;
     if (!m_settings.allowRepeat) {
         for (const TierFields& tier : m_settings.tiers) {
             for (const std::string& name : tier.designated) excluded.push_back(name);
         }
     }
-    PoolLoader loader(m_pool, std::move(listBytes), std::move(excluded));
+    PoolLoader loader(m_pool, listPath, std::move(excluded));
     Clock& clock = *m_context.clock;
     uint32_t lastRepaint = clock.Milliseconds();
     while (loader.Step(kLoadSliceBytes)) {

@@ -282,7 +282,8 @@ TEST_F(PoolFileTest, ReadsTheFileByTheSameRules) {
     for (int i = 0; i < 400000; ++i)
         large += std::to_string(13900000000LL + i * 31LL) + (i % 9 ? "\r\n" : "\n");
     large += "\xb0\n\xa1tail\r";
-    for (const std::string& bytes : {kLineCases[0].bytes, kLineCases[10].bytes, std::string(), large}) {
+    for (const std::string& bytes :
+         {std::string("a\r\nb\r\n"), std::string("ab\x81\ncd\r\n\0ef\r", 12), std::string(), large}) {
         ParticipantPool pool;
         ASSERT_TRUE(LoadPoolFromFile(pool, Write(bytes), {"13900000031"}));
         EXPECT_EQ(AllEntries(pool), Load(bytes, {"13900000031"}));
