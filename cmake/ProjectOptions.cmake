@@ -5,6 +5,11 @@ target_compile_features(korvani_options INTERFACE cxx_std_20)
 set(CMAKE_CXX_EXTENSIONS OFF)
 target_compile_options(korvani_options INTERFACE -Wall -Wextra -Wpedantic -Wshadow -Wnon-virtual-dtor
                                                  -Wold-style-cast -Wcast-align -Woverloaded-virtual)
+# GCC 12's optimiser reports -Wmaybe-uninitialized and -Wrestrict on sound code in std::string
+# and std::optional<QString> (known false positives); they stay on in debug builds, where they
+# are reliable.
+target_compile_options(korvani_options INTERFACE
+  $<$<AND:$<CXX_COMPILER_ID:GNU>,$<NOT:$<CONFIG:Debug>>>:-Wno-maybe-uninitialized -Wno-restrict>)
 if(KORVANI_WERROR)
   target_compile_options(korvani_options INTERFACE -Werror)
 endif()

@@ -10,3 +10,5 @@ for b in build/release/bench/*_bench build/release/bench/*_guibench; do
   echo "== $(basename "$b")"
   QT_QPA_PLATFORM=${QT_QPA_PLATFORM:-offscreen} "$b"
 done
+echo "== startup_bench.sh"
+bash bench/startup_bench.sh build/release/src/app/korvani

@@ -137,6 +137,7 @@ void MainWindow::NextFrame() {
             m_winnerLine->setText(FromGbk(frame.rollingText));
             m_winnerLine->show();
             m_stopButton->setFocus();
+            Q_EMIT RollingFrameShown();
             // Frames keep their own rhythm: the next one is due a roll delay after this one was due,
             // whatever this frame cost.
             const uint32_t now = m_context.clock->Milliseconds();

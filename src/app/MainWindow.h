@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QHash>
 #include <QImage>
 #include <QPixmap>
 #include <QWidget>
@@ -9,6 +10,7 @@
 
 #include "app/AppContext.h"
 #include "config/IniFile.h"
+#include "config/SettingsKeys.h"
 #include "config/SettingsModel.h"
 #include "draw/DrawRecords.h"
 #include "draw/DrawState.h"
@@ -27,6 +29,8 @@ struct DrawEnd;
 struct DrawMessage;
 struct SelectionOutcome;
 class LoadingSplash;
+class StageMenu;
+struct DragRule;
 class PictureBox;
 class PictureButton;
 class TransparentLabel;
@@ -64,19 +68,57 @@ public:
     void NextFrame();
     void FinishCelebration();
     const AppContext& Context() const { return m_context; }
+
+    // The pop-up menu of the stage. Its commands that belong to other windows ("奖项设置",
+    // "查看中奖结果", "导出中奖结果", "查看未中奖名单", "当前某中奖人放弃", "软件初始化") run the hook
+    // set for their item text; without one they do nothing.
+    StageMenu& Menu() { return *m_menu; }
+    void SetMenuHook(const QString& item, std::function<void()> hook);
+    void RunMenuCommand(const QString& item);
+
+    // The close request (the close box and "退出"): saves the screen size, the layout and the
+    // masking settings, asks, and on OK saves the progress, archives the results log and ends the
+    // program. Returns whether the window may close.
+    bool CloseMainWindow();
     int HotKeyId() const { return m_hotKeyId; }
 
 Q_SIGNALS:
     // Emitted at the end of every F1 handling with the viewer's new state.
     void HotKeyHandled(bool viewerOpen);
+    // A rolling frame has been put on the stage.
+    void RollingFrameShown();
 
 protected:
     void paintEvent(QPaintEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
 
 private:
     void CreateControls();
+
+    // The stage's pop-up menu and the Ctrl-drags of its elements (LayoutDrag.cpp).
+    void SetUpStageInput();
+    QWidget* ElementWidget(StageElement element) const;
+    void OfferMenu(QMouseEvent* event);
+    void BeginDragPress(const DragRule& rule, bool moving);
+    void FinishDrag(const DragRule& rule);
+
+    // The appearance commands of the pop-up menu (Appearance.cpp).
+    void ChangeMainTitle();
+    void ChangeSubtitle();
+    void ChangeLabelFont(FontTarget target);
+    void SetWinnerAlignment(TextAlign align);
+    void ShowAlignmentTick(TextAlign align);
+    void ChangeBackgroundPicture();
+    void RemoveBackgroundPicture();
+    void ChooseBackgroundColour();
+    void ChangeBackgroundMusic();
+    void SetMusicOn(bool on);
+    void ShowMusicTick();
+    void SetWindowMode(WindowMode mode);
+    void ShowWindowModeTick();
     void ApplyWindowMode();
     std::optional<QSize> SavedWindowSize() const;
     void ApplySettingsToControls();
@@ -119,6 +161,9 @@ private:
     PictureBox* m_prizePicture = nullptr;
     TransparentLabel* m_prizeName = nullptr;
     QFrame* m_settingsFrame = nullptr;
+    StageMenu* m_menu = nullptr;
+    QHash<QString, std::function<void()>> m_menuHooks;
+    bool m_closing = false;
     QTimer* m_autoStopTimer = nullptr;
     QTimer* m_frameTimer = nullptr;
     QTimer* m_effectsTimer = nullptr;

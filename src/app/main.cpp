@@ -32,8 +32,10 @@ int main(int argc, char** argv) {
     };
 
     korvani::MainWindow window(context);
-    // KORVANI_LOG_EVENTS=1 reports hot-key handling on standard error, for end-to-end checks.
-    if (qEnvironmentVariableIntValue("KORVANI_LOG_EVENTS") == 1) {
+    // KORVANI_LOG_EVENTS=1 reports on standard error when the stage is up and every hot-key
+    // handling, for end-to-end checks and the start-up benchmark.
+    const bool logEvents = qEnvironmentVariableIntValue("KORVANI_LOG_EVENTS") == 1;
+    if (logEvents) {
         QObject::connect(&window, &korvani::MainWindow::HotKeyHandled, &window, [](bool open) {
             std::fprintf(stderr, "korvani: hot key F1 handled (viewer %s)\n", open ? "open" : "closed");
             std::fflush(stderr);
@@ -43,6 +45,12 @@ int main(int argc, char** argv) {
     window.show();
     window.activateWindow();
     // Load the media framework once the stage shows, so the first draw does not wait for it.
-    QTimer::singleShot(0, &window, [&sound] { sound.Prepare(); });
+    QTimer::singleShot(0, &window, [&sound, &window, logEvents] {
+        if (logEvents) {
+            std::fprintf(stderr, "korvani: stage shown with %zu participants\n", window.Pool().Count());
+            std::fflush(stderr);
+        }
+        sound.Prepare();
+    });
     return QApplication::exec();
 }

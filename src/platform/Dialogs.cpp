@@ -174,9 +174,12 @@ std::optional<QString> ScriptedInputBox::Ask(const QString& prompt, const QStrin
                                              const QString& initial, bool masked) {
     calls.push_back({prompt, caption, initial, masked});
     if (m_answers.empty()) return initial;
-    std::optional<QString> answer = std::move(m_answers.front());
+    // Built explicitly: GCC 12 at -O3 warns wrongly about moving a queued optional<QString>.
+    const bool cancelled = !m_answers.front().has_value();
+    QString text = cancelled ? QString() : *m_answers.front();
     m_answers.pop_front();
-    return answer;
+    if (cancelled) return std::nullopt;
+    return text;
 }
 
 }  // namespace korvani

@@ -1,0 +1,30 @@
+#!/usr/bin/env bash
+# Launch to a shown, responsive stage with 3,276,000 participants, under Xvfb: the time from
+# starting the process until its event loop reports the stage up.
+# Usage: startup_bench.sh KORVANI_EXECUTABLE [RUNS]
+set -euo pipefail
+exe=$(readlink -f "$1")
+runs=${2:-5}
+dir=$(mktemp -d /tmp/korvani-startup.XXXXXX)
+trap 'rm -rf "$dir"' EXIT
+cp "$exe" "$dir/korvani"
+# 3,276,000 eleven-digit numbers with CR LF line ends.
+awk 'BEGIN { srand(11); for (i = 0; i < 3276000; i++) printf "1%010d\r\n", int(rand() * 1e10) }' >"$dir/抽奖号码库.txt"
+printf '[zbt]\r\n' >"$dir/peizhi.a"
+
+xvfb-run -a -s "-screen 0 1280x800x24" bash -c '
+  cd "'"$dir"'"
+  best=""
+  for run in $(seq 1 '"$runs"'); do
+    rm -f err.log
+    start=$(date +%s%N)
+    KORVANI_LOG_EVENTS=1 ./korvani 2>err.log & pid=$!
+    while ! grep -q "stage shown" err.log 2>/dev/null; do sleep 0.005; done
+    end=$(date +%s%N)
+    kill $pid; wait $pid 2>/dev/null || true
+    ms=$(( (end - start) / 1000000 ))
+    echo "run $run: $ms ms ($(grep -o "with [0-9]* participants" err.log))"
+    if [ -z "$best" ] || [ "$ms" -lt "$best" ]; then best=$ms; fi
+  done
+  echo "launch to shown stage, best of '"$runs"': $best ms (target under 1500 ms)"
+'
