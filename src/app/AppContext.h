@@ -3,12 +3,17 @@
 #include <filesystem>
 #include <functional>
 
+#include "platform/LocalTime.h"
+
 namespace korvani {
 
 class MessageBox;
 class InputBox;
 class Clock;
 class SoundPlayer;
+class FontDialog;
+class FileChooser;
+class ColourPicker;
 
 // What the main window gets from outside: its folders and the host services. Tests pass a
 // temporary folder, scripted dialogs, a manual clock and an exit that only records.
@@ -19,6 +24,11 @@ struct AppContext {
     InputBox* inputBox = nullptr;
     Clock* clock = nullptr;
     SoundPlayer* sound = nullptr;
+    FontDialog* fontDialog = nullptr;
+    FileChooser* fileChooser = nullptr;
+    ColourPicker* colourPicker = nullptr;
+    // The local date and time that names the archived results; the host's clock when unset.
+    std::function<LocalDateTime()> localTime;
     // Ends the program at once, running no close handler (the real one calls _Exit).
     std::function<void(int)> exitProgram;
 };

@@ -66,6 +66,7 @@ MainWindow::MainWindow(AppContext context)
     setGeometry(50, 50, 1000, 760);
     setFocusPolicy(Qt::StrongFocus);
     CreateControls();
+    SetUpStageInput();
 }
 
 MainWindow::~MainWindow() = default;
@@ -230,8 +231,11 @@ void MainWindow::RestoreLayout() {
         const int32_t current = lefts ? screen.width() : screen.height();
         const auto apply = [&](QWidget* widget, StageElement element) {
             const std::string& key = lefts ? PlaceLeftKey(element) : PlaceTopKey(element);
-            const int32_t value =
+            const int32_t scaled =
                 ScalePlace(TextToNumber(m_config.ReadSetting(kSectionZweizhi, key)), saved, current);
+            // A damaged or foreign place must not lose the element: part of it stays on the stage.
+            const int32_t value = lefts ? KeepReachable(scaled, widget->width(), width())
+                                        : KeepReachable(scaled, widget->height(), height());
             widget->move(lefts ? value : widget->x(), lefts ? widget->y() : value);
         };
         for (const Element& item : order) {

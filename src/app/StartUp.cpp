@@ -169,6 +169,7 @@ void MainWindow::ApplyWindowMode() {
         setWindowFlag(Qt::FramelessWindowHint, true);
         setGeometry(0, 0, screen.width(), screen.height());
     }
+    ShowWindowModeTick();
 }
 
 void MainWindow::ApplySettingsToControls() {
@@ -189,6 +190,7 @@ void MainWindow::ApplySettingsToControls() {
         SetTextColour(labels[i], ColourFromRef(saved->colour));
     }
     m_tierHint->setText(FromGbk(m_settings.tierHint));
+    ShowMusicTick();
     update();
 }
 
@@ -212,6 +214,9 @@ void MainWindow::ApplyWinnerAlignment() {
     if (value == "0") alignment = Qt::AlignLeft;
     if (value == "2") alignment = Qt::AlignRight;
     m_winnerLine->setAlignment(alignment | Qt::AlignVCenter);
+    // Only a known value moves the tick; anything else leaves "居中" ticked as designed.
+    if (value == "0" || value == "1" || value == "2")
+        ShowAlignmentTick(static_cast<TextAlign>(value[0] - '0'));
 }
 
 void MainWindow::ApplyTitleFile() {

@@ -6,8 +6,11 @@
 
 #include "app/MainWindow.h"
 #include "platform/Clock.h"
+#include "platform/ColourPicker.h"
 #include "platform/Dialogs.h"
+#include "platform/FontDialog.h"
 #include "platform/SoundPlayer.h"
+#include "settings/FileChooser.h"
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
@@ -17,6 +20,9 @@ int main(int argc, char** argv) {
     korvani::QtInputBox inputBox;
     korvani::SystemClock clock;
     korvani::QtSoundPlayer sound;
+    korvani::QtFontDialog fontDialog;
+    korvani::QtFileChooser fileChooser;
+    korvani::QtColourPicker colourPicker;
 
     korvani::AppContext context;
     context.appDir = QCoreApplication::applicationDirPath().toStdString();
@@ -25,6 +31,9 @@ int main(int argc, char** argv) {
     context.inputBox = &inputBox;
     context.clock = &clock;
     context.sound = &sound;
+    context.fontDialog = &fontDialog;
+    context.fileChooser = &fileChooser;
+    context.colourPicker = &colourPicker;
     // Ending the program is immediate: whatever must survive has been written before.
     context.exitProgram = [](int code) {
         std::fflush(nullptr);

@@ -22,4 +22,12 @@ int32_t EffectiveSavedScreen(std::string_view savedText, int32_t currentScreen) 
     return saved > 0 ? saved : currentScreen;
 }
 
+int32_t KeepReachable(int32_t place, int32_t extent, int32_t area) {
+    const int64_t keep =
+        std::clamp<int64_t>(std::min<int64_t>(extent, kReachableMargin), 0, std::max(area, 0));
+    const int64_t lowest = keep - std::max<int64_t>(extent, 0);
+    const int64_t highest = std::max<int64_t>(lowest, static_cast<int64_t>(area) - keep);
+    return static_cast<int32_t>(std::clamp<int64_t>(place, lowest, highest));
+}
+
 }  // namespace korvani

@@ -12,10 +12,13 @@
 
 #include "app/MainWindow.h"
 #include "platform/Clock.h"
+#include "platform/ColourPicker.h"
 #include "platform/Dialogs.h"
 #include "platform/FileIo.h"
+#include "platform/FontDialog.h"
 #include "platform/GbkLiteral.h"
 #include "platform/SoundPlayer.h"
+#include "settings/FileChooser.h"
 
 namespace korvani::testing {
 
@@ -48,6 +51,10 @@ protected:
         context.inputBox = &m_inputs;
         context.clock = &m_clock;
         context.sound = &m_sound;
+        context.fontDialog = &m_fonts;
+        context.fileChooser = &m_files;
+        context.colourPicker = &m_colours;
+        context.localTime = [this] { return m_now; };
         context.exitProgram = [this](int code) { m_exitCode = code; };
         m_window = std::make_unique<MainWindow>(context);
         m_started = m_window->RunStartUp();
@@ -66,6 +73,10 @@ protected:
     ScriptedInputBox m_inputs;
     ManualClock m_clock;
     RecordingSoundPlayer m_sound;
+    ScriptedFontDialog m_fonts;
+    ScriptedFileChooser m_files;
+    ScriptedColourPicker m_colours;
+    LocalDateTime m_now{2024, 3, 5, 14, 7, 9};
     std::optional<int> m_exitCode;
     bool m_started = false;
     std::unique_ptr<MainWindow> m_window;

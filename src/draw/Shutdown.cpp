@@ -1,0 +1,38 @@
+#include "draw/Shutdown.h"
+
+#include <system_error>
+
+#include "config/IniFile.h"
+#include "draw/ArchiveName.h"
+#include "draw/DrawRecords.h"
+#include "platform/FileCopy.h"
+#include "platform/FileIo.h"
+
+namespace korvani {
+
+void SaveClosingSettings(IniFile& ini, const ClosingSettings& settings) {
+    ini.WriteSetting(kSectionWeizhi, ScreenWidthKey(), std::to_string(settings.screenWidth));
+    ini.WriteSetting(kSectionWeizhi, ScreenHeightKey(), std::to_string(settings.screenHeight));
+    for (StageElement element : kClosingPlaceOrder) {
+        const ElementPlace& place = settings.places[static_cast<size_t>(element)];
+        ini.WriteSetting(kSectionZweizhi, PlaceLeftKey(element), std::to_string(place.left));
+        ini.WriteSetting(kSectionZweizhi, PlaceTopKey(element), std::to_string(place.top));
+    }
+    ini.WriteSetting(kSectionZbt, MaskOnKey(), FlagText(settings.maskOn));
+    ini.WriteSetting(kSectionZbt, MaskFromKey(), settings.maskFrom);
+    ini.WriteSetting(kSectionZbt, MaskToKey(), settings.maskTo);
+    ini.WriteSetting(kSectionZbt, MaskTextKey(), settings.maskText);
+}
+
+void SaveProgressAndArchive(const std::filesystem::path& appDir, const DrawRecords& records, IniFile& ini,
+                            const DrawState& state, const LocalDateTime& when) {
+    records.WriteProgress(appDir, ini, state);
+    std::error_code error;
+    std::filesystem::create_directory(ArchiveFolder(appDir), error);
+    if (records.ResultsText().empty()) return;
+    const std::filesystem::path log = DrawRecords::ResultsLogPath(appDir);
+    if (ReadWholeFile(log) != records.ResultsText()) records.WriteResultsLog(appDir);
+    CopyFileAtomic(log, ArchivePath(appDir, when));
+}
+
+}  // namespace korvani

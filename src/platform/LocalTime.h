@@ -1,0 +1,18 @@
+#pragma once
+
+namespace korvani {
+
+// A local calendar date and time of day, to the second.
+struct LocalDateTime {
+    int year = 0;
+    int month = 0;   // 1 .. 12
+    int day = 0;     // 1 .. 31
+    int hour = 0;    // 0 .. 23
+    int minute = 0;  // 0 .. 59
+    int second = 0;  // 0 .. 60
+};
+
+// The host's local date and time now.
+LocalDateTime CurrentLocalDateTime();
+
+}  // namespace korvani

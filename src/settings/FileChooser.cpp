@@ -1,0 +1,21 @@
+#include "settings/FileChooser.h"
+
+#include <QFileDialog>
+
+namespace korvani {
+
+std::optional<QString> QtFileChooser::ChooseFileToOpen(const QString& filter) {
+    const QString name = QFileDialog::getOpenFileName(m_parent, QString(), QString(), filter);
+    if (name.isEmpty()) return std::nullopt;
+    return name;
+}
+
+std::optional<QString> ScriptedFileChooser::ChooseFileToOpen(const QString& filter) {
+    filters.push_back(filter);
+    if (m_answers.empty()) return std::nullopt;
+    std::optional<QString> answer = std::move(m_answers.front());
+    m_answers.pop_front();
+    return answer;
+}
+
+}  // namespace korvani

@@ -1,0 +1,130 @@
+#include <QComboBox>
+#include <QGuiApplication>
+#include <QScreen>
+
+#include "app/StageFixture.h"
+#include "draw/ArchiveName.h"
+
+namespace korvani::testing {
+namespace {
+
+class ShutdownWindowTest : public StageFixture {
+protected:
+    std::string AppFile(const std::string& name) { return ReadWholeFile(m_dir / name).value_or("<missing>"); }
+    static QString ExitQuestion() {
+        return QStringLiteral(
+            "    您确定要退出软件吗？\r\n\r\n    "
+            "说明：软件退出后会自动保存抽奖进度，下次启动时可以选择是否继续未完成的"
+            "抽奖活动！");
+    }
+};
+
+TEST_F(ShutdownWindowTest, CancelKeepsTheProgramAndWhatWasSavedBeforeTheQuestion) {
+    MainWindow& window = StartStage();
+    window.Settings().maskOn = true;
+    window.Settings().maskFrom = "3";
+    window.Settings().maskTo = "6";
+    window.Settings().maskText = "##";
+    // A place changed without a drag is saved only by the close request.
+    Control("透明标签_主标题")->move(-12, 33);
+    m_messages.PushAnswer(MessageBox::Answer::Cancel);
+
+    EXPECT_FALSE(window.close());
+
+    EXPECT_TRUE(window.isVisible());
+    EXPECT_FALSE(m_exitCode.has_value());
+    ASSERT_EQ(m_messages.calls.size(), 1u);
+    EXPECT_EQ(m_messages.calls[0].text, ExitQuestion());
+    EXPECT_EQ(m_messages.calls[0].caption, QStringLiteral("确定退出软件吗？"));
+    EXPECT_EQ(m_messages.calls[0].buttons, MessageBox::Buttons::OkCancel);
+
+    const QSize screen = QGuiApplication::primaryScreen()->size();
+    EXPECT_EQ(SectionLines("weizhi"),
+              (std::vector<std::string>{"屏幕宽度=" + std::to_string(screen.width()),
+                                        "屏幕高度=" + std::to_string(screen.height())}));
+    const std::vector<std::string> places = SectionLines("zweizhi");
+    ASSERT_EQ(places.size(), 22u);
+    const auto at = [](QWidget* widget) {
+        return std::vector<std::string>{std::to_string(widget->x()), std::to_string(widget->y())};
+    };
+    const char* order[][3] = {{"透明标签_主标题", "标签1左边", "标签1顶边"},
+                              {"透明标签_副标题", "标签2左边", "标签2顶边"},
+                              {"超级按钮_开始", "超级按钮_开始左边", "超级按钮_开始顶边"},
+                              {"超级按钮_停止", "超级按钮_停止左边", "超级按钮_停止顶边"},
+                              {"透明标签_按钮移动", "透明标签_按钮移动左边", "透明标签_按钮移动顶边"},
+                              {"透明标签_恭喜", "透明标签_恭喜左边", "透明标签_恭喜顶边"},
+                              {"透明标签_中奖人", "标签_中奖人左边", "标签_中奖人顶边"},
+                              {"动画框_奖品图片", "动画框_奖品图片左边", "动画框_奖品图片顶边"},
+                              {"透明标签_奖项等级", "透明标签_奖项等级左边", "透明标签_奖项等级顶边"},
+                              {"组合框1", "组合框1左边", "组合框1顶边"},
+                              {"透明标签_抽取进度", "透明标签_抽取进度左边", "透明标签_抽取进度顶边"}};
+    for (size_t i = 0; i < 11; ++i) {
+        const std::vector<std::string> place = at(Control(order[i][0]));
+        EXPECT_EQ(places[2 * i], std::string(order[i][1]) + "=" + place[0]);
+        EXPECT_EQ(places[2 * i + 1], std::string(order[i][2]) + "=" + place[1]);
+    }
+    EXPECT_EQ(places[0], "标签1左边=-12");
+    EXPECT_EQ(Setting(kSectionZbt, "屏蔽启用"), GbkBytes("真"));
+    EXPECT_EQ(Setting(kSectionZbt, "屏蔽左"), "3");
+    EXPECT_EQ(Setting(kSectionZbt, "屏蔽右"), "6");
+    EXPECT_EQ(Setting(kSectionZbt, "屏蔽字符"), "##");
+    EXPECT_FALSE(PathExists(m_dir / "进度.a"));
+    EXPECT_FALSE(PathExists(m_dir / "历史抽奖记录"));
+
+    // The next start restores the places saved by the declined close.
+    m_window.reset();
+    Start();
+    EXPECT_EQ(Control("透明标签_主标题")->pos(), QPoint(-12, 33));
+}
+
+TEST_F(ShutdownWindowTest, AnExitBeforeAnyDrawWritesAnEmptyProgressAndNoCopy) {
+    MainWindow& window = StartStage();
+    Choose("退出");
+    EXPECT_EQ(m_exitCode, 0);
+    EXPECT_EQ(AppFile("进度.a"), "");
+    EXPECT_NE(ConfigBytes().find(GbkBytes("[jindu]\r\n计数1=0\r\n")), std::string::npos);
+    EXPECT_TRUE(std::filesystem::is_directory(m_dir / "历史抽奖记录"));
+    EXPECT_TRUE(std::filesystem::is_empty(m_dir / "历史抽奖记录"));
+    (void)window;
+
+    // The next start asks whether to continue, because 进度.a exists.
+    m_window.reset();
+    m_messages.calls.clear();
+    Start();
+    ASSERT_EQ(m_messages.calls.size(), 1u);
+    EXPECT_EQ(m_messages.calls[0].caption, QStringLiteral("提示"));
+}
+
+TEST_F(ShutdownWindowTest, AConfirmedCloseArchivesTheResultsOfTheRun) {
+    MainWindow& window =
+        StartStage("[zbt]\r\n特等奖=特等奖\r\n特等奖人数=9\r\n特等奖一次抽取人数=2\r\n禁用特效=真\r\n");
+    Control<QComboBox>("组合框1")->setCurrentIndex(0);
+    window.SelectTier();
+    window.StartDraw();
+    window.StopDraw();
+    window.NextFrame();
+    m_now = {2024, 3, 5, 9, 0, 0};
+
+    window.close();
+
+    EXPECT_EQ(m_exitCode, 0);
+    const std::string results = AppFile("抽奖结果.txt");
+    EXPECT_FALSE(results.empty());
+    EXPECT_EQ(AppFile("历史抽奖记录/2024年3月5日9时抽奖结果.txt"), results);
+    const std::string progress = AppFile("进度.a");
+    EXPECT_EQ(std::count(progress.begin(), progress.end(), '\n'), 2);
+}
+
+TEST_F(ShutdownWindowTest, AResumedRunWithoutANewDrawArchivesTheResumedResults) {
+    WriteGbk("进度.a", "P101\r\n");
+    WriteGbk("抽奖结果.txt", "P101  ------  特等奖\r\n");
+    StartStage("[jindu]\r\n计数1=1\r\n");  // the resume question is answered Yes
+    Choose("退出");
+    EXPECT_EQ(m_exitCode, 0);
+    EXPECT_EQ(AppFile("历史抽奖记录/" + ArchiveFileName(m_now)), GbkBytes("P101  ------  特等奖\r\n"));
+    EXPECT_EQ(AppFile("进度.a"), "P101\r\n");
+    EXPECT_EQ(Setting(kSectionJindu, "计数1"), "1");
+}
+
+}  // namespace
+}  // namespace korvani::testing

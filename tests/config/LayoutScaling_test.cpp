@@ -1,0 +1,74 @@
+#include "config/LayoutScaling.h"
+
+#include <gtest/gtest.h>
+
+#include <limits>
+#include <ostream>
+#include <string>
+
+namespace korvani {
+namespace {
+
+struct ScaleCase {
+    double value;
+    const char* savedScreen;  // as stored in weizhi
+    int32_t currentScreen;
+    int32_t expected;
+};
+void PrintTo(const ScaleCase& c, std::ostream* os) {
+    *os << c.value << " on " << c.savedScreen << " to " << c.currentScreen;
+}
+
+class ScalePlaceTest : public ::testing::TestWithParam<ScaleCase> {};
+
+TEST_P(ScalePlaceTest, ScalesASavedPlaceToTheCurrentScreen) {
+    const ScaleCase& c = GetParam();
+    EXPECT_EQ(ScalePlace(c.value, EffectiveSavedScreen(c.savedScreen, c.currentScreen), c.currentScreen),
+              c.expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Examples, ScalePlaceTest,
+    ::testing::Values(
+        // The quotient is stored before the product, so an unchanged screen can lose a pixel.
+        ScaleCase{29, "800", 800, 28}, ScaleCase{116, "800", 800, 115}, ScaleCase{28, "800", 800, 28},
+        ScaleCase{100, "1024", 1280, 125}, ScaleCase{-10, "1024", 1280, -13},
+        ScaleCase{465, "1024", 1920, 871}, ScaleCase{190, "768", 1080, 267},
+        // A fractional saved size is cut to an integer: 640 / 1280.9 would give 639.
+        ScaleCase{640, "1280.9", 1280, 640},
+        // Without a usable saved size the place comes back as saved on the current screen.
+        ScaleCase{300, "", 800, 300}, ScaleCase{300, "0", 800, 300}, ScaleCase{300, "-1024", 800, 300},
+        ScaleCase{300, "abc", 800, 300},
+        // Absurd places neither overflow nor turn into garbage.
+        ScaleCase{1e300, "800", 800, std::numeric_limits<int32_t>::max()},
+        ScaleCase{-1e300, "800", 800, std::numeric_limits<int32_t>::min()},
+        ScaleCase{std::numeric_limits<double>::quiet_NaN(), "800", 800, 0}));
+
+struct ReachCase {
+    int32_t place, extent, area, expected;
+};
+void PrintTo(const ReachCase& c, std::ostream* os) {
+    *os << c.place << " size " << c.extent << " in " << c.area;
+}
+
+class KeepReachableTest : public ::testing::TestWithParam<ReachCase> {};
+
+TEST_P(KeepReachableTest, LeavesPartOfTheElementOnTheStage) {
+    const ReachCase& c = GetParam();
+    EXPECT_EQ(KeepReachable(c.place, c.extent, c.area), c.expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Places, KeepReachableTest,
+    ::testing::Values(ReachCase{100, 200, 1280, 100},     // inside: unchanged
+                      ReachCase{-12, 200, 1280, -12},     // partly past the left edge: allowed
+                      ReachCase{-184, 200, 1280, -184},   // 16 pixels still in
+                      ReachCase{-185, 200, 1280, -184},   // wholly lost otherwise
+                      ReachCase{1264, 200, 1280, 1264},   //
+                      ReachCase{99999, 200, 1280, 1264},  //
+                      ReachCase{-99999, 8, 1280, 0},      // a small element keeps all of itself in
+                      ReachCase{5000, 0, 1280, 1280},     // a zero-height button row
+                      ReachCase{50, 200, 0, 0}));
+
+}  // namespace
+}  // namespace korvani

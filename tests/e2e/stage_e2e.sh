@@ -1,0 +1,104 @@
+#!/usr/bin/env bash
+# The real program under X11: the right button opens the pop-up menu at the pointer, a Ctrl-drag
+# moves the main title and saves its place, the close box asks and Cancel keeps the program
+# running, and "退出" with OK saves the progress, archives the results and ends the program.
+source "$(dirname "$0")/lib.sh"
+e2e_setup "$1" "$2"
+
+# A window manager's close box, for a server that has none.
+cc -o "$E2E_DIR/close_request" "$E2E_ROOT/tests/e2e/close_request.c" -lX11
+
+for i in $(seq 1 50); do printf '139%08d\r\n' "$i"; done >"$E2E_APP/抽奖号码库.txt"
+e2e_write_gbk peizhi.a '[zbt]\r\nzbt=年会抽奖\r\n特等奖=特等奖\r\n特等奖人数=3\r\n[jindu]\r\n计数1=1\r\n'
+# An interrupted event: the start offers to continue it, and the exit archives its results.
+printf '13900000007\r\n' >"$E2E_APP/进度.a"
+e2e_write_gbk 抽奖结果.txt '13900000007  ------  特等奖\r\n'
+
+gbk_config() { iconv -f GBK -t UTF-8 "$E2E_APP/peizhi.a"; }
+# Waits until the configuration holds a line.
+wait_config() {
+  for _ in $(seq 1 50); do
+    [[ "$(gbk_config)" == *$'\n'"$1"$'\r'* ]] && return 0
+    sleep 0.1
+  done
+  gbk_config
+  echo "the configuration never held $1"
+  return 1
+}
+# Waits for a shown window whose title matches (the menu's window lives on while hidden); prints its id.
+wait_shown() {
+  local id=""
+  for _ in $(seq 1 100); do
+    id=$(xdotool search --onlyvisible --name "$1" 2>/dev/null | head -n1 || true)
+    [ -n "$id" ] && { echo "$id"; return 0; }
+    sleep 0.1
+  done
+  echo "no shown window named $1" >&2
+  return 1
+}
+focus_and_press() {
+  local box
+  box=$(wait_shown "$1")
+  xdotool windowfocus --sync "$box"
+  xdotool key "$2"
+}
+
+e2e_start
+focus_and_press '^提示$' Return   # Yes: continue
+main=$(e2e_wait_window '^KorvaniVer5.0$')
+sleep 1
+
+# The right button on the subtitle opens the menu where the pointer is.
+xdotool mousemove 640 130 click 3
+menu=$(wait_shown '^更换$')
+place=$(xdotool getwindowgeometry "$menu")
+[[ "$place" == *"Position: 640,130 "* ]] || { echo "$place"; echo "the menu is not at the pointer"; exit 1; }
+xdotool key Escape
+for _ in $(seq 1 50); do
+  [ -z "$(xdotool search --onlyvisible --name '^更换$' 2>/dev/null || true)" ] && break
+  sleep 0.1
+done
+
+# Ctrl held, the main title (design place 24, 20) is dragged by 100, 140.
+xdotool mousemove 640 60
+xdotool keydown ctrl
+xdotool mousedown 1
+xdotool mousemove 690 130
+xdotool mousemove 740 200
+xdotool mouseup 1
+xdotool keyup ctrl
+wait_config '标签1左边=124'
+wait_config '标签1顶边=160'
+
+# The close box: the question comes, Cancel keeps the program and what was saved before it.
+"$E2E_DIR/close_request" "$main"
+focus_and_press '确定退出软件吗' Escape
+sleep 0.5
+kill -0 "$E2E_APP_PID"
+wait_config '屏幕宽度=1280'
+config=$(gbk_config)
+[ "$(grep -c '左边=\|顶边=' <<<"$config")" = 22 ] || { echo "$config"; echo "not every place was saved"; exit 1; }
+[ ! -e "$E2E_APP/历史抽奖记录" ] || { echo "Cancel archived the results"; exit 1; }
+
+# "退出" is the last item of the menu; OK ends the program after saving and archiving.
+xdotool mousemove 640 130 click 3
+wait_shown '^更换$' >/dev/null
+xdotool key Up Return
+focus_and_press '确定退出软件吗' Return
+for _ in $(seq 1 100); do
+  ps -o stat= -p "$E2E_APP_PID" 2>/dev/null | grep -qv Z || break
+  sleep 0.1
+done
+rc=0
+wait "$E2E_APP_PID" || rc=$?
+E2E_APP_PID=""
+[ "$rc" = 0 ] || { echo "the program ended with $rc"; exit 1; }
+
+[ "$(cat "$E2E_APP/进度.a")" = "$(printf '13900000007\r\n')" ] || { echo "progress lost"; exit 1; }
+archives=("$E2E_APP"/历史抽奖记录/*抽奖结果.txt)
+[ "${#archives[@]}" = 1 ] && [ -f "${archives[0]}" ] || { ls -la "$E2E_APP/历史抽奖记录"; echo "no archive"; exit 1; }
+cmp "${archives[0]}" "$E2E_APP/抽奖结果.txt"
+name=$(basename "${archives[0]}")
+grep -Eq '^[0-9]{4}年[0-9]{1,2}月[0-9]{1,2}日([0-9]{1,2}时([0-9]{1,2}分([0-9]{1,2}秒)?)?)?抽奖结果\.txt$' <<<"$name" ||
+  { echo "archive name: ${archives[0]}"; exit 1; }
+echo "stage end-to-end: ok"

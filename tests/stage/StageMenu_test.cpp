@@ -1,0 +1,80 @@
+#include "stage/StageMenu.h"
+
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QMenu>
+#include <QSignalSpy>
+#include <QWidget>
+
+namespace korvani {
+namespace {
+
+TEST(StageMenuTest, TheTreeHasEveryItemAtItsLevelInItsOrder) {
+    QWidget owner;
+    StageMenu menu(&owner);
+    const QStringList expected = {QStringLiteral("0:更换"),         QStringLiteral("1:更换主标题"),
+                                  QStringLiteral("1:更换副标题"),   QStringLiteral("1:奖项设置"),
+                                  QStringLiteral("1:抽奖结果"),     QStringLiteral("2:查看中奖结果"),
+                                  QStringLiteral("2:导出中奖结果"), QStringLiteral("2:查看未中奖名单"),
+                                  QStringLiteral("1:背景图控制"),   QStringLiteral("2:更换背景图"),
+                                  QStringLiteral("2:取消背景图"),   QStringLiteral("2:选择纯色背景"),
+                                  QStringLiteral("1:背景音乐控制"), QStringLiteral("2:更换背景音乐"),
+                                  QStringLiteral("2:启用背景音乐"), QStringLiteral("2:禁用背景音乐"),
+                                  QStringLiteral("1:字体颜色设置"), QStringLiteral("2:主标题"),
+                                  QStringLiteral("2:副标题"),       QStringLiteral("2:滚动及抽取结果"),
+                                  QStringLiteral("2:恭喜提示"),     QStringLiteral("1:中奖结果对齐方式"),
+                                  QStringLiteral("2:居中"),         QStringLiteral("2:左对齐"),
+                                  QStringLiteral("2:右对齐"),       QStringLiteral("1:最小化界面"),
+                                  QStringLiteral("1:界面大小"),     QStringLiteral("2:窗口"),
+                                  QStringLiteral("2:全屏"),         QStringLiteral("1:当前某中奖人放弃"),
+                                  QStringLiteral("1:软件初始化"),   QStringLiteral("1:退出")};
+    EXPECT_EQ(menu.Outline(), expected);
+    // The root only carries the pop-up.
+    EXPECT_FALSE(menu.Item(QStringLiteral("更换"))->isVisible());
+    for (const QString& line : expected) {
+        const QString text = line.mid(2);
+        ASSERT_NE(menu.Item(text), nullptr) << text.toStdString();
+        EXPECT_EQ(menu.IsTicked(text), text == QStringLiteral("居中")) << text.toStdString();
+    }
+}
+
+TEST(StageMenuTest, ChoosingAnItemNamesIt) {
+    QWidget owner;
+    StageMenu menu(&owner);
+    QSignalSpy chosen(&menu, &StageMenu::ItemChosen);
+    menu.Item(QStringLiteral("恭喜提示"))->trigger();
+    menu.Item(QStringLiteral("退出"))->trigger();
+    ASSERT_EQ(chosen.size(), 2);
+    EXPECT_EQ(chosen[0][0].toString(), QStringLiteral("恭喜提示"));
+    EXPECT_EQ(chosen[1][0].toString(), QStringLiteral("退出"));
+}
+
+TEST(StageMenuTest, TickOneLeavesExactlyOneOfItsGroup) {
+    QWidget owner;
+    StageMenu menu(&owner);
+    const QStringList group{QStringLiteral("左对齐"), QStringLiteral("居中"), QStringLiteral("右对齐")};
+    menu.TickOne(group, QStringLiteral("右对齐"));
+    EXPECT_TRUE(menu.IsTicked(QStringLiteral("右对齐")));
+    EXPECT_FALSE(menu.IsTicked(QStringLiteral("居中")));
+    EXPECT_FALSE(menu.IsTicked(QStringLiteral("左对齐")));
+    // Unknown texts are ignored.
+    menu.SetTicked(QStringLiteral("没有这一项"), true);
+    EXPECT_FALSE(menu.IsTicked(QStringLiteral("没有这一项")));
+}
+
+TEST(StageMenuTest, HiddenItemsAreNotShownAndThePopUpOpensWithAHiddenRoot) {
+    QWidget owner;
+    StageMenu menu(&owner);
+    menu.SetHidden(QStringLiteral("软件初始化"), true);
+    menu.SetDisabled(QStringLiteral("退出"), true);
+    EXPECT_FALSE(menu.Item(QStringLiteral("软件初始化"))->isVisible());
+    EXPECT_FALSE(menu.Item(QStringLiteral("退出"))->isEnabled());
+    menu.Popup(QPoint(30, 40));
+    EXPECT_TRUE(menu.Root()->isVisible());
+    EXPECT_EQ(menu.Root()->pos(), QPoint(30, 40));
+    menu.Root()->hide();
+}
+
+}  // namespace
+}  // namespace korvani
