@@ -5,6 +5,8 @@
 
 #include "platform/LocalTime.h"
 
+class QDialog;
+
 namespace korvani {
 
 class MessageBox;
@@ -29,6 +31,9 @@ struct AppContext {
     ColourPicker* colourPicker = nullptr;
     // The local date and time that names the archived results; the host's clock when unset.
     std::function<LocalDateTime()> localTime;
+    // Runs a modal window of the program (the password window); unset, the window is exec'd.
+    // Tests drive the window here instead of blocking.
+    std::function<void(QDialog&)> runDialog;
     // Ends the program at once, running no close handler (the real one calls _Exit).
     std::function<void(int)> exitProgram;
 };

@@ -17,6 +17,7 @@
 #include "platform/FileIo.h"
 #include "platform/GbkText.h"
 #include "platform/SoundPlayer.h"
+#include "settings/SettingsPanel.h"
 #include "stage/PictureBox.h"
 #include "stage/PictureButton.h"
 #include "stage/StageStyle.h"

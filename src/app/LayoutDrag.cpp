@@ -8,6 +8,7 @@
 #include "app/MainWindow.h"
 #include "config/DragRule.h"
 #include "config/IniFile.h"
+#include "settings/SettingsPanel.h"
 #include "stage/ElementDrag.h"
 #include "stage/PictureBox.h"
 #include "stage/PictureButton.h"

@@ -14,6 +14,8 @@
 #include "platform/GbkText.h"
 #include "platform/GlobalHotKey.h"
 #include "platform/Screen.h"
+#include "settings/PasswordDialog.h"
+#include "settings/SettingsPanel.h"
 #include "stage/PictureBox.h"
 #include "stage/PictureButton.h"
 #include "stage/StageStyle.h"
@@ -38,7 +40,6 @@ constexpr DesignPlace kTierHint{43, 704, 125, 30};
 constexpr DesignPlace kProgress{312, 704, 48, 30};
 constexpr DesignPlace kPrizePicture{672, 272, 248, 240};
 constexpr DesignPlace kPrizeName{728, 400, 270, 0};
-constexpr DesignPlace kSettingsFrame{16, 144, 347, 452};
 
 void Place(QWidget* widget, const DesignPlace& place) {
     widget->setGeometry(place.left, place.top, place.width, place.height);
@@ -113,10 +114,8 @@ void MainWindow::CreateControls() {
         MakeLabel(QStringLiteral("透明标签_奖品名称"), this, kPrizeName, yellow, Qt::AlignHCenter, nameFont);
     m_prizeName->hide();
 
-    m_settingsFrame = new QFrame(this);
-    m_settingsFrame->setObjectName(QStringLiteral("外形框1"));
-    Place(m_settingsFrame, kSettingsFrame);
-    m_settingsFrame->hide();
+    m_settingsFrame = new SettingsPanel(m_settings, m_config, m_context.appDir, *m_context.messageBox,
+                                        *m_context.fileChooser, PanelHooks(), this);
 
     m_autoStopTimer = new QTimer(this);
     m_autoStopTimer->setObjectName(QStringLiteral("时钟_定时停止"));
@@ -197,6 +196,38 @@ void MainWindow::OnHotKey(int id) {
         m_viewerToggle = 0;
     }
     Q_EMIT HotKeyHandled(viewerOpen());
+}
+
+SettingsPanelHooks MainWindow::PanelHooks() {
+    SettingsPanelHooks hooks;
+    hooks.refillTierChooser = [this] { FillTierChooser(); };
+    hooks.setTierHint = [this](const QString& text) { m_tierHint->setText(text); };
+    hooks.resetPrizePicture = [this](int width, int height) {
+        m_prizePicture->ClearPicture();
+        m_prizePicture->resize(width, height);
+        m_prizePicture->hide();
+    };
+    hooks.setButtonHeights = [this](int height) {
+        m_startButton->resize(m_startButton->width(), height);
+        m_stopButton->resize(m_stopButton->width(), height);
+    };
+    hooks.closeEffects = [this] { FinishCelebration(); };
+    hooks.isWindowed = [this] { return m_settings.windowMode == WindowMode::Windowed; };
+    hooks.windowSize = [this] { return size(); };
+    return hooks;
+}
+
+// "奖项设置": the settings panel, behind the settings password.
+void MainWindow::OpenSettings() {
+    PasswordDialog dialog(
+        m_config, *m_context.messageBox, *m_context.inputBox,
+        [this] { m_settingsFrame->OpenSettingsPanel(); }, this);
+    if (m_context.runDialog) {
+        m_context.runDialog(dialog);
+        return;
+    }
+    dialog.setWindowModality(Qt::ApplicationModal);
+    dialog.exec();
 }
 
 void MainWindow::FillTierChooser() {

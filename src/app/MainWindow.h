@@ -32,6 +32,8 @@ class LoadingSplash;
 class StageMenu;
 struct DragRule;
 class PictureBox;
+class SettingsPanel;
+struct SettingsPanelHooks;
 class PictureButton;
 class TransparentLabel;
 
@@ -127,6 +129,8 @@ private:
     void ApplyTitleFile();
     void LoadParticipants(LoadingSplash& splash, const std::filesystem::path& listPath);
     void FillTierChooser();
+    SettingsPanelHooks PanelHooks();
+    void OpenSettings();
     void RestoreLayout();
     void SetBackgroundPicture(const QImage& image);
     QSize OuterSize() const;
@@ -160,7 +164,7 @@ private:
     TransparentLabel* m_progress = nullptr;
     PictureBox* m_prizePicture = nullptr;
     TransparentLabel* m_prizeName = nullptr;
-    QFrame* m_settingsFrame = nullptr;
+    SettingsPanel* m_settingsFrame = nullptr;
     StageMenu* m_menu = nullptr;
     QHash<QString, std::function<void()>> m_menuHooks;
     bool m_closing = false;

@@ -2,10 +2,7 @@
 
 #include "draw/Shutdown.h"
 
-#include <QCheckBox>
 #include <QCloseEvent>
-#include <QFrame>
-#include <QLineEdit>
 
 #include "app/MainWindow.h"
 #include "platform/Dialogs.h"
@@ -18,14 +15,6 @@ namespace {
 
 QString Utf8(std::string_view text) {
     return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
-}
-
-// A masking field as the settings panel shows it, or the settings' own text when the panel has
-// no such field. An unchanged text keeps its stored bytes.
-std::string FieldBytes(const QWidget* panel, const char* name, const std::string& stored) {
-    const auto* field = panel->findChild<QLineEdit*>(QString::fromUtf8(name));
-    if (field == nullptr || field->text() == FromGbk(stored)) return stored;
-    return ToGbk(field->text());
 }
 
 }  // namespace
@@ -43,11 +32,11 @@ bool MainWindow::CloseMainWindow() {
         const QWidget* widget = ElementWidget(static_cast<StageElement>(i));
         settings.places[static_cast<size_t>(i)] = {widget->x(), widget->y()};
     }
-    const auto* maskBox = m_settingsFrame->findChild<QCheckBox*>(QStringLiteral("选择框_屏蔽"));
-    settings.maskOn = maskBox != nullptr ? maskBox->isChecked() : m_settings.maskOn;
-    settings.maskFrom = FieldBytes(m_settingsFrame, "编辑框_屏蔽左", m_settings.maskFrom);
-    settings.maskTo = FieldBytes(m_settingsFrame, "编辑框_屏蔽右", m_settings.maskTo);
-    settings.maskText = FieldBytes(m_settingsFrame, "编辑框_屏蔽字符", m_settings.maskText);
+    // The settings panel writes every edit into the live settings at once.
+    settings.maskOn = m_settings.maskOn;
+    settings.maskFrom = m_settings.maskFrom;
+    settings.maskTo = m_settings.maskTo;
+    settings.maskText = m_settings.maskText;
     SaveClosingSettings(m_config, settings);
 
     const MessageBox::Answer answer =

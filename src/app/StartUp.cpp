@@ -18,6 +18,7 @@
 #include "platform/GlobalHotKey.h"
 #include "platform/ImageDecoder.h"
 #include "platform/Screen.h"
+#include "settings/SettingsPanel.h"
 #include "stage/PictureBox.h"
 #include "stage/PictureButton.h"
 #include "stage/StageStyle.h"
@@ -79,6 +80,7 @@ bool MainWindow::RunStartUp() {
 
     // 9: settings, then what they decide about the window.
     LoadSettings(m_config, m_settings);
+    m_settingsFrame->ShowModel();
     ApplyWindowMode();
     ApplySettingsToControls();
 
@@ -127,6 +129,8 @@ bool MainWindow::RunStartUp() {
 
     // 25
     ApplyTitleFile();
+    // The prize-picture marks, the open panel on top and the window size, for the whole run.
+    m_settingsFrame->StartIndicatorTimer();
     return true;
 }
 

@@ -113,11 +113,4 @@ void PasswordDialog::ChangePassword() {
     accept();
 }
 
-void RunPasswordWindow(IniFile& config, MessageBox& messageBox, InputBox& inputBox,
-                       std::function<void()> openSettingsPanel, QWidget* parent) {
-    PasswordDialog dialog(config, messageBox, inputBox, std::move(openSettingsPanel), parent);
-    dialog.setWindowModality(Qt::ApplicationModal);
-    dialog.exec();
-}
-
 }  // namespace korvani

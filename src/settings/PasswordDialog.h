@@ -19,7 +19,7 @@ class MessageBox;
 // edit of the file by hand counts at once.
 //
 // Tests build it without showing it, fill 编辑框1 and call the two handlers; the program runs it
-// through RunPasswordWindow.
+// modally from the menu item "奖项设置".
 class PasswordDialog : public QDialog {
     Q_OBJECT
 public:
@@ -42,9 +42,5 @@ private:
     std::unique_ptr<QProxyStyle> m_starStyle;  // outlives the entry that uses it
     QLineEdit* m_entry = nullptr;
 };
-
-// Opens the password window modally over `parent` and returns when it is closed.
-void RunPasswordWindow(IniFile& config, MessageBox& messageBox, InputBox& inputBox,
-                       std::function<void()> openSettingsPanel, QWidget* parent);
 
 }  // namespace korvani

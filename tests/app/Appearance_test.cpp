@@ -319,21 +319,21 @@ TEST_F(AppearanceTest, LaterCommandsRunTheirHooksAndDoNothingWithout) {
     MainWindow& window = StartStage();
     const std::string before = ConfigBytes();
     for (const char* item :
-         {"奖项设置", "查看中奖结果", "导出中奖结果", "查看未中奖名单", "当前某中奖人放弃", "软件初始化"}) {
+         {"查看中奖结果", "导出中奖结果", "查看未中奖名单", "当前某中奖人放弃", "软件初始化"}) {
         Choose(item);
     }
     EXPECT_EQ(ConfigBytes(), before);
     EXPECT_TRUE(m_messages.calls.empty());
 
     std::vector<QString> ran;
-    for (const char* item : {"奖项设置", "软件初始化"}) {
+    for (const char* item : {"导出中奖结果", "软件初始化"}) {
         const QString text = QString::fromUtf8(item);
         window.SetMenuHook(text, [&ran, text] { ran.push_back(text); });
     }
     Choose("软件初始化");
-    Choose("奖项设置");
+    Choose("导出中奖结果");
     Choose("查看中奖结果");
-    EXPECT_EQ(ran, (std::vector<QString>{QStringLiteral("软件初始化"), QStringLiteral("奖项设置")}));
+    EXPECT_EQ(ran, (std::vector<QString>{QStringLiteral("软件初始化"), QStringLiteral("导出中奖结果")}));
 }
 
 }  // namespace

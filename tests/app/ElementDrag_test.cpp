@@ -1,5 +1,4 @@
 #include <QComboBox>
-#include <QGroupBox>
 #include <QGuiApplication>
 #include <QScreen>
 #include <ostream>
@@ -160,8 +159,8 @@ TEST_F(ElementDragTest, ThePrizeNameFollowsThePictureAndTheFocusReturnsToStart) 
 TEST_F(ElementDragTest, AfterAWinnerLineDragTheControlsTheOperatorNeedsAreOnTop) {
     MainWindow& window = StartStage();
     auto* frame = Control("外形框1");
-    auto* group = new QGroupBox(frame);
-    group->setObjectName(QStringLiteral("分组框1"));
+    auto* group = frame->findChild<QWidget*>(QStringLiteral("分组框1"));
+    ASSERT_NE(group, nullptr);
     auto* other = new QWidget(frame);
     other->raise();
     for (const char* name : {"超级按钮_停止", "超级按钮_开始", "组合框1", "透明标签_中奖人"})

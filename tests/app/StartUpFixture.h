@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <QApplication>
+#include <QDialog>
 #include <QLabel>
 #include <filesystem>
 #include <memory>
@@ -56,6 +57,10 @@ protected:
         context.colourPicker = &m_colours;
         context.localTime = [this] { return m_now; };
         context.exitProgram = [this](int code) { m_exitCode = code; };
+        // A modal window is handed to the test instead of blocking; by default it is left unanswered.
+        context.runDialog = [this](QDialog& dialog) {
+            if (m_onDialog) m_onDialog(dialog);
+        };
         m_window = std::make_unique<MainWindow>(context);
         m_started = m_window->RunStartUp();
         return *m_window;
@@ -79,6 +84,7 @@ protected:
     LocalDateTime m_now{2024, 3, 5, 14, 7, 9};
     std::optional<int> m_exitCode;
     bool m_started = false;
+    std::function<void(QDialog&)> m_onDialog;
     std::unique_ptr<MainWindow> m_window;
 };
 

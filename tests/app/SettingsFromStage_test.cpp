@@ -1,0 +1,107 @@
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPushButton>
+
+#include "app/StartUpFixture.h"
+#include "draw/DrawCycle.h"
+#include "settings/PasswordDialog.h"
+#include "settings/PasswordForms.h"
+
+namespace korvani::testing {
+namespace {
+
+class SettingsFromStageTest : public StartUpFixture {
+protected:
+    MainWindow& StartStage(const std::string& settings) {
+        WriteGbk("抽奖号码库.txt", "A\nB\nC\nD\n");
+        WriteGbk("peizhi.a", settings);
+        return Start();
+    }
+    // Answers the password window with `typed` and "进入设置".
+    void AnswerPasswordWith(const QString& typed) {
+        m_onDialog = [this, typed](QDialog& dialog) {
+            auto& password = dynamic_cast<PasswordDialog&>(dialog);
+            m_passwordWindowTitle = password.windowTitle();
+            password.Entry()->setText(typed);
+            password.EnterSettings();
+        };
+    }
+    void SetField(const char* name, const QString& text) {
+        auto* field = Control<QLineEdit>(name);
+        ASSERT_NE(field, nullptr) << name;
+        field->setText(text);
+        Q_EMIT field->textEdited(text);
+    }
+    QString m_passwordWindowTitle;
+};
+
+TEST_F(SettingsFromStageTest, TheMenuOpensThePanelBehindThePasswordAndSaveReachesTheStage) {
+    MainWindow& window = StartStage("[zbt]\r\n特等奖=特等奖\r\n");
+    AnswerPasswordWith(QString());
+    window.RunMenuCommand(QStringLiteral("奖项设置"));
+    EXPECT_EQ(m_passwordWindowTitle, QStringLiteral("密码设置！"));
+    ASSERT_FALSE(Control("外形框1")->isHidden());
+    EXPECT_TRUE(Control<QPushButton>("按钮_保存")->isEnabled());
+
+    // What is typed counts at once; Save stores it and refreshes the chooser.
+    SetField("编辑框_奖项2", QStringLiteral("一等奖"));
+    SetField("编辑框_奖项人数2", QStringLiteral("2"));
+    SetField("编辑框_抽奖等级提示", QStringLiteral("请选奖项："));
+    EXPECT_EQ(window.Settings().tiers[1].quota, "2");
+    Control<QPushButton>("按钮_保存")->click();
+    EXPECT_TRUE(Control("外形框1")->isHidden());
+    ASSERT_FALSE(m_messages.calls.empty());
+    EXPECT_EQ(m_messages.calls.back().text, QStringLiteral("设置完毕！抽奖过程中，请不要再修改奖项设置！"));
+    EXPECT_NE(ConfigBytes().find(GbkBytes("一等奖人数=2\r\n")), std::string::npos);
+    auto* chooser = Control<QComboBox>("组合框1");
+    ASSERT_EQ(chooser->count(), 2);
+    EXPECT_EQ(chooser->itemText(1), QStringLiteral("一等奖"));
+    EXPECT_EQ(LabelText("透明标签_奖项等级"), QStringLiteral("请选奖项："));
+
+    // The new tier draws with the saved quota.
+    chooser->setCurrentIndex(1);
+    window.SelectTier();
+    window.StartDraw();
+    window.StopDraw();
+    window.NextFrame();
+    EXPECT_EQ(window.Pool().Count(), 3u);
+    EXPECT_EQ(LabelText("透明标签_抽取进度"), QStringLiteral("一等奖 已抽取1名"));
+}
+
+TEST_F(SettingsFromStageTest, AWrongPasswordKeepsThePanelClosed) {
+    const std::optional<std::string> stored = MakeStoredPassword("secret");
+    ASSERT_TRUE(stored.has_value());
+    MainWindow& window = StartStage("[zbt]\r\npassword=" + *stored + "\r\n");
+    AnswerPasswordWith(QStringLiteral("guess"));
+    window.RunMenuCommand(QStringLiteral("奖项设置"));
+    EXPECT_TRUE(Control("外形框1")->isHidden());
+    AnswerPasswordWith(QStringLiteral("secret"));
+    window.RunMenuCommand(QStringLiteral("奖项设置"));
+    EXPECT_FALSE(Control("外形框1")->isHidden());
+}
+
+TEST_F(SettingsFromStageTest, HiddenButtonsAndNoEffectsActOnTheStageAtOnce) {
+    MainWindow& window = StartStage("[zbt]\r\n特等奖=特等奖\r\n特等奖人数=3\r\n");
+    AnswerPasswordWith(QString());
+    window.RunMenuCommand(QStringLiteral("奖项设置"));
+    Control<QAbstractButton>("选择框_不显示按钮")->click();
+    EXPECT_EQ(Control("超级按钮_开始")->height(), 0);
+    EXPECT_EQ(Control("超级按钮_停止")->height(), 0);
+    EXPECT_NE(ConfigBytes().find(GbkBytes("不显示按钮=真")), std::string::npos);
+
+    // A draw with effects on celebrates; ticking "禁用特效" ends the celebration at once.
+    auto* chooser = Control<QComboBox>("组合框1");
+    chooser->setCurrentIndex(0);
+    window.SelectTier();
+    window.StartDraw();
+    window.StopDraw();
+    window.NextFrame();
+    EXPECT_EQ(window.Cycle().Phase(), DrawPhase::Celebrating);
+    Control<QAbstractButton>("选择框_禁用特效")->click();
+    EXPECT_NE(ConfigBytes().find(GbkBytes("禁用特效=真")), std::string::npos);
+    EXPECT_EQ(window.Cycle().Phase(), DrawPhase::Idle);
+    EXPECT_TRUE(Control("组合框1")->isEnabled());
+}
+
+}  // namespace
+}  // namespace korvani::testing
