@@ -60,3 +60,32 @@ e2e_wait_grep() {
   cat "$2" >&2 || true
   return 1
 }
+
+gbk_config() { iconv -f GBK -t UTF-8 "$E2E_APP/peizhi.a"; }
+# Waits until the configuration holds a line.
+wait_config() {
+  for _ in $(seq 1 50); do
+    [[ "$(gbk_config)" == *$'\n'"$1"$'\r'* ]] && return 0
+    sleep 0.1
+  done
+  gbk_config
+  echo "the configuration never held $1"
+  return 1
+}
+# Waits for a shown window whose title matches (the menu's window lives on while hidden); prints its id.
+wait_shown() {
+  local id=""
+  for _ in $(seq 1 100); do
+    id=$(xdotool search --onlyvisible --name "$1" 2>/dev/null | head -n1 || true)
+    [ -n "$id" ] && { echo "$id"; return 0; }
+    sleep 0.1
+  done
+  echo "no shown window named $1" >&2
+  return 1
+}
+focus_and_press() {
+  local box
+  box=$(wait_shown "$1")
+  xdotool windowfocus --sync "$box"
+  xdotool key "$2"
+}
