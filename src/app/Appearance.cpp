@@ -18,7 +18,7 @@
 #include "platform/GbkText.h"
 #include "platform/ImageDecoder.h"
 #include "platform/NameFilter.h"
-#include "settings/FileChooser.h"
+#include "platform/FileChooser.h"
 #include "stage/StageMenu.h"
 #include "stage/StageStyle.h"
 #include "stage/TransparentLabel.h"

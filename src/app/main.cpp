@@ -10,7 +10,7 @@
 #include "platform/Dialogs.h"
 #include "platform/FontDialog.h"
 #include "platform/SoundPlayer.h"
-#include "settings/FileChooser.h"
+#include "platform/FileChooser.h"
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);

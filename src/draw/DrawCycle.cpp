@@ -91,7 +91,6 @@ StartOutcome DrawCycle::Start(std::string_view chooserText) {
 
     out.swapButtons = true;
     m_state.rolling = true;
-    m_state.rollDelay = m_model.rollDelay;
 
     m_rollCount = m_pool.Count();
     if (m_rollCount == 0) {
@@ -135,8 +134,7 @@ FrameOutcome DrawCycle::NextFrame(std::string_view chooserText) {
     ++m_frames;
     out.kind = FrameKind::Rolling;
     out.rollingText = RollingFrame();
-    m_state.rollDelay = m_model.rollDelay;
-    out.delayMs = std::max(m_state.rollDelay, 0);
+    out.delayMs = std::max(m_model.rollDelay, 0);
     return out;
 }
 

@@ -23,8 +23,6 @@ struct DrawState {
     bool rolling = false;
     // Winners taken by the running draw.
     int32_t drawBatch = 0;
-    // Milliseconds between rolling frames; follows the settings' roll delay.
-    int32_t rollDelay = 30;
 
     // The text of the progress label (GBK), empty until the first update.
     std::string progressText;

@@ -6,8 +6,6 @@
 #include <utility>
 #include <vector>
 
-#include "platform/Clock.h"
-
 namespace korvani {
 
 // A modal message box. Windows ask through this interface so a test answers with
@@ -90,14 +88,6 @@ public:
 
 private:
     std::deque<std::optional<QString>> m_answers;
-};
-
-// The host services a window needs, handed down from the program start (real ones) or from a
-// test (scripted ones).
-struct HostServices {
-    MessageBox& messageBox;
-    InputBox& inputBox;
-    Clock& clock;
 };
 
 }  // namespace korvani

@@ -20,7 +20,7 @@
 #include "config/TextToNumber.h"
 #include "platform/Dialogs.h"
 #include "platform/GbkText.h"
-#include "settings/FileChooser.h"
+#include "platform/FileChooser.h"
 #include "settings/PrizePictures.h"
 #include "stage/StageStyle.h"
 

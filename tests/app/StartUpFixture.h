@@ -19,7 +19,7 @@
 #include "platform/FontDialog.h"
 #include "platform/GbkLiteral.h"
 #include "platform/SoundPlayer.h"
-#include "settings/FileChooser.h"
+#include "platform/FileChooser.h"
 
 namespace korvani::testing {
 

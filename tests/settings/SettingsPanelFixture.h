@@ -19,7 +19,7 @@
 #include "platform/Dialogs.h"
 #include "platform/FileIo.h"
 #include "platform/GbkLiteral.h"
-#include "settings/FileChooser.h"
+#include "platform/FileChooser.h"
 #include "settings/SettingsPanel.h"
 
 namespace korvani::testing {

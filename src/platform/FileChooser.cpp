@@ -1,4 +1,4 @@
-#include "settings/FileChooser.h"
+#include "platform/FileChooser.h"
 
 #include <QFileDialog>
 
