@@ -1,6 +1,7 @@
 #include "platform/Dialogs.h"
 
 #include <QAbstractButton>
+#include <QCoreApplication>
 #include <QDialog>
 #include <QDialogButtonBox>
 #include <QLabel>
@@ -96,6 +97,10 @@ void NameButton(QAbstractButton* button, const QString& text) {
     if (button != nullptr) button->setText(text);
 }
 
+}  // namespace
+
+namespace {
+
 // Qt draws password characters as bullets; the operator expects '*'.
 class StarPasswordStyle final : public QProxyStyle {
 public:
@@ -107,6 +112,17 @@ public:
 };
 
 }  // namespace
+
+void ShowTypedCharactersAsStars(QLineEdit* edit) {
+    // One style for the whole run, owned by the application, so it outlives every edit line.
+    static StarPasswordStyle* const style = [] {
+        auto* created = new StarPasswordStyle;
+        created->setParent(QCoreApplication::instance());
+        return created;
+    }();
+    edit->setEchoMode(QLineEdit::Password);
+    edit->setStyle(style);
+}
 
 Answer QtMessageBox::Show(const QString& text, const QString& caption, Buttons buttons, Icon icon,
                           Answer defaultButton) {
@@ -139,7 +155,6 @@ Answer ScriptedMessageBox::Show(const QString& text, const QString& caption, But
 
 std::optional<QString> QtInputBox::Ask(const QString& prompt, const QString& caption, const QString& initial,
                                        bool masked) {
-    StarPasswordStyle starStyle;  // declared first: it must outlive the edit line that uses it
     QDialog dialog;
     dialog.setWindowTitle(caption);
     dialog.setWindowModality(Qt::ApplicationModal);
@@ -149,10 +164,7 @@ std::optional<QString> QtInputBox::Ask(const QString& prompt, const QString& cap
     label->setWordWrap(true);
     label->setText(prompt);
     auto* edit = new QLineEdit(initial, &dialog);
-    if (masked) {
-        edit->setEchoMode(QLineEdit::Password);
-        edit->setStyle(&starStyle);
-    }
+    if (masked) ShowTypedCharactersAsStars(edit);
     auto* buttonBox = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &dialog);
     buttonBox->button(QDialogButtonBox::Ok)->setText(kOkText);
     buttonBox->button(QDialogButtonBox::Cancel)->setText(kCancelText);

@@ -6,6 +6,8 @@
 #include <utility>
 #include <vector>
 
+class QLineEdit;
+
 namespace korvani {
 
 // A modal message box. Windows ask through this interface so a test answers with
@@ -51,6 +53,9 @@ public:
 private:
     std::deque<Answer> m_answers;
 };
+
+// Hides what is typed into `edit` behind '*'.
+void ShowTypedCharactersAsStars(QLineEdit* edit);
 
 // A modal box asking for one line of text.
 class InputBox {

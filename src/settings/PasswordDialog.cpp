@@ -2,7 +2,6 @@
 
 #include <QLabel>
 #include <QLineEdit>
-#include <QProxyStyle>
 #include <QPushButton>
 #include <optional>
 #include <string>
@@ -16,28 +15,13 @@
 
 namespace korvani {
 
-namespace {
-
-// Qt draws password characters as bullets; the operator expects '*'.
-class StarPasswordStyle final : public QProxyStyle {
-public:
-    int styleHint(StyleHint hint, const QStyleOption* option, const QWidget* widget,
-                  QStyleHintReturn* returnData) const override {
-        if (hint == SH_LineEdit_PasswordCharacter) return '*';
-        return QProxyStyle::styleHint(hint, option, widget, returnData);
-    }
-};
-
-}  // namespace
-
 PasswordDialog::PasswordDialog(IniFile& config, MessageBox& messageBox, InputBox& inputBox,
                                std::function<void()> openSettingsPanel, QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint),
       m_config(config),
       m_messageBox(messageBox),
       m_inputBox(inputBox),
-      m_openSettingsPanel(std::move(openSettingsPanel)),
-      m_starStyle(std::make_unique<StarPasswordStyle>()) {
+      m_openSettingsPanel(std::move(openSettingsPanel)) {
     setObjectName(QStringLiteral("密码设置"));
     setWindowTitle(QStringLiteral("密码设置！"));
     setFixedSize(380, 180);
@@ -49,8 +33,7 @@ PasswordDialog::PasswordDialog(IniFile& config, MessageBox& messageBox, InputBox
     m_entry = new QLineEdit(this);
     m_entry->setObjectName(QStringLiteral("编辑框1"));
     m_entry->setGeometry(160, 24, 192, 32);
-    m_entry->setEchoMode(QLineEdit::Password);
-    m_entry->setStyle(m_starStyle.get());
+    ShowTypedCharactersAsStars(m_entry);
 
     auto* enter = new QPushButton(QStringLiteral("进入设置"), this);
     enter->setObjectName(QStringLiteral("按钮_登陆"));
@@ -63,11 +46,6 @@ PasswordDialog::PasswordDialog(IniFile& config, MessageBox& messageBox, InputBox
     connect(enter, &QPushButton::clicked, this, &PasswordDialog::EnterSettings);
     connect(change, &QPushButton::clicked, this, &PasswordDialog::ChangePassword);
     m_entry->setFocus();
-}
-
-PasswordDialog::~PasswordDialog() {
-    // The entry draws with m_starStyle, which goes before the base class deletes the children.
-    delete m_entry;
 }
 
 namespace {

@@ -2,10 +2,8 @@
 
 #include <QDialog>
 #include <functional>
-#include <memory>
 
 class QLineEdit;
-class QProxyStyle;
 class QPushButton;
 
 namespace korvani {
@@ -25,7 +23,6 @@ class PasswordDialog : public QDialog {
 public:
     PasswordDialog(IniFile& config, MessageBox& messageBox, InputBox& inputBox,
                    std::function<void()> openSettingsPanel, QWidget* parent = nullptr);
-    ~PasswordDialog() override;
 
     // 进入设置: the typed password opens the panel and closes the window.
     void EnterSettings();
@@ -39,7 +36,6 @@ private:
     MessageBox& m_messageBox;
     InputBox& m_inputBox;
     std::function<void()> m_openSettingsPanel;
-    std::unique_ptr<QProxyStyle> m_starStyle;  // outlives the entry that uses it
     QLineEdit* m_entry = nullptr;
 };
 
