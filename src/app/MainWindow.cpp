@@ -246,21 +246,16 @@ void MainWindow::RestoreLayout() {
         EffectiveSavedScreen(m_config.ReadSetting(kSectionWeizhi, ScreenHeightKey()), screen.height());
 
     // The elements in restore order; the button group is tested on the start button's key alone.
-    struct Element {
-        QWidget* widget;
-        StageElement element;
-    };
-    const Element order[] = {
-        {m_mainTitle, StageElement::MainTitle},       {m_subtitle, StageElement::Subtitle},
-        {m_winnerLine, StageElement::Winner},         {m_congratulation, StageElement::Congratulation},
-        {m_tierChooser, StageElement::TierChooser},   {m_progress, StageElement::Progress},
-        {m_tierHint, StageElement::TierHint},         {m_startButton, StageElement::StartButton},
-        {m_prizePicture, StageElement::PrizePicture},
+    constexpr StageElement kOrder[] = {
+        StageElement::MainTitle,      StageElement::Subtitle,    StageElement::Winner,
+        StageElement::Congratulation, StageElement::TierChooser, StageElement::Progress,
+        StageElement::TierHint,       StageElement::StartButton, StageElement::PrizePicture,
     };
     const auto restore = [&](bool lefts) {
         const int32_t saved = lefts ? savedWidth : savedHeight;
         const int32_t current = lefts ? screen.width() : screen.height();
-        const auto apply = [&](QWidget* widget, StageElement element) {
+        const auto apply = [&](StageElement element) {
+            QWidget* widget = ElementWidget(element);
             const std::string& key = lefts ? PlaceLeftKey(element) : PlaceTopKey(element);
             const int32_t scaled =
                 ScalePlace(TextToNumber(m_config.ReadSetting(kSectionZweizhi, key)), saved, current);
@@ -269,13 +264,13 @@ void MainWindow::RestoreLayout() {
                                         : KeepReachable(scaled, widget->height(), height());
             widget->move(lefts ? value : widget->x(), lefts ? widget->y() : value);
         };
-        for (const Element& item : order) {
-            const std::string& key = lefts ? PlaceLeftKey(item.element) : PlaceTopKey(item.element);
+        for (const StageElement element : kOrder) {
+            const std::string& key = lefts ? PlaceLeftKey(element) : PlaceTopKey(element);
             if (m_config.ReadSetting(kSectionZweizhi, key).empty()) continue;
-            apply(item.widget, item.element);
-            if (item.element == StageElement::StartButton) {
-                apply(m_stopButton, StageElement::StopButton);
-                apply(m_buttonHandle, StageElement::ButtonHandle);
+            apply(element);
+            if (element == StageElement::StartButton) {
+                apply(StageElement::StopButton);
+                apply(StageElement::ButtonHandle);
             }
         }
     };

@@ -38,15 +38,17 @@ e2e_start() {
   E2E_APP_PID=$!
 }
 
-# Waits for a window whose title matches; prints its id.
+# Waits for a window whose title matches; prints its id. With "shown" as second argument only a
+# window on the screen counts (the menu's window lives on while hidden).
 e2e_wait_window() {
-  local id=""
+  local args=(--name "$1") id=""
+  [ "${2:-}" = shown ] && args=(--onlyvisible "${args[@]}")
   for _ in $(seq 1 150); do
-    id=$(xdotool search --name "$1" 2>/dev/null | head -n1 || true)
+    id=$(xdotool search "${args[@]}" 2>/dev/null | head -n1 || true)
     [ -n "$id" ] && { echo "$id"; return 0; }
     sleep 0.1
   done
-  echo "no window named $1" >&2
+  echo "no ${2:-} window named $1" >&2
   return 1
 }
 
@@ -72,17 +74,7 @@ wait_config() {
   echo "the configuration never held $1"
   return 1
 }
-# Waits for a shown window whose title matches (the menu's window lives on while hidden); prints its id.
-wait_shown() {
-  local id=""
-  for _ in $(seq 1 100); do
-    id=$(xdotool search --onlyvisible --name "$1" 2>/dev/null | head -n1 || true)
-    [ -n "$id" ] && { echo "$id"; return 0; }
-    sleep 0.1
-  done
-  echo "no shown window named $1" >&2
-  return 1
-}
+wait_shown() { e2e_wait_window "$1" shown; }
 focus_and_press() {
   local box
   box=$(wait_shown "$1")
