@@ -6,12 +6,9 @@
 #include <QLabel>
 #include <QMenu>
 #include <QMouseEvent>
-#include <QPlainTextEdit>
 #include <QPrinter>
 #include <QProgressDialog>
 #include <QRegularExpression>
-#include <QScrollBar>
-#include <QTextDocument>
 #include <QTimer>
 #include <algorithm>
 #include <cmath>
@@ -27,6 +24,7 @@
 #include "platform/GbkText.h"
 #include "platform/PrintDialog.h"
 #include "platform/TextPrinter.h"
+#include "stage/ResultsText.h"
 #include "stage/StageStyle.h"
 
 namespace korvani {
@@ -67,14 +65,6 @@ QFont FaceWithFallback(const QString& face, const QFont& base) {
              << QStringLiteral("Noto Sans CJK SC");
     font.setFamilies(families);
     return font;
-}
-
-// The edit box shows CR LF, a lone CR and a lone LF each as one line break.
-QString ShownText(const std::string& gbk) {
-    QString text = FromGbk(gbk);
-    text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-    text.replace(QLatin1Char('\r'), QLatin1Char('\n'));
-    return text;
 }
 
 }  // namespace
@@ -118,19 +108,13 @@ void ResultsViewer::CreateControls(const QRect& mainGeometry) {
     m_title->setToolTip(QStringLiteral("双击本窗口任意位置关闭本页面！"));
     m_title->installEventFilter(this);
 
-    m_text = new QPlainTextEdit(this);
+    m_text = new ResultsText(this);
     m_text->setObjectName(QStringLiteral("编辑框1"));
     m_text->setGeometry(5, titleHeight + 10, std::max(0, width - 10), std::max(0, height - titleHeight - 12));
-    m_text->setReadOnly(true);
-    m_text->setFrameShape(QFrame::NoFrame);
-    m_text->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    m_text->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    m_text->setContextMenuPolicy(Qt::NoContextMenu);
     QFont textFont = FaceWithFallback(QString(), QFont());
     textFont.setPixelSize(ScaledDesignPixels(kDesignTextFontPixels, height));
     m_text->setFont(textFont);
-    m_text->setPlainText(ShownText(m_resultsText));
-    m_text->viewport()->installEventFilter(this);
+    m_text->SetText(FromGbk(m_resultsText));
     m_text->installEventFilter(this);
 
     m_separator = new QLabel(this);
@@ -181,7 +165,7 @@ void ResultsViewer::ApplyStoredSettings(const QString& mainTitle) {
 
     const ResultsViewerSettings stored =
         m_services.config != nullptr ? ReadResultsViewerSettings(*m_services.config) : ResultsViewerSettings();
-    m_text->document()->setDefaultTextOption(QTextOption(ToQt(stored.align)));
+    m_text->SetAlignment(ToQt(stored.align));
     if (stored.alignStored) {
         for (int i = 0; i < AlignmentItems().size(); ++i) {
             MenuItem(AlignmentItems()[i])->setChecked(static_cast<TextAlign>(i) == stored.align);
@@ -214,13 +198,11 @@ bool ResultsViewer::IsTicked(const QString& text) const {
 }
 
 void ResultsViewer::ScrollOneLine() {
-    QScrollBar* bar = m_text->verticalScrollBar();
-    if (bar->value() < bar->maximum()) bar->triggerAction(QAbstractSlider::SliderSingleStepAdd);
+    m_text->ScrollOneLine();
 }
 
 bool ResultsViewer::LastLineVisible() const {
-    const QScrollBar* bar = m_text->verticalScrollBar();
-    return bar->value() >= bar->maximum();
+    return m_text->LastLineVisible();
 }
 
 void ResultsViewer::CloseViewer() {
@@ -255,16 +237,12 @@ void ResultsViewer::ShowBackground(const QColor& colour) {
     QPalette palette = this->palette();
     palette.setColor(QPalette::Window, colour);
     setPalette(palette);
-    QPalette textPalette = m_text->palette();
-    textPalette.setColor(QPalette::Base, colour);
-    m_text->setPalette(textPalette);
+    m_text->SetBackground(colour);
 }
 
 void ResultsViewer::ShowTextColour(const QColor& colour) {
     m_textColour = colour;
-    QPalette palette = m_text->palette();
-    palette.setColor(QPalette::Text, colour);
-    m_text->setPalette(palette);
+    m_text->SetTextColour(colour);
 }
 
 void ResultsViewer::ShowTitleColour(const QColor& colour) {
@@ -356,7 +334,7 @@ void ResultsViewer::ChangeTitle() {
 }
 
 void ResultsViewer::ApplyAlignment(TextAlign align) {
-    m_text->document()->setDefaultTextOption(QTextOption(ToQt(align)));
+    m_text->SetAlignment(ToQt(align));
     for (int i = 0; i < AlignmentItems().size(); ++i) {
         MenuItem(AlignmentItems()[i])->setChecked(static_cast<TextAlign>(i) == align);
     }

@@ -9,7 +9,6 @@
 class QAction;
 class QLabel;
 class QMenu;
-class QPlainTextEdit;
 class QTimer;
 
 namespace korvani {
@@ -19,6 +18,7 @@ class FontDialog;
 class IniFile;
 class InputBox;
 class PrintDialog;
+class ResultsText;
 
 struct ResultsViewerServices {
     IniFile* config = nullptr;
@@ -86,7 +86,7 @@ private:
 
     QLabel* m_title = nullptr;
     QLabel* m_separator = nullptr;
-    QPlainTextEdit* m_text = nullptr;
+    ResultsText* m_text = nullptr;
     QTimer* m_scrollTimer = nullptr;
     QMenu* m_menu = nullptr;
     QColor m_background{255, 0, 0};

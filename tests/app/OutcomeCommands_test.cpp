@@ -3,7 +3,6 @@
 #include <QClipboard>
 #include <QComboBox>
 #include <QListView>
-#include <QPlainTextEdit>
 #include <QTimer>
 
 #include "app/StartUpFixture.h"
@@ -13,6 +12,7 @@
 #include "platform/PrintDialog.h"
 #include "platform/SaveAsDialog.h"
 #include "stage/NonWinnerWindow.h"
+#include "stage/ResultsText.h"
 #include "stage/ResultsViewer.h"
 
 namespace korvani::testing {
@@ -241,13 +241,15 @@ TEST_F(OutcomeCommandsTest, ViewResultsShowsTheResultsLogOverTheStage) {
         auto* viewer = qobject_cast<ResultsViewer*>(&dialog);
         ASSERT_NE(viewer, nullptr);
         EXPECT_EQ(m_outcome->Viewer(), viewer);
-        shown = viewer->findChild<QPlainTextEdit*>(QStringLiteral("编辑框1"))->toPlainText();
+        shown = viewer->findChild<ResultsText*>(QStringLiteral("编辑框1"))->Text();
         place = viewer->geometry();
         EXPECT_EQ(viewer->findChild<QLabel*>(QStringLiteral("透明标签_中奖结果"))->text(),
                   LabelText("透明标签_主标题") + QStringLiteral("抽奖结果"));
     };
     window.RunMenuCommand(QStringLiteral("查看中奖结果"));
-    EXPECT_EQ(shown, FromGbk(window.Records().ResultsText()).replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
+    QString expected = FromGbk(window.Records().ResultsText()).replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    expected.chop(1);
+    EXPECT_EQ(shown, expected);
     EXPECT_EQ(shown.count(QStringLiteral("  ------  特等奖")), 2);
     EXPECT_EQ(place, window.frameGeometry());
     EXPECT_EQ(m_outcome->Viewer(), nullptr);

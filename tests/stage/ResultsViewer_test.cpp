@@ -6,13 +6,8 @@
 #include <QAction>
 #include <QLabel>
 #include <QMenu>
-#include <QPlainTextEdit>
 #include <QProcess>
-#include <QScrollBar>
 #include <QTest>
-#include <QTextBlock>
-#include <QTextCursor>
-#include <QTextDocument>
 #include <QTimer>
 #include <filesystem>
 #include <memory>
@@ -26,6 +21,7 @@
 #include "platform/FontDialog.h"
 #include "platform/GbkLiteral.h"
 #include "platform/PrintDialog.h"
+#include "stage/ResultsText.h"
 #include "stage/StageStyle.h"
 
 namespace korvani {
@@ -61,9 +57,9 @@ protected:
         return *m_viewer;
     }
     QLabel* Title() const { return m_viewer->findChild<QLabel*>(QStringLiteral("透明标签_中奖结果")); }
-    QPlainTextEdit* Text() const { return m_viewer->findChild<QPlainTextEdit*>(QStringLiteral("编辑框1")); }
+    ResultsText* Text() const { return m_viewer->findChild<ResultsText*>(QStringLiteral("编辑框1")); }
     Qt::Alignment TextAlignment() const {
-        return Text()->document()->defaultTextOption().alignment() & Qt::AlignHorizontal_Mask;
+        return Text()->Alignment() & Qt::AlignHorizontal_Mask;
     }
     std::string Setting(const char* section, const char* key) { return m_ini->ReadSetting(section, Gbk(key)); }
     void Choose(const char* item) { m_viewer->MenuItem(QString::fromUtf8(item))->trigger(); }
@@ -143,15 +139,15 @@ TEST_F(ResultsViewerTest, OpeningAppliesEachStoredSetting) {
         for (const char* item : {"左对齐", "居中", "右对齐"}) {
             EXPECT_EQ(viewer.IsTicked(QString::fromUtf8(item)), std::string(item) == c.ticked) << c.name << item;
         }
-        EXPECT_EQ(Text()->palette().color(QPalette::Text), c.text) << c.name;
+        EXPECT_EQ(Text()->TextColour(), c.text) << c.name;
         EXPECT_EQ(TextColour(Title()), c.titleColour) << c.name;
         EXPECT_EQ(viewer.palette().color(QPalette::Window), c.background) << c.name;
-        EXPECT_EQ(Text()->palette().color(QPalette::Base), c.background) << c.name;
+        EXPECT_EQ(Text()->Background(), c.background) << c.name;
         if (c.textPoints > 0) {
             EXPECT_EQ(Text()->font().pointSize(), c.textPoints) << c.name;
             EXPECT_EQ(Text()->font().families().value(0), c.textFamily) << c.name;
         }
-        EXPECT_EQ(Text()->toPlainText(), QStringLiteral("L1  ------  一等奖\nL2  ------  一等奖\nL3  ------  一等奖\n"))
+        EXPECT_EQ(Text()->Text(), QStringLiteral("L1  ------  一等奖\nL2  ------  一等奖\nL3  ------  一等奖"))
             << c.name;
     }
 }
@@ -166,8 +162,8 @@ TEST_F(ResultsViewerTest, CoversTheMainWindowWithTheDesignPlacesScaledToItsHeigh
     EXPECT_EQ(Text()->font().pixelSize(), 35);
     EXPECT_TRUE(Title()->font().bold());
     EXPECT_EQ(Title()->toolTip(), QStringLiteral("双击本窗口任意位置关闭本页面！"));
-    EXPECT_TRUE(Text()->isReadOnly());
-    EXPECT_TRUE(Text()->toPlainText().isEmpty());
+    EXPECT_EQ(Text()->LineCount(), 0);
+    EXPECT_TRUE(viewer.LastLineVisible());
 
     // On a screen twice as high the design fonts and the title are twice as large.
     Open("", "", QRect(0, 0, 2000, 1520));
@@ -183,24 +179,43 @@ TEST_F(ResultsViewerTest, ScrollsOneLineEveryTickUntilTheLastLineShows) {
     ASSERT_NE(timer, nullptr);
     EXPECT_TRUE(timer->isActive());
     EXPECT_EQ(timer->interval(), 500);
-    QScrollBar* bar = Text()->verticalScrollBar();
-    ASSERT_GT(bar->maximum(), 100);
-    EXPECT_EQ(bar->value(), 0);
+    EXPECT_EQ(Text()->FirstLine(), 0);
+    EXPECT_FALSE(viewer.LastLineVisible());
     viewer.ScrollOneLine();
-    EXPECT_EQ(bar->value(), 1);
-    EXPECT_EQ(Text()->cursorForPosition(QPoint(2, 2)).block().text(), QStringLiteral("L2  ------  一等奖"));
+    EXPECT_EQ(Text()->FirstLine(), 1);
     int ticks = 1;
     while (!viewer.LastLineVisible() && ticks < 1000) {
         viewer.ScrollOneLine();
         ++ticks;
     }
-    EXPECT_EQ(ticks, bar->maximum());
+    // The area holds a whole number of lines: the rolling stops with the last line at the bottom.
+    const int shownLines = Text()->height() / QFontMetrics(Text()->font()).height();
+    EXPECT_NEAR(ticks, 200 - shownLines, 1);
+    const int stopped = Text()->FirstLine();
     viewer.ScrollOneLine();
-    EXPECT_EQ(bar->value(), bar->maximum());
-    // The last line is in view.
-    const QTextBlock bottom = Text()->cursorForPosition(QPoint(2, Text()->viewport()->height() - 2)).block();
-    EXPECT_GE(bottom.blockNumber(), 199);
-    EXPECT_EQ(Text()->document()->findBlockByNumber(199).text(), QStringLiteral("L200  ------  一等奖"));
+    viewer.ScrollOneLine();
+    EXPECT_EQ(Text()->FirstLine(), stopped);
+    EXPECT_TRUE(viewer.LastLineVisible());
+}
+
+TEST_F(ResultsViewerTest, ALongLineWrapsAndScrollsOnePartAtATime) {
+    // A 10,000-byte line wraps over many shown lines; each tick moves one of them.
+    const std::string longLine(10000, 'W');
+    ResultsViewer& viewer = Open("", "A\r\n" + longLine + "\r\nZ\r\n");
+    EXPECT_EQ(Text()->LineCount(), 3);
+    viewer.ScrollOneLine();
+    viewer.ScrollOneLine();
+    viewer.ScrollOneLine();
+    EXPECT_EQ(Text()->FirstLine(), 1);
+    EXPECT_EQ(Text()->FirstPart(), 2);
+    int ticks = 3;
+    while (!viewer.LastLineVisible() && ticks < 5000) {
+        viewer.ScrollOneLine();
+        ++ticks;
+    }
+    EXPECT_LT(ticks, 5000);
+    EXPECT_EQ(Text()->FirstLine(), 1);
+    EXPECT_GT(Text()->FirstPart(), 2);
 }
 
 TEST_F(ResultsViewerTest, ADoubleClickAnywhereOrCloseEndsIt) {
@@ -208,7 +223,7 @@ TEST_F(ResultsViewerTest, ADoubleClickAnywhereOrCloseEndsIt) {
     for (const std::string& target : targets) {
         ResultsViewer& viewer = Open("", Lines(5));
         if (target == "title") QTest::mouseDClick(Title(), Qt::LeftButton);
-        if (target == "text") QTest::mouseDClick(Text()->viewport(), Qt::LeftButton);
+        if (target == "text") QTest::mouseDClick(Text(), Qt::LeftButton);
         if (target == "window") QTest::mouseDClick(&viewer, Qt::LeftButton, {}, QPoint(500, 750));
         if (target == "separator") {
             QTest::mouseDClick(viewer.findChild<QLabel*>(QStringLiteral("标签1")), Qt::LeftButton);
@@ -277,7 +292,7 @@ TEST_F(ResultsViewerTest, BackgroundTitleAndAlignmentCommandsShowAndStore) {
     m_colours.PushAnswer(QColor(0, 0, 128));
     Choose("背景颜色");
     EXPECT_EQ(viewer.palette().color(QPalette::Window), QColor(0, 0, 128));
-    EXPECT_EQ(Text()->palette().color(QPalette::Base), QColor(0, 0, 128));
+    EXPECT_EQ(Text()->Background(), QColor(0, 0, 128));
     EXPECT_EQ(Setting("yanse", "结果背景颜色"), std::to_string(128 << 16));
     // No colour picked: nothing changes.
     Choose("背景颜色");
