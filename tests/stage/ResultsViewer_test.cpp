@@ -201,8 +201,10 @@ TEST_F(ResultsViewerTest, ScrollsOneLineEveryTickUntilTheLastLineShows) {
 TEST_F(ResultsViewerTest, ALongLineWrapsAndScrollsOnePartAtATime) {
     // A 10,000-byte line wraps over many shown lines; each tick moves one of them.
     const std::string longLine(10000, 'W');
-    ResultsViewer& viewer = Open("", "A\r\n" + longLine + "\r\nZ\r\n");
+    // Bytes that are not GBK show as replacement characters; the lines stay.
+    ResultsViewer& viewer = Open("", "A\r\n" + longLine + "\r\nZ\xFF\r\n");
     EXPECT_EQ(Text()->LineCount(), 3);
+    EXPECT_TRUE(Text()->Text().endsWith(QStringLiteral("\nZ") + QChar(0xF8F5)));
     viewer.ScrollOneLine();
     viewer.ScrollOneLine();
     viewer.ScrollOneLine();
@@ -236,7 +238,7 @@ TEST_F(ResultsViewerTest, ADoubleClickAnywhereOrCloseEndsIt) {
 }
 
 TEST_F(ResultsViewerTest, TheMenuHasEveryItemInItsPlace) {
-    const ResultsViewer& viewer = Open("", "");
+    ResultsViewer& viewer = Open("", "");
     QStringList outline;
     const std::function<void(const QMenu*, int)> walk = [&](const QMenu* menu, int level) {
         for (QAction* action : menu->actions()) {
@@ -252,6 +254,16 @@ TEST_F(ResultsViewerTest, TheMenuHasEveryItemInItsPlace) {
         expected << QString::fromUtf8(item);
     }
     EXPECT_EQ(outline, expected);
+
+    // A right press on the title or on the text opens it.
+    for (QWidget* pressed : {static_cast<QWidget*>(Title()), static_cast<QWidget*>(Text())}) {
+        viewer.Menu()->hide();
+        QTest::mousePress(pressed, Qt::RightButton);
+        EXPECT_TRUE(viewer.Menu()->isVisible()) << pressed->objectName().toStdString();
+    }
+    viewer.Menu()->hide();
+    QTest::mousePress(Title(), Qt::LeftButton);
+    EXPECT_FALSE(viewer.Menu()->isVisible());
 }
 
 TEST_F(ResultsViewerTest, FontCommandsStartFromWhatShowsAndStoreEvenWhenCancelled) {
