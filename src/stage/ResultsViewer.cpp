@@ -86,6 +86,11 @@ ResultsViewer::ResultsViewer(const ResultsViewerServices& services, const QStrin
     CreateControls(mainGeometry);
     CreateMenu();
     ApplyStoredSettings(mainTitle);
+    // Escape ends the dialog too; it counts as closed like the written ways.
+    connect(this, &QDialog::finished, this, [this] {
+        m_closed = true;
+        m_scrollTimer->stop();
+    });
 }
 
 ResultsViewer::~ResultsViewer() = default;

@@ -221,7 +221,7 @@ TEST_F(ResultsViewerTest, ALongLineWrapsAndScrollsOnePartAtATime) {
 }
 
 TEST_F(ResultsViewerTest, ADoubleClickAnywhereOrCloseEndsIt) {
-    const std::vector<std::string> targets = {"title", "text", "window", "separator", "menu"};
+    const std::vector<std::string> targets = {"title", "text", "window", "separator", "menu", "escape"};
     for (const std::string& target : targets) {
         ResultsViewer& viewer = Open("", Lines(5));
         if (target == "title") QTest::mouseDClick(Title(), Qt::LeftButton);
@@ -231,6 +231,7 @@ TEST_F(ResultsViewerTest, ADoubleClickAnywhereOrCloseEndsIt) {
             QTest::mouseDClick(viewer.findChild<QLabel*>(QStringLiteral("标签1")), Qt::LeftButton);
         }
         if (target == "menu") Choose("关闭");
+        if (target == "escape") QTest::keyClick(&viewer, Qt::Key_Escape);
         EXPECT_TRUE(viewer.IsClosed()) << target;
         EXPECT_FALSE(viewer.isVisible()) << target;
         EXPECT_FALSE(viewer.findChild<QTimer*>(QStringLiteral("时钟1"))->isActive()) << target;
