@@ -3,6 +3,8 @@
 // memory against the list's size), and printing 10,000 lines to PDF. Each figure is printed with
 // its baseline from the same run where one exists.
 
+#include <unistd.h>
+
 #include <QApplication>
 #include <QComboBox>
 #include <QElapsedTimer>
@@ -13,7 +15,6 @@
 #include <cstdio>
 #include <fstream>
 #include <string>
-#include <unistd.h>
 #include <vector>
 
 #include "BenchData.h"
@@ -49,7 +50,8 @@ size_t ResidentBytes() {
 
 std::string ResultLines(int count) {
     std::string text;
-    for (int i = 1; i <= count; ++i) text += "1380013" + std::to_string(1000 + i % 9000) + Gbk("  ------  一等奖") + "\r\n";
+    for (int i = 1; i <= count; ++i)
+        text += "1380013" + std::to_string(1000 + i % 9000) + Gbk("  ------  一等奖") + "\r\n";
     return text;
 }
 
@@ -60,7 +62,8 @@ double OpenViewer(korvani::IniFile& ini, int lines, std::vector<double>* tickTim
     services.config = &ini;
     QElapsedTimer timer;
     timer.start();
-    korvani::ResultsViewer viewer(services, QStringLiteral("某某公司现场抽奖仪式"), text, QRect(0, 0, 1920, 1080), nullptr);
+    korvani::ResultsViewer viewer(services, QStringLiteral("某某公司现场抽奖仪式"), text,
+                                  QRect(0, 0, 1920, 1080), nullptr);
     viewer.show();
     viewer.repaint();
     QCoreApplication::processEvents();
@@ -111,7 +114,8 @@ void MeasurePrinting(const std::filesystem::path& dir) {
 void MeasureNonWinners(const std::filesystem::path& dir) {
     constexpr size_t kEntries = 3'276'000;
     const size_t fileBytes = korvani::bench::GenerateNumbersFile(dir / "抽奖号码库.txt", kEntries, 11);
-    korvani::WriteFileAtomic(dir / "peizhi.a", Gbk("[zbt]\r\n特等奖=特等奖\r\n特等奖人数=10\r\n禁用特效=真\r\n"));
+    korvani::WriteFileAtomic(dir / "peizhi.a",
+                             Gbk("[zbt]\r\n特等奖=特等奖\r\n特等奖人数=10\r\n禁用特效=真\r\n"));
 
     korvani::ScriptedMessageBox messages;
     korvani::ScriptedInputBox inputs;
@@ -150,8 +154,11 @@ void MeasureNonWinners(const std::filesystem::path& dir) {
     const double shown = Ms(timer);
     const size_t grown = ResidentBytes() - residentBefore;
     const size_t listBytes = list->List().Text().size();
-    std::printf("%-46s %.0f ms for %zu entries (%.1f x reading and counting the %zu lines, %.0f ms; target < 1500 ms)\n",
-                "non-winner list shown from the command", shown, list->List().Count(), shown / baseline, lines, baseline);
+    std::printf(
+        "%-46s %.0f ms for %zu entries (%.1f x reading and counting the %zu lines, %.0f ms; target < 1500 "
+        "ms)\n",
+        "non-winner list shown from the command", shown, list->List().Count(), shown / baseline, lines,
+        baseline);
     std::printf("%-46s %.1f MB resident growth for a %.1f MB list: %.2f x (target < 3 x); file %.1f MB\n",
                 "non-winner list memory", grown / 1e6, listBytes / 1e6, double(grown) / double(listBytes),
                 fileBytes / 1e6);
@@ -162,7 +169,8 @@ void MeasureNonWinners(const std::filesystem::path& dir) {
         bar->setValue(bar->maximum() / 20 * step);
         list->View()->viewport()->repaint();
     }
-    std::printf("%-46s %.2f ms per jump (20 jumps across the list)\n", "non-winner list scrolling", Ms(timer) / 20);
+    std::printf("%-46s %.2f ms per jump (20 jumps across the list)\n", "non-winner list scrolling",
+                Ms(timer) / 20);
 
     const std::string last(list->List().EntryAt(list->List().Count() - 1));
     timer.restart();

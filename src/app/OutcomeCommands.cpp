@@ -36,7 +36,8 @@ OutcomeCommands::OutcomeCommands(MainWindow& window, OutcomeServices services)
     m_window.SetMenuHook(QStringLiteral("查看未中奖名单"), [this] { ShowNonWinners(); });
     m_window.SetMenuHook(QStringLiteral("导出中奖结果"), [this] { ExportResults(); });
     m_window.SetMenuHook(QStringLiteral("查看中奖结果"), [this] { ViewResults(); });
-    m_window.SetResultsViewer([this] { ViewResults(); }, [this] { return m_viewer != nullptr && !m_viewer->IsClosed(); },
+    m_window.SetResultsViewer([this] { ViewResults(); },
+                              [this] { return m_viewer != nullptr && !m_viewer->IsClosed(); },
                               [this] {
                                   if (m_viewer != nullptr) m_viewer->CloseViewer();
                               });
@@ -62,16 +63,17 @@ void OutcomeCommands::Show(const DrawMessage& message) {
 
 void OutcomeCommands::Forfeit() {
     const std::string chooserText = ToGbk(m_window.ChooserText());
-    if (const std::optional<DrawMessage> refusal = ForfeitRefusal(m_window.m_drawState, chooserText, DrawRunning())) {
+    if (const std::optional<DrawMessage> refusal =
+            ForfeitRefusal(m_window.m_drawState, chooserText, DrawRunning())) {
         Show(*refusal);
         return;
     }
-    const std::optional<QString> typed = m_window.m_context.inputBox->Ask(Utf8(kForfeitPrompt), Utf8(kForfeitTitle),
-                                                                          QString(), false);
+    const std::optional<QString> typed =
+        m_window.m_context.inputBox->Ask(Utf8(kForfeitPrompt), Utf8(kForfeitTitle), QString(), false);
     if (!typed) return;
     const std::string typedGbk = ToGbk(*typed);
-    const ForfeitOutcome outcome = ApplyForfeit(m_window.m_drawState, m_window.m_settings, m_window.m_records,
-                                                chooserText, typedGbk);
+    const ForfeitOutcome outcome =
+        ApplyForfeit(m_window.m_drawState, m_window.m_settings, m_window.m_records, chooserText, typedGbk);
     if (outcome.refusal) {
         Show(*outcome.refusal);
         return;
@@ -108,8 +110,9 @@ void OutcomeCommands::ShowNonWinners() {
     // deleted by the next use of this command.
     QString folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
     if (folder.isEmpty()) folder = QDir::homePath();
-    auto* window = new NonWinnerWindow(std::move(list), *m_services.saveAsDialog, *m_window.m_context.messageBox,
-                                       QDir(folder).filePath(QStringLiteral("未中奖名单.txt")));
+    auto* window =
+        new NonWinnerWindow(std::move(list), *m_services.saveAsDialog, *m_window.m_context.messageBox,
+                            QDir(folder).filePath(QStringLiteral("未中奖名单.txt")));
     window->setAttribute(Qt::WA_DeleteOnClose);
     m_nonWinners = window;
     window->show();
@@ -123,15 +126,18 @@ void OutcomeCommands::ExportResults() {
     const std::filesystem::path file = DrawRecords::ResultsLogPath(m_window.m_context.appDir);
     const QString shown = QDir::toNativeSeparators(QFile::decodeName(file.c_str()));
     if (!m_window.m_records.WriteResultsLog(m_window.m_context.appDir)) {
-        m_window.m_context.messageBox->Show(QStringLiteral("无法写入文件“%1”！").arg(shown), QStringLiteral("信息："),
-                                            MessageBox::Buttons::Ok, MessageBox::Icon::Warning,
-                                            MessageBox::Answer::Ok);
+        m_window.m_context.messageBox->Show(QStringLiteral("无法写入文件“%1”！").arg(shown),
+                                            QStringLiteral("信息："), MessageBox::Buttons::Ok,
+                                            MessageBox::Icon::Warning, MessageBox::Answer::Ok);
         return;
     }
     if (m_services.desktopOpener == nullptr || !m_services.desktopOpener->OpenFile(file)) {
         m_window.m_context.messageBox->Show(
-            QStringLiteral("中奖结果已导出到文件：\r\n%1\r\n\r\n没有可以打开文本文件的程序，请手动打开此文件。").arg(shown),
-            QStringLiteral("信息："), MessageBox::Buttons::Ok, MessageBox::Icon::Information, MessageBox::Answer::Ok);
+            QStringLiteral(
+                "中奖结果已导出到文件：\r\n%1\r\n\r\n没有可以打开文本文件的程序，请手动打开此文件。")
+                .arg(shown),
+            QStringLiteral("信息："), MessageBox::Buttons::Ok, MessageBox::Icon::Information,
+            MessageBox::Answer::Ok);
     }
 }
 

@@ -23,7 +23,8 @@ StoredFont ReadFont(IniFile& ini, const std::string& faceKey, const std::string&
     if (const auto size = NonEmpty(ini.ReadSetting(kSectionYanse, sizeKey))) {
         font.points = std::clamp(TextToInt(*size), kMinViewerFontPoints, kMaxViewerFontPoints);
     }
-    if (const auto colour = NonEmpty(ini.ReadSetting(kSectionYanse, colourKey))) font.colour = StoredColour(*colour);
+    if (const auto colour = NonEmpty(ini.ReadSetting(kSectionYanse, colourKey)))
+        font.colour = StoredColour(*colour);
     return font;
 }
 

@@ -10,7 +10,8 @@
 
 namespace korvani {
 
-std::optional<DrawMessage> ForfeitRefusal(const DrawState& state, std::string_view chooserText, bool drawRunning) {
+std::optional<DrawMessage> ForfeitRefusal(const DrawState& state, std::string_view chooserText,
+                                          bool drawRunning) {
     if (drawRunning) return kForfeitWhileRollingMessage;
     if (chooserText.empty()) return kForfeitNoTierMessage;
     if (state.nextOrdinal <= 1) return kForfeitNobodyDrawnMessage;

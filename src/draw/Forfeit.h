@@ -34,7 +34,8 @@ inline constexpr DrawMessage kForfeitTextTooLongMessage{
 
 // Why a forfeit cannot be asked for now, or nothing when the input dialog may open. `drawRunning`:
 // entries roll or the winners are being drawn.
-std::optional<DrawMessage> ForfeitRefusal(const DrawState& state, std::string_view chooserText, bool drawRunning);
+std::optional<DrawMessage> ForfeitRefusal(const DrawState& state, std::string_view chooserText,
+                                          bool drawRunning);
 
 // The results log line of a forfeit (GBK): "（", the typed text with every line end (CR LF, a lone
 // CR, a lone LF) turned into one blank, "---放弃领奖）", CR LF.

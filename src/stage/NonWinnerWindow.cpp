@@ -70,7 +70,8 @@ NonWinnerWindow::NonWinnerWindow(NonWinnerList list, SaveAsDialog& saveAs, Messa
     findRow->addWidget(findButton);
     m_findBar->hide();
 
-    auto* hint = new QLabel(QStringLiteral("共 %1 条　Ctrl+F 查找　Ctrl+S 另存为　Ctrl+C 复制").arg(m_list.Count()), this);
+    auto* hint = new QLabel(
+        QStringLiteral("共 %1 条　Ctrl+F 查找　Ctrl+S 另存为　Ctrl+C 复制").arg(m_list.Count()), this);
     hint->setObjectName(QStringLiteral("未中奖名单说明"));
 
     auto* layout = new QVBoxLayout(this);
@@ -83,10 +84,12 @@ NonWinnerWindow::NonWinnerWindow(NonWinnerList list, SaveAsDialog& saveAs, Messa
     const auto findNext = [this] { FindNext(m_findText->text()); };
     connect(m_findText, &QLineEdit::returnPressed, this, findNext);
     connect(findButton, &QPushButton::clicked, this, findNext);
-    connect(new QShortcut(QKeySequence::Find, this), &QShortcut::activated, this, &NonWinnerWindow::ShowFindBar);
+    connect(new QShortcut(QKeySequence::Find, this), &QShortcut::activated, this,
+            &NonWinnerWindow::ShowFindBar);
     connect(new QShortcut(QKeySequence::FindNext, this), &QShortcut::activated, this, findNext);
     connect(new QShortcut(QKeySequence::Save, this), &QShortcut::activated, this, &NonWinnerWindow::SaveAs);
-    connect(new QShortcut(QKeySequence::Copy, this), &QShortcut::activated, this, &NonWinnerWindow::CopySelection);
+    connect(new QShortcut(QKeySequence::Copy, this), &QShortcut::activated, this,
+            &NonWinnerWindow::CopySelection);
     connect(new QShortcut(QKeySequence(Qt::Key_Escape), m_findBar), &QShortcut::activated, m_findBar,
             &QWidget::hide);
 }
@@ -133,7 +136,8 @@ bool NonWinnerWindow::SaveAs() {
 
 QString NonWinnerWindow::SelectedText() const {
     QModelIndexList rows = m_view->selectionModel()->selectedRows();
-    std::sort(rows.begin(), rows.end(), [](const QModelIndex& a, const QModelIndex& b) { return a.row() < b.row(); });
+    std::sort(rows.begin(), rows.end(),
+              [](const QModelIndex& a, const QModelIndex& b) { return a.row() < b.row(); });
     QStringList lines;
     lines.reserve(rows.size());
     for (const QModelIndex& row : rows) lines << FromGbk(m_list.EntryAt(static_cast<size_t>(row.row())));

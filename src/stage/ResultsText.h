@@ -2,8 +2,8 @@
 
 #include <QHash>
 #include <QStringList>
-#include <memory>
 #include <QWidget>
+#include <memory>
 
 class QTextLayout;
 

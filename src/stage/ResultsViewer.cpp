@@ -40,7 +40,8 @@ constexpr int kScrollPeriodMs = 500;
 constexpr size_t kPrintProgressLines = 2000;
 
 const QStringList& AlignmentItems() {
-    static const QStringList items{QStringLiteral("左对齐"), QStringLiteral("居中"), QStringLiteral("右对齐")};
+    static const QStringList items{QStringLiteral("左对齐"), QStringLiteral("居中"),
+                                   QStringLiteral("右对齐")};
     return items;  // indexed by TextAlign
 }
 
@@ -70,7 +71,8 @@ QFont FaceWithFallback(const QString& face, const QFont& base) {
 }  // namespace
 
 int ResultsViewer::ScaledDesignPixels(int designPixels, int windowHeight) {
-    const double scaled = std::round(double{1} * designPixels * std::max(windowHeight, 1) / kDesignWindowHeight);
+    const double scaled =
+        std::round(double{1} * designPixels * std::max(windowHeight, 1) / kDesignWindowHeight);
     return static_cast<int>(std::clamp(scaled, 1.0, 100000.0));
 }
 
@@ -157,9 +159,7 @@ void ResultsViewer::CreateMenu() {
         action->setObjectName(AlignmentItems()[i]);
         action->setCheckable(true);
         action->setChecked(static_cast<TextAlign>(i) == TextAlign::Centre);
-        connect(action, &QAction::triggered, this, [this, i] {
-            SetAlignment(static_cast<TextAlign>(i));
-        });
+        connect(action, &QAction::triggered, this, [this, i] { SetAlignment(static_cast<TextAlign>(i)); });
     }
     add(m_menu, QStringLiteral("关闭"), &ResultsViewer::CloseViewer);
 }
@@ -168,8 +168,9 @@ void ResultsViewer::ApplyStoredSettings(const QString& mainTitle) {
     m_title->setText(mainTitle + QStringLiteral("抽奖结果"));
     m_scrollTimer->start(kScrollPeriodMs);
 
-    const ResultsViewerSettings stored =
-        m_services.config != nullptr ? ReadResultsViewerSettings(*m_services.config) : ResultsViewerSettings();
+    const ResultsViewerSettings stored = m_services.config != nullptr
+                                             ? ReadResultsViewerSettings(*m_services.config)
+                                             : ResultsViewerSettings();
     m_text->SetAlignment(ToQt(stored.align));
     if (stored.alignStored) {
         for (int i = 0; i < AlignmentItems().size(); ++i) {
@@ -184,8 +185,10 @@ void ResultsViewer::ApplyStoredSettings(const QString& mainTitle) {
         widget->setFont(shown);
     };
     applyFont(m_text, stored.text);
-    if (stored.text.colour) ShowTextColour(ColourFromRef(*stored.text.colour));
-    else ShowTextColour(m_textColour);
+    if (stored.text.colour)
+        ShowTextColour(ColourFromRef(*stored.text.colour));
+    else
+        ShowTextColour(m_textColour);
 
     if (stored.title) m_title->setText(FromGbk(*stored.title));
     applyFont(m_title, stored.titleFont);
@@ -285,8 +288,10 @@ void ResultsViewer::ChangeFont(bool title) {
             font.setUnderline(choice->underline);
             font.setStrikeOut(choice->strikeOut);
             target->setFont(font);
-            if (title) ShowTitleColour(choice->colour);
-            else ShowTextColour(choice->colour);
+            if (title)
+                ShowTitleColour(choice->colour);
+            else
+                ShowTextColour(choice->colour);
         }
     }
     // Written also after a cancel: the keys then hold what is shown.
@@ -297,8 +302,8 @@ void ResultsViewer::ChangeFont(bool title) {
                                     ToGbk(font.family()));
     m_services.config->WriteSetting(kSectionYanse, title ? ResultsTitleFontSizeKey() : ResultsFontSizeKey(),
                                     std::to_string(PointsOf(font)));
-    m_services.config->WriteSetting(kSectionYanse, title ? ResultsTitleFontColourKey() : ResultsFontColourKey(),
-                                    std::to_string(colour));
+    m_services.config->WriteSetting(
+        kSectionYanse, title ? ResultsTitleFontColourKey() : ResultsFontColourKey(), std::to_string(colour));
 }
 
 void ResultsViewer::ChangeTextFont() {
@@ -322,8 +327,9 @@ void ResultsViewer::ChangeBackground() {
 
 void ResultsViewer::ChangeTitle() {
     if (m_services.inputBox == nullptr) return;
-    const std::string stored =
-        m_services.config != nullptr ? m_services.config->ReadSetting(kSectionZbt, kResultsTitleKey) : std::string();
+    const std::string stored = m_services.config != nullptr
+                                   ? m_services.config->ReadSetting(kSectionZbt, kResultsTitleKey)
+                                   : std::string();
     const QString initial = FromGbk(stored);
     const QString prompt = QStringLiteral("请输入抽奖结果显示标题");
     const std::optional<QString> entered = m_services.inputBox->Ask(prompt, prompt, initial, false);
@@ -361,8 +367,8 @@ void ResultsViewer::PrintResults() {
     std::unique_ptr<QProgressDialog> progress;
     const size_t lineEnds = static_cast<size_t>(std::count(m_resultsText.begin(), m_resultsText.end(), '\n'));
     if (lineEnds >= kPrintProgressLines) {
-        progress = std::make_unique<QProgressDialog>(QStringLiteral("正在打印抽奖结果..."), QStringLiteral("取消"),
-                                                     0, 1000, this);
+        progress = std::make_unique<QProgressDialog>(QStringLiteral("正在打印抽奖结果..."),
+                                                     QStringLiteral("取消"), 0, 1000, this);
         progress->setObjectName(QStringLiteral("打印进度"));
         progress->setWindowModality(Qt::WindowModal);
         progress->setMinimumDuration(0);

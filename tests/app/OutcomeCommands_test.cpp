@@ -30,10 +30,11 @@ protected:
         std::string list;
         for (int i = 1; i <= entries; ++i) list += "P" + std::to_string(100 + i) + "\r\n";
         WriteGbk("抽奖号码库.txt", list);
-        WriteGbk("peizhi.a", "[zbt]\r\n特等奖=特等奖\r\n特等奖人数=3\r\n特等奖一次抽取人数=" + std::to_string(perDraw) +
-                                 "\r\n禁用特效=真\r\n");
+        WriteGbk("peizhi.a", "[zbt]\r\n特等奖=特等奖\r\n特等奖人数=3\r\n特等奖一次抽取人数=" +
+                                 std::to_string(perDraw) + "\r\n禁用特效=真\r\n");
         MainWindow& window = Start();
-        m_outcome = std::make_unique<OutcomeCommands>(window, OutcomeServices{&m_print, &m_opener, &m_saveAs});
+        m_outcome =
+            std::make_unique<OutcomeCommands>(window, OutcomeServices{&m_print, &m_opener, &m_saveAs});
         return window;
     }
     void ChooseTier() {
@@ -71,7 +72,8 @@ TEST_F(OutcomeCommandsTest, AForfeitIsWrittenWithTheLoweredCountAtOnce) {
     ASSERT_EQ(m_inputs.calls.size(), 1u);
     EXPECT_EQ(m_inputs.calls[0].caption, QStringLiteral("确定当前某人放弃领奖吗？"));
     EXPECT_EQ(m_inputs.calls[0].prompt,
-              QStringLiteral("如确定某人放弃领奖，请输入此人名单(或号码),然后点【确定】\r\n\r\n否则，请点击【取消】"));
+              QStringLiteral(
+                  "如确定某人放弃领奖，请输入此人名单(或号码),然后点【确定】\r\n\r\n否则，请点击【取消】"));
     EXPECT_EQ(m_inputs.calls[0].initial, QString());
 
     EXPECT_EQ(LabelText("透明标签_抽取进度"), QStringLiteral("特等奖 已抽取2名"));
@@ -100,9 +102,10 @@ TEST_F(OutcomeCommandsTest, ForfeitRefusalsAndCancelChangeNothing) {
     window.RunMenuCommand(QStringLiteral("当前某中奖人放弃"));
     window.StopDraw();
     window.NextFrame();
-    EXPECT_EQ(MessageTexts(), (std::vector<QString>{QStringLiteral("没有选择抽奖等级！请选择！"),
-                                                    QStringLiteral("当前奖项还没有人抽取！"),
-                                                    QStringLiteral("正在抽奖，请先停止抽奖再登记放弃领奖！")}));
+    EXPECT_EQ(MessageTexts(),
+              (std::vector<QString>{QStringLiteral("没有选择抽奖等级！请选择！"),
+                                    QStringLiteral("当前奖项还没有人抽取！"),
+                                    QStringLiteral("正在抽奖，请先停止抽奖再登记放弃领奖！")}));
     EXPECT_TRUE(m_inputs.calls.empty());
 
     const std::string results = File("抽奖结果.txt");
@@ -138,7 +141,8 @@ TEST_F(OutcomeCommandsTest, TheNonWinnerListShowsThePoolInOrderAndDeletesTheOldF
     EXPECT_FALSE(list->isModal());
     EXPECT_TRUE(list->isVisible());
     std::string expected;
-    for (size_t p = 0; p < window.Pool().Count(); ++p) expected += std::string(window.Pool().EntryAt(p)) + "\r\n";
+    for (size_t p = 0; p < window.Pool().Count(); ++p)
+        expected += std::string(window.Pool().EntryAt(p)) + "\r\n";
     EXPECT_EQ(list->List().Text(), expected);
     ASSERT_EQ(list->View()->model()->rowCount(), 4);
     EXPECT_EQ(list->View()->model()->index(0, 0).data().toString(),
@@ -175,7 +179,8 @@ TEST_F(OutcomeCommandsTest, TheNonWinnerListIsRefusedWhileADrawRolls) {
     window.StartDraw();
     window.RunMenuCommand(QStringLiteral("查看未中奖名单"));
     EXPECT_EQ(m_outcome->NonWinners(), nullptr);
-    EXPECT_EQ(MessageTexts(), std::vector<QString>{QStringLiteral("正在抽奖，请先停止抽奖再查看未中奖名单！")});
+    EXPECT_EQ(MessageTexts(),
+              std::vector<QString>{QStringLiteral("正在抽奖，请先停止抽奖再查看未中奖名单！")});
 }
 
 TEST_F(OutcomeCommandsTest, TheNonWinnerListFindsAndSavesAsGbkOrUtf8) {
@@ -247,7 +252,8 @@ TEST_F(OutcomeCommandsTest, ViewResultsShowsTheResultsLogOverTheStage) {
                   LabelText("透明标签_主标题") + QStringLiteral("抽奖结果"));
     };
     window.RunMenuCommand(QStringLiteral("查看中奖结果"));
-    QString expected = FromGbk(window.Records().ResultsText()).replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    QString expected =
+        FromGbk(window.Records().ResultsText()).replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
     expected.chop(1);
     EXPECT_EQ(shown, expected);
     EXPECT_EQ(shown.count(QStringLiteral("  ------  特等奖")), 2);

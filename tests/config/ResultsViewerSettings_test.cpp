@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "config/IniFile.h"
 #include "TempDirFixture.h"
+#include "config/IniFile.h"
 #include "platform/GbkLiteral.h"
 
 namespace korvani {
@@ -41,7 +41,8 @@ TEST_F(ResultsViewerSettingsTest, OpeningStepsReadEachStoredValueByItself) {
 
     const std::vector<Case> cases = {
         {"nothing stored", "", none},
-        {"empty values", "[zbt]\r\ncjjgbt=\r\n查看对齐方式=\r\n[yanse]\r\n结果字体=\r\n结果字体大小=\r\n结果背景颜色=\r\n",
+        {"empty values",
+         "[zbt]\r\ncjjgbt=\r\n查看对齐方式=\r\n[yanse]\r\n结果字体=\r\n结果字体大小=\r\n结果背景颜色=\r\n",
          none},
         {"alignment 2", "[zbt]\r\n查看对齐方式=2\r\n", right},
         {"alignment 0", "[zbt]\r\n查看对齐方式=0\r\n", left},
@@ -53,7 +54,8 @@ TEST_F(ResultsViewerSettingsTest, OpeningStepsReadEachStoredValueByItself) {
          fonts},
         {"cjjgbt", "[zbt]\r\ncjjgbt=年会中奖名单\r\n", titled},
         {"letters, negative and huge",
-         "[yanse]\r\n结果字体大小=abc\r\n结果字体颜色=abc\r\n结果标题字体大小=100000\r\n结果标题字体颜色=-1\r\n"
+         "[yanse]\r\n结果字体大小=abc\r\n结果字体颜色=abc\r\n结果标题字体大小=100000\r\n结果标题字体颜色=-"
+         "1\r\n"
          "结果背景颜色=1e300\r\n",
          odd},
     };
@@ -66,7 +68,8 @@ TEST_F(ResultsViewerSettingsTest, OpeningStepsReadEachStoredValueByItself) {
         EXPECT_EQ(got.title, want.title) << c.name;
         EXPECT_EQ(got.align, want.align) << c.name;
         EXPECT_EQ(got.alignStored, want.alignStored) << c.name;
-        for (const auto& [g, w] : {std::pair{&got.text, &want.text}, std::pair{&got.titleFont, &want.titleFont}}) {
+        for (const auto& [g, w] :
+             {std::pair{&got.text, &want.text}, std::pair{&got.titleFont, &want.titleFont}}) {
             EXPECT_EQ(g->face, w->face) << c.name;
             EXPECT_EQ(g->points, w->points) << c.name;
             EXPECT_EQ(g->colour, w->colour) << c.name;

@@ -46,12 +46,20 @@ TEST(NonWinnerListTest, FindsTheNextEntryWrapsAroundAndRespectsCharacters) {
         size_t expected;
     };
     const std::vector<Case> cases = {
-        {"an", 0, 1},  {"an", 2, 4},   {"an", 5, 1},       {"apple", 1, 0}, {"zzz", 0, 6},
-        {"", 0, 6},    {spanning, 0, 6}, {Gbk("丁"), 0, 3}, {"x", 99, 5},
+        {"an", 0, 1},
+        {"an", 2, 4},
+        {"an", 5, 1},
+        {"apple", 1, 0},
+        {"zzz", 0, 6},
+        {"", 0, 6},
+        {spanning, 0, 6},
+        {Gbk("丁"), 0, 3},
+        {"x", 99, 5},
         // A needle never matches across the line end between two entries.
         {"e\r\nb", 0, 6},
     };
-    for (const Case& c : cases) EXPECT_EQ(list.Find(c.needle, c.from), c.expected) << c.needle << " from " << c.from;
+    for (const Case& c : cases)
+        EXPECT_EQ(list.Find(c.needle, c.from), c.expected) << c.needle << " from " << c.from;
 }
 
 }  // namespace

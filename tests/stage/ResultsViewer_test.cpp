@@ -52,26 +52,30 @@ protected:
         }
         m_ini = std::make_unique<IniFile>(m_dir / "peizhi.a");
         ResultsViewerServices services{m_ini.get(), &m_fonts, &m_colours, &m_inputs, &m_print};
-        m_viewer = std::make_unique<ResultsViewer>(services, QStringLiteral("年会"), resultsGbk, geometry, nullptr);
+        m_viewer =
+            std::make_unique<ResultsViewer>(services, QStringLiteral("年会"), resultsGbk, geometry, nullptr);
         m_viewer->show();
         return *m_viewer;
     }
     QLabel* Title() const { return m_viewer->findChild<QLabel*>(QStringLiteral("透明标签_中奖结果")); }
     ResultsText* Text() const { return m_viewer->findChild<ResultsText*>(QStringLiteral("编辑框1")); }
-    Qt::Alignment TextAlignment() const {
-        return Text()->Alignment() & Qt::AlignHorizontal_Mask;
+    Qt::Alignment TextAlignment() const { return Text()->Alignment() & Qt::AlignHorizontal_Mask; }
+    std::string Setting(const char* section, const char* key) {
+        return m_ini->ReadSetting(section, Gbk(key));
     }
-    std::string Setting(const char* section, const char* key) { return m_ini->ReadSetting(section, Gbk(key)); }
     void Choose(const char* item) { m_viewer->MenuItem(QString::fromUtf8(item))->trigger(); }
     static std::string Lines(int count) {
         std::string text;
-        for (int i = 1; i <= count; ++i) text += "L" + std::to_string(i) + "  ------  " + Gbk("一等奖") + "\r\n";
+        for (int i = 1; i <= count; ++i)
+            text += "L" + std::to_string(i) + "  ------  " + Gbk("一等奖") + "\r\n";
         return text;
     }
     // The text of a PDF file, page by page when `page` is set.
     static QString PdfText(const QString& pdf, int page = 0) {
         QStringList args;
-        if (page > 0) args << QStringLiteral("-f") << QString::number(page) << QStringLiteral("-l") << QString::number(page);
+        if (page > 0)
+            args << QStringLiteral("-f") << QString::number(page) << QStringLiteral("-l")
+                 << QString::number(page);
         args << pdf << QStringLiteral("-");
         QProcess process;
         process.start(QStringLiteral("pdftotext"), args);
@@ -82,7 +86,8 @@ protected:
         QProcess process;
         process.start(QStringLiteral("pdfinfo"), {pdf});
         process.waitForFinished(30000);
-        for (const QString& line : QString::fromUtf8(process.readAllStandardOutput()).split(QLatin1Char('\n'))) {
+        for (const QString& line :
+             QString::fromUtf8(process.readAllStandardOutput()).split(QLatin1Char('\n'))) {
             if (line.startsWith(QStringLiteral("Pages:"))) return line.mid(6).trimmed().toInt();
         }
         return -1;
@@ -120,24 +125,49 @@ TEST_F(ResultsViewerTest, OpeningAppliesEachStoredSetting) {
     const QColor yellow(255, 255, 0), red(255, 0, 0);
     const std::vector<Case> cases = {
         {"none", "", QStringLiteral("年会抽奖结果"), Qt::AlignHCenter, "居中", yellow, yellow, red, 0, {}},
-        {"alignment 2", "[zbt]\r\n查看对齐方式=2\r\n", QStringLiteral("年会抽奖结果"), Qt::AlignRight, "右对齐",
-         yellow, yellow, red, 0, {}},
-        {"alignment 5", "[zbt]\r\n查看对齐方式=5\r\n", QStringLiteral("年会抽奖结果"), Qt::AlignHCenter, "居中",
-         yellow, yellow, red, 0, {}},
+        {"alignment 2",
+         "[zbt]\r\n查看对齐方式=2\r\n",
+         QStringLiteral("年会抽奖结果"),
+         Qt::AlignRight,
+         "右对齐",
+         yellow,
+         yellow,
+         red,
+         0,
+         {}},
+        {"alignment 5",
+         "[zbt]\r\n查看对齐方式=5\r\n",
+         QStringLiteral("年会抽奖结果"),
+         Qt::AlignHCenter,
+         "居中",
+         yellow,
+         yellow,
+         red,
+         0,
+         {}},
         {"fonts and colours",
          "[yanse]\r\n结果字体=Serif\r\n结果字体大小=30\r\n结果字体颜色=65280\r\n结果标题字体颜色=16711680\r\n"
          "结果背景颜色=0\r\n",
          QStringLiteral("年会抽奖结果"), Qt::AlignHCenter, "居中", QColor(0, 255, 0), QColor(0, 0, 255),
          QColor(0, 0, 0), 30, QStringLiteral("Serif")},
-        {"cjjgbt", "[zbt]\r\ncjjgbt=获奖名单\r\n查看对齐方式=0\r\n", QStringLiteral("获奖名单"), Qt::AlignLeft, "左对齐",
-         yellow, yellow, red, 0, {}},
+        {"cjjgbt",
+         "[zbt]\r\ncjjgbt=获奖名单\r\n查看对齐方式=0\r\n",
+         QStringLiteral("获奖名单"),
+         Qt::AlignLeft,
+         "左对齐",
+         yellow,
+         yellow,
+         red,
+         0,
+         {}},
     };
     for (const Case& c : cases) {
         ResultsViewer& viewer = Open(c.settings, Lines(3));
         EXPECT_EQ(Title()->text(), c.title) << c.name;
         EXPECT_EQ(TextAlignment(), c.alignment) << c.name;
         for (const char* item : {"左对齐", "居中", "右对齐"}) {
-            EXPECT_EQ(viewer.IsTicked(QString::fromUtf8(item)), std::string(item) == c.ticked) << c.name << item;
+            EXPECT_EQ(viewer.IsTicked(QString::fromUtf8(item)), std::string(item) == c.ticked)
+                << c.name << item;
         }
         EXPECT_EQ(Text()->TextColour(), c.text) << c.name;
         EXPECT_EQ(TextColour(Title()), c.titleColour) << c.name;
@@ -147,7 +177,8 @@ TEST_F(ResultsViewerTest, OpeningAppliesEachStoredSetting) {
             EXPECT_EQ(Text()->font().pointSize(), c.textPoints) << c.name;
             EXPECT_EQ(Text()->font().families().value(0), c.textFamily) << c.name;
         }
-        EXPECT_EQ(Text()->Text(), QStringLiteral("L1  ------  一等奖\nL2  ------  一等奖\nL3  ------  一等奖"))
+        EXPECT_EQ(Text()->Text(),
+                  QStringLiteral("L1  ------  一等奖\nL2  ------  一等奖\nL3  ------  一等奖"))
             << c.name;
     }
 }
@@ -250,8 +281,8 @@ TEST_F(ResultsViewerTest, TheMenuHasEveryItemInItsPlace) {
     walk(viewer.Menu(), 1);
     EXPECT_EQ(viewer.Menu()->title(), QStringLiteral("打印"));
     QStringList expected;
-    for (const char* item : {"1:打印抽奖结果", "1:抽奖结果字体颜色", "1:背景颜色", "1:标题", "2:抽奖结果标题", "2:标题字体颜色",
-                             "1:对齐方式", "2:左对齐", "2:居中", "2:右对齐", "1:关闭"}) {
+    for (const char* item : {"1:打印抽奖结果", "1:抽奖结果字体颜色", "1:背景颜色", "1:标题", "2:抽奖结果标题",
+                             "2:标题字体颜色", "1:对齐方式", "2:左对齐", "2:居中", "2:右对齐", "1:关闭"}) {
         expected << QString::fromUtf8(item);
     }
     EXPECT_EQ(outline, expected);
@@ -333,7 +364,8 @@ TEST_F(ResultsViewerTest, BackgroundTitleAndAlignmentCommandsShowAndStore) {
         const char* item;
         Qt::Alignment alignment;
         const char* stored;
-    } alignments[] = {{"右对齐", Qt::AlignRight, "2"}, {"左对齐", Qt::AlignLeft, "0"}, {"居中", Qt::AlignHCenter, "1"}};
+    } alignments[] = {
+        {"右对齐", Qt::AlignRight, "2"}, {"左对齐", Qt::AlignLeft, "0"}, {"居中", Qt::AlignHCenter, "1"}};
     for (const auto& a : alignments) {
         Choose(a.item);
         EXPECT_EQ(TextAlignment(), a.alignment) << a.item;
