@@ -108,7 +108,10 @@ void ResultsViewer::CreateControls(const QRect& mainGeometry) {
     m_title->setObjectName(QStringLiteral("透明标签_中奖结果"));
     m_title->setGeometry(0, 5, width, titleHeight);
     m_title->setAlignment(Qt::AlignCenter);
-    QFont titleFont = FaceWithFallback(QStringLiteral("黑体"), QFont());
+    // A bold sans face: 黑体 by either of its names, else the CJK sans faces of this machine.
+    QFont titleFont;
+    titleFont.setFamilies({QStringLiteral("黑体"), QStringLiteral("SimHei"),
+                           QStringLiteral("WenQuanYi Micro Hei"), QStringLiteral("Noto Sans CJK SC")});
     titleFont.setPixelSize(ScaledDesignPixels(kDesignTitleFontPixels, height));
     titleFont.setBold(true);
     m_title->setFont(titleFont);

@@ -128,6 +128,22 @@ TEST_F(OutcomeCommandsTest, AForfeitTextWithLineEndsGoesInAsOneLine) {
     EXPECT_EQ(results.substr(results.size() - line.size()), line);
 }
 
+TEST_F(OutcomeCommandsTest, AnOverlongForfeitTextIsRefusedWithAMessage) {
+    MainWindow& window = StartEvent();
+    ChooseTier();
+    RunDraw();
+    const std::string results = File("抽奖结果.txt");
+    const std::string config = ConfigBytes();
+    m_inputs.PushAnswer(QString(20 * 1024 * 1024, QLatin1Char('x')));
+    window.RunMenuCommand(QStringLiteral("当前某中奖人放弃"));
+    EXPECT_EQ(MessageTexts(), std::vector<QString>{QStringLiteral(
+                                  "输入的内容过长（超过4096字节），请只输入放弃领奖者的名单或号码！")});
+    EXPECT_EQ(File("抽奖结果.txt"), results);
+    EXPECT_EQ(ConfigBytes(), config);
+    EXPECT_EQ(LabelText("透明标签_抽取进度"), QStringLiteral("特等奖 已抽取1名"));
+    EXPECT_EQ(window.Draw().nextOrdinal, 2);
+}
+
 TEST_F(OutcomeCommandsTest, TheNonWinnerListShowsThePoolInOrderAndDeletesTheOldFile) {
     MainWindow& window = StartEvent(6, 2);
     WriteGbk("未中奖名单.txt", "old list\r\n");
