@@ -29,6 +29,7 @@ struct DrawEnd;
 struct DrawMessage;
 struct SelectionOutcome;
 class LoadingSplash;
+class OutcomeCommands;
 class StageMenu;
 struct DragRule;
 class PictureBox;
@@ -98,6 +99,9 @@ protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
+    // The outcome commands (forfeit, lists, export, the results viewer) work on the draw's records.
+    friend class OutcomeCommands;
+
     void CreateControls();
 
     // The stage's pop-up menu and the Ctrl-drags of its elements (LayoutDrag.cpp).

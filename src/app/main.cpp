@@ -5,10 +5,14 @@
 #include <cstdlib>
 
 #include "app/MainWindow.h"
+#include "app/OutcomeCommands.h"
 #include "platform/Clock.h"
 #include "platform/ColourPicker.h"
+#include "platform/DesktopOpener.h"
 #include "platform/Dialogs.h"
 #include "platform/FontDialog.h"
+#include "platform/PrintDialog.h"
+#include "platform/SaveAsDialog.h"
 #include "platform/SoundPlayer.h"
 #include "platform/FileChooser.h"
 
@@ -41,6 +45,10 @@ int main(int argc, char** argv) {
     };
 
     korvani::MainWindow window(context);
+    korvani::QtPrintDialog printDialog;
+    korvani::QtDesktopOpener desktopOpener;
+    korvani::QtSaveAsDialog saveAsDialog;
+    korvani::OutcomeCommands outcome(window, {&printDialog, &desktopOpener, &saveAsDialog});
     // KORVANI_LOG_EVENTS=1 reports on standard error when the stage is up and every hot-key
     // handling, for end-to-end checks and the start-up benchmark.
     const bool logEvents = qEnvironmentVariableIntValue("KORVANI_LOG_EVENTS") == 1;

@@ -4,6 +4,7 @@
 #include <QString>
 #include <deque>
 #include <optional>
+#include <vector>
 
 namespace korvani {
 
@@ -25,6 +26,9 @@ public:
     virtual ~FontDialog() = default;
     // The confirmed choice, or nothing when the operator cancels.
     virtual std::optional<FontChoice> Choose() = 0;
+    // Makes `current` the choice the next Choose opens with (the results viewer opens it on the
+    // font and colour in use).
+    virtual void Preset(const FontChoice& /*current*/) {}
 };
 
 // The real dialog: Qt's font selection with a colour row below it, OK and Cancel; application
@@ -33,6 +37,7 @@ class QtFontDialog final : public FontDialog {
 public:
     QtFontDialog();
     std::optional<FontChoice> Choose() override;
+    void Preset(const FontChoice& current) override { m_previous = current; }
 
 private:
     FontChoice m_previous;
@@ -43,8 +48,10 @@ class ScriptedFontDialog final : public FontDialog {
 public:
     void PushAnswer(std::optional<FontChoice> answer) { m_answers.push_back(std::move(answer)); }
     std::optional<FontChoice> Choose() override;
+    void Preset(const FontChoice& current) override { presets.push_back(current); }
 
     int calls = 0;
+    std::vector<FontChoice> presets;
 
 private:
     std::deque<std::optional<FontChoice>> m_answers;

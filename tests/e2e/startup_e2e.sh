@@ -25,7 +25,10 @@ xdotool windowfocus --sync "$other"
 focused=$(xdotool getwindowfocus)
 [ "$focused" != "$main" ] || { echo "the other window did not get the focus"; exit 1; }
 xdotool key F1
-e2e_wait_grep 'hot key F1 handled' "$E2E_DIR/korvani.err"
+# F1 opens the results viewer over the stage; F1 again, still from the other program, closes it.
+wait_shown '^抽奖结果$' >/dev/null
+xdotool key F1
+e2e_wait_grep 'hot key F1 handled (viewer closed)' "$E2E_DIR/korvani.err"
 
 # The program is still running and wrote its window mode at start.
 kill -0 "$E2E_APP_PID"

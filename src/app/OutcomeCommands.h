@@ -1,0 +1,57 @@
+#pragma once
+
+#include <QObject>
+#include <QPointer>
+#include <memory>
+#include <string_view>
+
+namespace korvani {
+
+class DesktopOpener;
+class MainWindow;
+class NonWinnerWindow;
+class PrintDialog;
+class ResultsViewer;
+class SaveAsDialog;
+struct DrawMessage;
+
+// Host services of the outcome commands that the main window does not carry itself.
+struct OutcomeServices {
+    PrintDialog* printDialog = nullptr;
+    DesktopOpener* desktopOpener = nullptr;
+    SaveAsDialog* saveAsDialog = nullptr;
+};
+
+// The four commands of the stage's pop-up menu that act on the outcome of the draws, wired into
+// the main window's menu hooks, plus F1: "当前某中奖人放弃" (Forfeit), "查看未中奖名单"
+// (ShowNonWinners), "导出中奖结果" (ExportResults) and "查看中奖结果" (ViewResults).
+class OutcomeCommands final : public QObject {
+    Q_OBJECT
+public:
+    OutcomeCommands(MainWindow& window, OutcomeServices services);
+    ~OutcomeCommands() override;
+
+    void Forfeit();
+    void ShowNonWinners();
+    void ExportResults();
+    // Opens the results viewer modally; returns when it closes. Does nothing while it is open.
+    void ViewResults();
+
+    // The viewer while it is open, else nullptr.
+    ResultsViewer* Viewer() const { return m_viewer; }
+    // The latest non-winner window while it exists, else nullptr.
+    NonWinnerWindow* NonWinners() const;
+
+private:
+    bool DrawRunning() const;
+    void Show(const DrawMessage& message);
+    // Runs after a forfeit has reached the disk: the forfeit's audit record joins here.
+    void ForfeitPersisted(std::string_view forfeitLine);
+
+    MainWindow& m_window;
+    OutcomeServices m_services;
+    ResultsViewer* m_viewer = nullptr;
+    QPointer<NonWinnerWindow> m_nonWinners;
+};
+
+}  // namespace korvani
