@@ -24,6 +24,7 @@ class QTimer;
 namespace korvani {
 
 class DrawCycle;
+class EffectsWindow;
 class GlobalHotKey;
 struct DrawEnd;
 struct DrawMessage;
@@ -141,7 +142,7 @@ private:
     void ShowSelection(const SelectionOutcome& selection);
     void EndOfDraw(const DrawEnd& end);
     void WriteDrawFiles();
-    void BeginCelebration();
+    void BeginCelebration(int32_t effectsMs);
     void EndCelebration();
 
     AppContext m_context;
@@ -173,7 +174,7 @@ private:
     QTimer* m_effectsTimer = nullptr;
     uint32_t m_nextFrameAt = 0;
     int32_t m_lastDrawBatch = 0;
-    bool m_celebrating = false;
+    EffectsWindow* m_effects = nullptr;  // the fireworks over the stage while they play
 
     QColor m_backgroundColour{255, 0, 0};
     QImage m_backgroundImage;

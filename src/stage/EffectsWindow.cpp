@@ -1,0 +1,131 @@
+#include "stage/EffectsWindow.h"
+
+#include <QEvent>
+#include <QPaintEvent>
+#include <QPainter>
+#include <QRadialGradient>
+#include <QTimer>
+#include <algorithm>
+#include <cmath>
+
+#include "platform/Clock.h"
+
+namespace korvani {
+
+namespace {
+
+QColor SparkColour(uint32_t colour, float alpha) {
+    return QColor(static_cast<int>((colour >> 16) & 0xFF), static_cast<int>((colour >> 8) & 0xFF),
+                  static_cast<int>(colour & 0xFF), std::clamp(static_cast<int>(alpha * 255.0f), 0, 255));
+}
+
+}  // namespace
+
+EffectsWindow::EffectsWindow(uint32_t seed, int32_t durationMs, const Clock& clock, QWidget* stage)
+    : QWidget(stage),
+      m_clock(clock),
+      m_show(PickFireworksStyle(seed), seed, stage->width(), stage->height(), durationMs) {
+    setObjectName(QStringLiteral("EffectsWindow"));
+    setAttribute(Qt::WA_TransparentForMouseEvents);
+    setAttribute(Qt::WA_NoSystemBackground);
+    setFocusPolicy(Qt::NoFocus);
+    setGeometry(stage->rect());
+    stage->installEventFilter(this);
+    m_lastMs = m_clock.Milliseconds();
+    m_timer = new QTimer(this);
+    m_timer->setTimerType(Qt::PreciseTimer);
+    connect(m_timer, &QTimer::timeout, this, &EffectsWindow::Tick);
+    m_timer->start(kFrameMs);
+}
+
+bool EffectsWindow::eventFilter(QObject* watched, QEvent* event) {
+    // The layer keeps covering the stage through window-mode changes and resizes; a minimised
+    // window may report an empty size, which the show takes in its stride.
+    if (watched == parent() && event->type() == QEvent::Resize) {
+        const QRect stage = parentWidget()->rect();
+        setGeometry(stage);
+        m_show.Resize(stage.width(), stage.height());
+        m_glows.clear();
+        m_lastDirty = QRect();
+        update();
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void EffectsWindow::Tick() {
+    const uint32_t now = m_clock.Milliseconds();
+    const uint32_t elapsed = now - m_lastMs;
+    m_lastMs = now;
+    // A stalled event loop (a modal box over the stage) must not fast-forward a whole show.
+    m_show.Advance(static_cast<int32_t>(std::min<uint32_t>(elapsed, 250)));
+    ++m_frames;
+
+    // Only the part of the stage where sparks were or are now is painted again.
+    const FireworksSimulation::Box box = m_show.Bounds(m_glowSize + 2);
+    const QRect nowRect = box.width > 0 ? QRect(box.left, box.top, box.width, box.height) : QRect();
+    const QRect dirty = (m_lastDirty | nowRect) & rect();
+    m_lastDirty = nowRect;
+    if (!dirty.isEmpty()) update(dirty);
+    if (m_show.Finished()) m_timer->stop();
+    Q_EMIT FrameShown();
+}
+
+const QImage& EffectsWindow::Glow(uint32_t colour) {
+    const int size = std::max(7, static_cast<int>(std::lround(11.0 * std::min(width(), height()) / 1080.0)));
+    if (size != m_glowSize) {
+        m_glows.clear();
+        m_glowSize = size;
+    }
+    auto found = m_glows.find(colour);
+    if (found != m_glows.end()) return *found;
+    QImage glow(size, size, QImage::Format_ARGB32_Premultiplied);
+    glow.fill(Qt::transparent);
+    QPainter painter(&glow);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const qreal radius = size / 2.0;
+    QRadialGradient gradient(QPointF(radius, radius), radius);
+    gradient.setColorAt(0.0, QColor(255, 255, 255, 255));
+    gradient.setColorAt(0.25, SparkColour(colour, 1.0f));
+    gradient.setColorAt(0.6, SparkColour(colour, 0.35f));
+    gradient.setColorAt(1.0, SparkColour(colour, 0.0f));
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(gradient);
+    painter.drawEllipse(QRectF(0, 0, size, size));
+    painter.end();
+    return *m_glows.insert(colour, glow);
+}
+
+void EffectsWindow::PaintSparks(QPainter& painter, const QRect& clip) {
+    const qreal scale = std::max(0.5, std::min(width(), height()) / 1080.0);
+    const qreal trailWidth = std::max(1.0, 2.0 * scale);
+    QPointF line[Spark::kTrailCapacity + 1];
+    for (const Spark& spark : m_show.Sparks()) {
+        const float brightness = m_show.Brightness(spark);
+        if (brightness < 0.03f) continue;
+        const QImage& glow = Glow(spark.colour);
+        const int half = glow.width() / 2;
+        const QPoint head(static_cast<int>(spark.x), static_cast<int>(spark.y));
+        if (!clip.intersects(QRect(head.x() - half - 40, head.y() - half - 40, glow.width() + 80,
+                                   glow.height() + 80)))
+            continue;
+        if (spark.trailLength > 0) {
+            line[0] = QPointF(spark.x, spark.y);
+            for (int i = 0; i < spark.trailLength; ++i)
+                line[i + 1] = QPointF(spark.trail[static_cast<size_t>(2 * i)],
+                                      spark.trail[static_cast<size_t>(2 * i + 1)]);
+            painter.setPen(QPen(SparkColour(spark.colour, brightness * 0.55f), trailWidth, Qt::SolidLine,
+                                Qt::RoundCap, Qt::RoundJoin));
+            painter.drawPolyline(line, spark.trailLength + 1);
+        }
+        painter.setOpacity(brightness);
+        painter.drawImage(head.x() - half, head.y() - half, glow);
+        painter.setOpacity(1.0);
+    }
+}
+
+void EffectsWindow::paintEvent(QPaintEvent* event) {
+    QPainter painter(this);
+    PaintSparks(painter, event->rect());
+}
+
+}  // namespace korvani
