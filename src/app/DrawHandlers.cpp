@@ -215,11 +215,13 @@ void MainWindow::FinishCelebration() {
 }
 
 // The fireworks play on a layer of the stage itself: a desktop without a compositor cannot show a
-// see-through window above it. At most one plays at a time.
+// see-through window above it. The layer lies just under the winners, so every control drawn after
+// them (winners, congratulation, buttons, chooser, picture, settings panel) stays on top and
+// readable while the sparks burst around them. At most one plays at a time.
 void MainWindow::BeginCelebration(int32_t effectsMs) {
     EndCelebration();
     m_effects = new EffectsWindow(m_context.clock->Milliseconds(), effectsMs, *m_context.clock, this);
-    m_effects->raise();
+    m_effects->stackUnder(m_winnerLine);
     m_effects->show();
 }
 

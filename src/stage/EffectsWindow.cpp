@@ -71,7 +71,7 @@ void EffectsWindow::Tick() {
 }
 
 const QImage& EffectsWindow::Glow(uint32_t colour) {
-    const int size = std::max(7, static_cast<int>(std::lround(11.0 * std::min(width(), height()) / 1080.0)));
+    const int size = std::max(9, static_cast<int>(std::lround(15.0 * std::min(width(), height()) / 1080.0)));
     if (size != m_glowSize) {
         m_glows.clear();
         m_glowSize = size;
@@ -97,7 +97,7 @@ const QImage& EffectsWindow::Glow(uint32_t colour) {
 
 void EffectsWindow::PaintSparks(QPainter& painter, const QRect& clip) {
     const qreal scale = std::max(0.5, std::min(width(), height()) / 1080.0);
-    const qreal trailWidth = std::max(1.0, 2.0 * scale);
+    const qreal trailWidth = std::max(1.5, 2.5 * scale);
     QPointF line[Spark::kTrailCapacity + 1];
     for (const Spark& spark : m_show.Sparks()) {
         const float brightness = m_show.Brightness(spark);
@@ -113,7 +113,7 @@ void EffectsWindow::PaintSparks(QPainter& painter, const QRect& clip) {
             for (int i = 0; i < spark.trailLength; ++i)
                 line[i + 1] = QPointF(spark.trail[static_cast<size_t>(2 * i)],
                                       spark.trail[static_cast<size_t>(2 * i + 1)]);
-            painter.setPen(QPen(SparkColour(spark.colour, brightness * 0.55f), trailWidth, Qt::SolidLine,
+            painter.setPen(QPen(SparkColour(spark.colour, brightness * 0.7f), trailWidth, Qt::SolidLine,
                                 Qt::RoundCap, Qt::RoundJoin));
             painter.drawPolyline(line, spark.trailLength + 1);
         }

@@ -21,11 +21,11 @@ uint64_t SplitMix(uint64_t& state) {
     return z ^ (z >> 31);
 }
 
-constexpr std::array<uint32_t, 8> kPeonyColours = {0xFF3B3B, 0x3BFF6A, 0x4FA8FF, 0xFFE34F,
+constexpr std::array<uint32_t, 8> kPeonyColours = {0xFF7A7A, 0x3BFF6A, 0x4FA8FF, 0xFFE34F,
                                                    0xFF5FE0, 0x5FFFF0, 0xFFFFFF, 0xFF9A2E};
 constexpr std::array<uint32_t, 3> kWillowColours = {0xFFD27A, 0xFFC04A, 0xFFE6B0};
 constexpr std::array<std::array<uint32_t, 2>, 4> kRingColours = {
-    {{0x4FA8FF, 0xFFFFFF}, {0xFF3B3B, 0xFFE34F}, {0x3BFF6A, 0xFF5FE0}, {0xB06BFF, 0x5FFFF0}}};
+    {{0x4FA8FF, 0xFFFFFF}, {0xFF7A7A, 0xFFE34F}, {0x3BFF6A, 0xFF5FE0}, {0xB06BFF, 0x5FFFF0}}};
 
 }  // namespace
 
@@ -45,10 +45,12 @@ FireworksSimulation::FireworksSimulation(FireworksStyle style, uint32_t seed, in
     m_sparks.reserve(kMaxSparks);
     // The audience sees a shell at once, not only a rocket on its way up.
     if (m_durationMs > 0) {
-        Spark opening;
-        opening.x = Uniform(0.3f, 0.7f) * static_cast<float>(m_width);
-        opening.y = Uniform(0.15f, 0.4f) * static_cast<float>(m_height);
-        Burst(opening);
+        for (const float side : {0.3f, 0.7f}) {
+            Spark opening;
+            opening.x = (side + Uniform(-0.12f, 0.12f)) * static_cast<float>(m_width);
+            opening.y = Uniform(0.12f, 0.35f) * static_cast<float>(m_height);
+            Burst(opening);
+        }
         for (Spark& spark : m_born) AddSpark(spark);
         m_born.clear();
     }
@@ -126,8 +128,9 @@ void FireworksSimulation::Step(float ms) {
     m_nextLaunchMs -= ms;
     if (m_nextLaunchMs <= 0.0f && RemainingMs() > kLastLaunchMs) {
         LaunchRocket();
+        if (Uniform(0.0f, 1.0f) < 0.3f) LaunchRocket();
         // Willow shells hang long, so they go up less often.
-        m_nextLaunchMs = m_style == FireworksStyle::Willow ? Uniform(550.0f, 900.0f) : Uniform(330.0f, 650.0f);
+        m_nextLaunchMs = m_style == FireworksStyle::Willow ? Uniform(400.0f, 700.0f) : Uniform(250.0f, 500.0f);
     }
     for (Spark& spark : m_born) AddSpark(spark);
     m_born.clear();
@@ -158,10 +161,10 @@ void FireworksSimulation::Burst(const Spark& rocket) {
     const float scale = Scale();
     switch (m_style) {
         case FireworksStyle::Peony: {
-            const int count = static_cast<int>(Uniform(140.0f, 220.0f));
+            const int count = static_cast<int>(Uniform(180.0f, 260.0f));
             const uint32_t first = kPeonyColours[NextRandom() % kPeonyColours.size()];
             const uint32_t second = kPeonyColours[NextRandom() % kPeonyColours.size()];
-            const float speed = Uniform(230.0f, 300.0f) * scale;
+            const float speed = Uniform(330.0f, 400.0f) * scale;
             for (int i = 0; i < count; ++i) {
                 Spark spark;
                 const float angle = Uniform(0.0f, 2.0f * kPi);
@@ -171,8 +174,8 @@ void FireworksSimulation::Burst(const Spark& rocket) {
                 spark.y = rocket.y;
                 spark.vx = std::cos(angle) * reach + rocket.vx * 0.2f;
                 spark.vy = std::sin(angle) * reach + rocket.vy * 0.2f;
-                spark.life = Uniform(1000.0f, 1600.0f);
-                spark.drag = 1.3f;
+                spark.life = Uniform(1200.0f, 1800.0f);
+                spark.drag = 1.2f;
                 spark.colour = i % 3 == 0 ? second : first;
                 spark.twinkles = true;
                 spark.trailMax = 4;
@@ -181,9 +184,9 @@ void FireworksSimulation::Burst(const Spark& rocket) {
             break;
         }
         case FireworksStyle::Willow: {
-            const int count = static_cast<int>(Uniform(110.0f, 160.0f));
+            const int count = static_cast<int>(Uniform(130.0f, 180.0f));
             const uint32_t colour = kWillowColours[NextRandom() % kWillowColours.size()];
-            const float speed = Uniform(190.0f, 240.0f) * scale;
+            const float speed = Uniform(270.0f, 330.0f) * scale;
             for (int i = 0; i < count; ++i) {
                 Spark spark;
                 const float angle = Uniform(0.0f, 2.0f * kPi);
@@ -192,8 +195,8 @@ void FireworksSimulation::Burst(const Spark& rocket) {
                 spark.y = rocket.y;
                 spark.vx = std::cos(angle) * reach;
                 spark.vy = std::sin(angle) * reach - 30.0f * scale;
-                spark.life = Uniform(1800.0f, 2600.0f);
-                spark.drag = 2.2f;
+                spark.life = Uniform(2000.0f, 2800.0f);
+                spark.drag = 1.9f;
                 spark.colour = colour;
                 spark.trailMax = Spark::kTrailCapacity;
                 m_born.push_back(spark);
@@ -201,9 +204,9 @@ void FireworksSimulation::Burst(const Spark& rocket) {
             break;
         }
         case FireworksStyle::Ring: {
-            const int count = static_cast<int>(Uniform(80.0f, 110.0f));
+            const int count = static_cast<int>(Uniform(90.0f, 120.0f));
             const auto& colours = kRingColours[NextRandom() % kRingColours.size()];
-            const float speed = Uniform(220.0f, 270.0f) * scale;
+            const float speed = Uniform(300.0f, 360.0f) * scale;
             const float tilt = Uniform(0.35f, 1.0f);
             const float turn = Uniform(0.0f, kPi);
             const float start = Uniform(0.0f, 2.0f * kPi);
@@ -290,8 +293,8 @@ void FireworksSimulation::Resize(int width, int height) {
 float FireworksSimulation::Brightness(const Spark& spark) const {
     if (spark.rocket) return 1.0f;
     const float progress = spark.life > 0.0f ? std::clamp(spark.age / spark.life, 0.0f, 1.0f) : 1.0f;
-    const float fade = 1.0f - progress;
-    float brightness = fade * std::sqrt(fade);
+    // Bright for most of its life, then quickly gone.
+    float brightness = 1.0f - progress * progress;
     if (spark.twinkles && progress > 0.35f) {
         // A steady pattern per spark and frame pair, so the same show twinkles the same way.
         uint64_t state = (static_cast<uint64_t>(spark.id) << 32) | (m_frame / 2);

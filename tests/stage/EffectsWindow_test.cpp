@@ -47,8 +47,13 @@ TEST_F(EffectsWindowTest, ADrawEndsInFireworksOverTheWholeStage) {
     EXPECT_TRUE(effects->isVisible());
     EXPECT_EQ(effects->geometry(), window.rect());
     EXPECT_FALSE(effects->Simulation().Sparks().empty());
-    // Over every other control, yet the stage gets the mouse and Start keeps the focus.
-    EXPECT_EQ(window.children().last(), effects);
+    // Over the stage and its titles, under the winners and the controls; the stage gets the mouse
+    // and Start keeps the focus.
+    const QObjectList& stack = window.children();
+    EXPECT_LT(stack.indexOf(Control("透明标签_主标题")), stack.indexOf(effects));
+    EXPECT_LT(stack.indexOf(Control("透明标签_副标题")), stack.indexOf(effects));
+    for (const char* above : {"透明标签_中奖人", "透明标签_恭喜", "超级按钮_开始", "组合框1", "外形框1"})
+        EXPECT_GT(stack.indexOf(Control(above)), stack.indexOf(effects)) << above;
     EXPECT_TRUE(effects->testAttribute(Qt::WA_TransparentForMouseEvents));
     EXPECT_NE(window.childAt(window.rect().center()), effects);
     EXPECT_EQ(window.childAt(Control("超级按钮_开始")->geometry().center()), Control("超级按钮_开始"));
