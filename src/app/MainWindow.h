@@ -84,6 +84,8 @@ public:
     // program. Returns whether the window may close.
     bool CloseMainWindow();
     int HotKeyId() const { return m_hotKeyId; }
+    // Lets go of F1, so that a new copy of the program can take it.
+    void ReleaseHotKey();
 
 Q_SIGNALS:
     // Emitted at the end of every F1 handling with the viewer's new state.

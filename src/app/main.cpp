@@ -5,6 +5,7 @@
 #include <cstdlib>
 
 #include "app/MainWindow.h"
+#include "app/Reset.h"
 #include "platform/Clock.h"
 #include "platform/ColourPicker.h"
 #include "platform/Dialogs.h"
@@ -41,6 +42,7 @@ int main(int argc, char** argv) {
     };
 
     korvani::MainWindow window(context);
+    korvani::InstallResetToDefaults(window, korvani::StartOwnExecutable);
     // KORVANI_LOG_EVENTS=1 reports on standard error when the stage is up and every hot-key
     // handling, for end-to-end checks and the start-up benchmark.
     const bool logEvents = qEnvironmentVariableIntValue("KORVANI_LOG_EVENTS") == 1;
