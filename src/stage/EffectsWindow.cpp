@@ -70,39 +70,43 @@ void EffectsWindow::Tick() {
     Q_EMIT FrameShown();
 }
 
-const QImage& EffectsWindow::Glow(uint32_t colour) {
+const QImage& EffectsWindow::Glow(uint32_t colour, int level) {
     const int size = std::max(9, static_cast<int>(std::lround(15.0 * std::min(width(), height()) / 1080.0)));
     if (size != m_glowSize) {
         m_glows.clear();
         m_glowSize = size;
     }
-    auto found = m_glows.find(colour);
+    const uint32_t key = (colour << 4) | static_cast<uint32_t>(level);
+    auto found = m_glows.find(key);
     if (found != m_glows.end()) return *found;
+    const float strength = static_cast<float>(level) / static_cast<float>(kGlowLevels - 1);
     QImage glow(size, size, QImage::Format_ARGB32_Premultiplied);
     glow.fill(Qt::transparent);
     QPainter painter(&glow);
     painter.setRenderHint(QPainter::Antialiasing);
     const qreal radius = size / 2.0;
     QRadialGradient gradient(QPointF(radius, radius), radius);
-    gradient.setColorAt(0.0, QColor(255, 255, 255, 255));
-    gradient.setColorAt(0.25, SparkColour(colour, 1.0f));
-    gradient.setColorAt(0.6, SparkColour(colour, 0.35f));
+    gradient.setColorAt(0.0, SparkColour(0xFFFFFF, strength));
+    gradient.setColorAt(0.25, SparkColour(colour, strength));
+    gradient.setColorAt(0.6, SparkColour(colour, 0.35f * strength));
     gradient.setColorAt(1.0, SparkColour(colour, 0.0f));
     painter.setPen(Qt::NoPen);
     painter.setBrush(gradient);
     painter.drawEllipse(QRectF(0, 0, size, size));
     painter.end();
-    return *m_glows.insert(colour, glow);
+    return *m_glows.insert(key, glow);
 }
 
 void EffectsWindow::PaintSparks(QPainter& painter, const QRect& clip) {
-    const qreal scale = std::max(0.5, std::min(width(), height()) / 1080.0);
-    const qreal trailWidth = std::max(1.5, 2.5 * scale);
+    // A one-pixel trail takes the rasteriser's fast path; a large screen gets a wider stroke.
+    const qreal scale = std::min(width(), height()) / 1080.0;
+    const qreal trailWidth = scale >= 1.5 ? 2.0 * scale : 0.0;
     QPointF line[Spark::kTrailCapacity + 1];
     for (const Spark& spark : m_show.Sparks()) {
         const float brightness = m_show.Brightness(spark);
-        if (brightness < 0.03f) continue;
-        const QImage& glow = Glow(spark.colour);
+        const int level = static_cast<int>(std::lround(brightness * (kGlowLevels - 1)));
+        if (level <= 0) continue;
+        const QImage& glow = Glow(spark.colour, level);
         const int half = glow.width() / 2;
         const QPoint head(static_cast<int>(spark.x), static_cast<int>(spark.y));
         if (!clip.intersects(QRect(head.x() - half - 40, head.y() - half - 40, glow.width() + 80,
@@ -113,13 +117,11 @@ void EffectsWindow::PaintSparks(QPainter& painter, const QRect& clip) {
             for (int i = 0; i < spark.trailLength; ++i)
                 line[i + 1] = QPointF(spark.trail[static_cast<size_t>(2 * i)],
                                       spark.trail[static_cast<size_t>(2 * i + 1)]);
-            painter.setPen(QPen(SparkColour(spark.colour, brightness * 0.7f), trailWidth, Qt::SolidLine,
-                                Qt::RoundCap, Qt::RoundJoin));
+            painter.setPen(QPen(SparkColour(spark.colour, brightness * 0.8f), trailWidth, Qt::SolidLine,
+                                Qt::FlatCap, Qt::BevelJoin));
             painter.drawPolyline(line, spark.trailLength + 1);
         }
-        painter.setOpacity(brightness);
         painter.drawImage(head.x() - half, head.y() - half, glow);
-        painter.setOpacity(1.0);
     }
 }
 

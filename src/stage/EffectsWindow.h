@@ -43,7 +43,10 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    const QImage& Glow(uint32_t colour);
+    // A soft dot of the colour at one of kGlowLevels brightness steps; drawing ready-made steps
+    // costs far less than blending every dot with its own opacity.
+    static constexpr int kGlowLevels = 8;
+    const QImage& Glow(uint32_t colour, int level);
 
     const Clock& m_clock;
     FireworksSimulation m_show;
@@ -52,7 +55,7 @@ private:
     QRect m_lastDirty;
     int m_frames = 0;
     int m_glowSize = 0;
-    QHash<uint32_t, QImage> m_glows;  // a soft dot per colour, made once
+    QHash<uint32_t, QImage> m_glows;  // by colour and level, made once per size
 };
 
 }  // namespace korvani
