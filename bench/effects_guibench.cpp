@@ -8,10 +8,12 @@
 #include <QElapsedTimer>
 #include <QEvent>
 #include <QImage>
+#include <QPainter>
 #include <QTimer>
 #include <algorithm>
 #include <cstdio>
 #include <ctime>
+#include <memory>
 #include <vector>
 
 #include "BenchData.h"
@@ -120,6 +122,45 @@ void MeasureShow(korvani::MainWindow& window, Host& host, int layers, double sec
     window.FinishCelebration();
 }
 
+// The sparks' own share of a frame, without the stage and the window system: `layers` shows
+// moved on 16 ms at a time and painted into a full-HD image.
+void MeasureSparksAlone(int layers) {
+    korvani::ManualClock clock;
+    QWidget stage;
+    stage.resize(1920, 1080);
+    std::vector<std::unique_ptr<korvani::EffectsWindow>> shows;
+    for (int i = 0; i < layers; ++i)
+        shows.push_back(std::make_unique<korvani::EffectsWindow>(2000u + static_cast<uint32_t>(i), 600'000, clock,
+                                                                 &stage));
+    QImage image(1920, 1080, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    constexpr int kFrames = 300;
+    double moveMs = 0, paintMs = 0;
+    size_t mostSparks = 0;
+    for (int frame = 0; frame < kFrames; ++frame) {
+        clock.Advance(16);
+        timespec a{}, b{}, c{};
+        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &a);
+        for (auto& show : shows) show->Tick();
+        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &b);
+        QPainter painter(&image);
+        for (auto& show : shows) show->PaintSparks(painter, image.rect());
+        painter.end();
+        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &c);
+        const auto ms = [](const timespec& from, const timespec& to) {
+            return static_cast<double>(to.tv_sec - from.tv_sec) * 1e3 +
+                   static_cast<double>(to.tv_nsec - from.tv_nsec) / 1e6;
+        };
+        moveMs += ms(a, b);
+        paintMs += ms(b, c);
+        size_t sparks = 0;
+        for (auto& show : shows) sparks += show->Simulation().Sparks().size();
+        mostSparks = std::max(mostSparks, sparks);
+    }
+    std::printf("%d show(s) alone, up to %4zu sparks: simulation %.2f ms, painting %.2f ms a frame\n", layers,
+                mostSparks, moveMs / kFrames, paintMs / kFrames);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -158,6 +199,8 @@ int main(int argc, char** argv) {
 
     MeasureShow(window, host, 1, seconds, stageRepaintMs);
     MeasureShow(window, host, 3, seconds, stageRepaintMs);
+    MeasureSparksAlone(1);
+    MeasureSparksAlone(3);
 
     // A Start while the fireworks play: the time until its first rolling frame is on the stage.
     std::vector<double> waits;

@@ -7,6 +7,7 @@
 #include <QTimer>
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 #include "platform/Clock.h"
 
@@ -46,7 +47,7 @@ bool EffectsWindow::eventFilter(QObject* watched, QEvent* event) {
         setGeometry(stage);
         m_show.Resize(stage.width(), stage.height());
         m_glows.clear();
-        m_lastDirty = QRect();
+        m_lastDirty = QRegion();
         update();
     }
     return QWidget::eventFilter(watched, event);
@@ -61,13 +62,54 @@ void EffectsWindow::Tick() {
     ++m_frames;
 
     // Only the part of the stage where sparks were or are now is painted again.
-    const FireworksSimulation::Box box = m_show.Bounds(m_glowSize + 2);
-    const QRect nowRect = box.width > 0 ? QRect(box.left, box.top, box.width, box.height) : QRect();
-    const QRect dirty = (m_lastDirty | nowRect) & rect();
-    m_lastDirty = nowRect;
+    const QRegion covered = SparkRegion();
+    const QRegion dirty = m_lastDirty | covered;
+    m_lastDirty = covered;
     if (!dirty.isEmpty()) update(dirty);
     if (m_show.Finished()) m_timer->stop();
     Q_EMIT FrameShown();
+}
+
+QRegion EffectsWindow::SparkRegion() const {
+    if (m_show.Sparks().empty() || width() <= 0 || height() <= 0) return {};
+    constexpr int kCell = 64;
+    const int columns = (width() + kCell - 1) / kCell;
+    const int rows = (height() + kCell - 1) / kCell;
+    std::vector<uint8_t> covered(static_cast<size_t>(columns) * static_cast<size_t>(rows), 0);
+    const float margin = static_cast<float>(m_glowSize / 2 + 2);
+    for (const Spark& spark : m_show.Sparks()) {
+        float left = spark.x, right = spark.x, top = spark.y, bottom = spark.y;
+        for (int i = 0; i < spark.trailLength; ++i) {
+            left = std::min(left, spark.trail[static_cast<size_t>(2 * i)]);
+            right = std::max(right, spark.trail[static_cast<size_t>(2 * i)]);
+            top = std::min(top, spark.trail[static_cast<size_t>(2 * i + 1)]);
+            bottom = std::max(bottom, spark.trail[static_cast<size_t>(2 * i + 1)]);
+        }
+        const int c0 = std::clamp(static_cast<int>(left - margin) / kCell, 0, columns - 1);
+        const int c1 = std::clamp(static_cast<int>(right + margin) / kCell, 0, columns - 1);
+        const int r0 = std::clamp(static_cast<int>(top - margin) / kCell, 0, rows - 1);
+        const int r1 = std::clamp(static_cast<int>(bottom + margin) / kCell, 0, rows - 1);
+        for (int r = r0; r <= r1; ++r) {
+            for (int c = c0; c <= c1; ++c) covered[static_cast<size_t>(r * columns + c)] = 1;
+        }
+    }
+    // Runs of covered cells, row by row: already in the banded order a region is made of.
+    std::vector<QRect> rects;
+    for (int r = 0; r < rows; ++r) {
+        int c = 0;
+        while (c < columns) {
+            if (!covered[static_cast<size_t>(r * columns + c)]) {
+                ++c;
+                continue;
+            }
+            const int start = c;
+            while (c < columns && covered[static_cast<size_t>(r * columns + c)]) ++c;
+            rects.push_back(QRect(start * kCell, r * kCell, (c - start) * kCell, kCell) & rect());
+        }
+    }
+    QRegion region;
+    region.setRects(rects.data(), static_cast<int>(rects.size()));
+    return region;
 }
 
 const QImage& EffectsWindow::Glow(uint32_t colour, int level) {

@@ -3,6 +3,7 @@
 #include <QHash>
 #include <QImage>
 #include <QRect>
+#include <QRegion>
 #include <QWidget>
 #include <cstdint>
 
@@ -48,11 +49,15 @@ private:
     static constexpr int kGlowLevels = 8;
     const QImage& Glow(uint32_t colour, int level);
 
+    // The cells of the stage that sparks and their trails cover now: only these, and those of
+    // the frame before, are painted again.
+    QRegion SparkRegion() const;
+
     const Clock& m_clock;
     FireworksSimulation m_show;
     QTimer* m_timer = nullptr;
     uint32_t m_lastMs = 0;
-    QRect m_lastDirty;
+    QRegion m_lastDirty;
     int m_frames = 0;
     int m_glowSize = 0;
     QHash<uint32_t, QImage> m_glows;  // by colour and level, made once per size
