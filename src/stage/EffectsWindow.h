@@ -36,6 +36,10 @@ public:
     // Paints the sparks as they are now; paintEvent uses it, the benchmark paints into an image.
     void PaintSparks(QPainter& painter, const QRect& clip);
 
+    // The cells of the stage that sparks and their trails cover now: only these, and those of
+    // the frame before, are painted again.
+    QRegion SparkRegion() const;
+
 Q_SIGNALS:
     void FrameShown();
 
@@ -48,10 +52,6 @@ private:
     // costs far less than blending every dot with its own opacity.
     static constexpr int kGlowLevels = 8;
     const QImage& Glow(uint32_t colour, int level);
-
-    // The cells of the stage that sparks and their trails cover now: only these, and those of
-    // the frame before, are painted again.
-    QRegion SparkRegion() const;
 
     const Clock& m_clock;
     FireworksSimulation m_show;

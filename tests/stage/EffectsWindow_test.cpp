@@ -172,6 +172,38 @@ TEST_F(EffectsWindowTest, EachStyleComesUpAboutAThirdOfTheTime) {
     }
 }
 
+TEST_F(EffectsWindowTest, EachFrameRepaintsWhereEverySparkIs) {
+    MainWindow& window = StartShow("烟花时间=30\r\n");
+    window.resize(1280, 800);
+    RunDraw();
+    EffectsWindow* effects = Effects();
+    for (int frame = 0; frame < 120; ++frame) {
+        m_clock.Advance(16);
+        effects->Tick();
+        const QRegion region = effects->SparkRegion();
+        for (const Spark& spark : effects->Simulation().Sparks()) {
+            ASSERT_TRUE(region.contains(QPoint(static_cast<int>(spark.x), static_cast<int>(spark.y))))
+                << "frame " << frame;
+            for (int i = 0; i < spark.trailLength; ++i) {
+                const QPoint point(static_cast<int>(spark.trail[static_cast<size_t>(2 * i)]),
+                                   static_cast<int>(spark.trail[static_cast<size_t>(2 * i + 1)]));
+                ASSERT_TRUE(region.contains(point)) << "frame " << frame;
+            }
+        }
+        // Far less than the whole stage, unless the sky is full.
+        if (frame == 0) {
+            EXPECT_LT(region.boundingRect().width() * region.boundingRect().height(), 1280 * 800);
+        }
+    }
+    // A stalled loop moves the show on a quarter second at most per frame; it still ends.
+    for (int frame = 0; frame < 130; ++frame) {
+        m_clock.Advance(1000);
+        effects->Tick();
+    }
+    EXPECT_TRUE(effects->Simulation().Finished());
+    EXPECT_TRUE(effects->SparkRegion().isEmpty());
+}
+
 TEST_F(EffectsWindowTest, OnlyTheSparksArePainted) {
     MainWindow& window = StartShow();
     window.resize(1000, 760);
