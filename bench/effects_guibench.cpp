@@ -82,7 +82,8 @@ void MeasureShow(korvani::MainWindow& window, Host& host, int layers, double sec
     }
     std::vector<korvani::EffectsWindow*> extra;
     for (int i = 1; i < layers; ++i) {
-        auto* layer = new korvani::EffectsWindow(1000u + static_cast<uint32_t>(i), 600'000, host.clock, &window);
+        auto* layer =
+            new korvani::EffectsWindow(1000u + static_cast<uint32_t>(i), 600'000, host.clock, &window);
         layer->stackUnder(first);
         layer->show();
         // One rhythm for every layer: they move on with the first, so each frame paints once.
@@ -112,12 +113,13 @@ void MeasureShow(korvani::MainWindow& window, Host& host, int layers, double sec
     const int frames = first->FramesShown() - startFrames;
     window.removeEventFilter(&stagePaints);
     const double perFrame = cpu / std::max(1, frames);
-    std::printf("%d show(s), up to %4zu sparks: %d frames in %.1f s (%.1f a second), CPU %.2f ms a frame "
-                "(%.2f x a full stage repaint of %.2f ms); stage painted %.2f times, winners %.2f times "
-                "a frame\n",
-                layers, mostSparks, frames, wall.elapsed() / 1000.0, frames / (wall.elapsed() / 1000.0), perFrame,
-                perFrame / stageRepaintMs, stageRepaintMs, static_cast<double>(stagePaints.paints) / frames,
-                static_cast<double>(winnerPaints.paints) / frames);
+    std::printf(
+        "%d show(s), up to %4zu sparks: %d frames in %.1f s (%.1f a second), CPU %.2f ms a frame "
+        "(%.2f x a full stage repaint of %.2f ms); stage painted %.2f times, winners %.2f times "
+        "a frame\n",
+        layers, mostSparks, frames, wall.elapsed() / 1000.0, frames / (wall.elapsed() / 1000.0), perFrame,
+        perFrame / stageRepaintMs, stageRepaintMs, static_cast<double>(stagePaints.paints) / frames,
+        static_cast<double>(winnerPaints.paints) / frames);
     for (auto* layer : extra) delete layer;
     window.FinishCelebration();
 }
@@ -130,8 +132,8 @@ void MeasureSparksAlone(int layers) {
     stage.resize(1920, 1080);
     std::vector<std::unique_ptr<korvani::EffectsWindow>> shows;
     for (int i = 0; i < layers; ++i)
-        shows.push_back(std::make_unique<korvani::EffectsWindow>(2000u + static_cast<uint32_t>(i), 600'000, clock,
-                                                                 &stage));
+        shows.push_back(std::make_unique<korvani::EffectsWindow>(2000u + static_cast<uint32_t>(i), 600'000,
+                                                                 clock, &stage));
     QImage image(1920, 1080, QImage::Format_ARGB32_Premultiplied);
     image.fill(Qt::transparent);
     constexpr int kFrames = 300;
@@ -213,11 +215,11 @@ int main(int argc, char** argv) {
         loop.exec();
         QElapsedTimer timer;
         bool shown = false;
-        const auto connection = QObject::connect(&window, &korvani::MainWindow::RollingFrameShown, &window,
-                                                 [&] {
-                                                     if (!shown) waits.push_back(timer.nsecsElapsed() / 1e6);
-                                                     shown = true;
-                                                 });
+        const auto connection =
+            QObject::connect(&window, &korvani::MainWindow::RollingFrameShown, &window, [&] {
+                if (!shown) waits.push_back(timer.nsecsElapsed() / 1e6);
+                shown = true;
+            });
         timer.start();
         window.StartDraw();
         QObject::disconnect(connection);
@@ -227,8 +229,9 @@ int main(int argc, char** argv) {
     }
     std::sort(waits.begin(), waits.end());
     const int delay = window.Settings().rollDelay;
-    std::printf("Start during the fireworks: first rolling frame after %.2f ms median, %.2f ms at worst "
-                "(%.3f x roll delay %d ms)\n",
-                waits[waits.size() / 2], waits.back(), waits.back() / delay, delay);
+    std::printf(
+        "Start during the fireworks: first rolling frame after %.2f ms median, %.2f ms at worst "
+        "(%.3f x roll delay %d ms)\n",
+        waits[waits.size() / 2], waits.back(), waits.back() / delay, delay);
     return 0;
 }

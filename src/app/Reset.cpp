@@ -22,14 +22,19 @@ namespace {
 QString FailureText(ResetOutcome outcome) {
     switch (outcome) {
         case ResetOutcome::ConfigNotWritable:
-            return QStringLiteral("无法在程序所在的文件夹中写入新的配置文件“peizhi.a”，没有进行初始化，所有文件保持原样。");
+            return QStringLiteral(
+                "无法在程序所在的文件夹中写入新的配置文件“peizhi.a”，没有进行初始化，所有文件保持原样。");
         case ResetOutcome::ConfigBlocked:
-            return QStringLiteral("程序所在的文件夹中“peizhi.a”不是一个文件，无法写入新的配置，没有进行初始化，所有文件保持原样。");
+            return QStringLiteral(
+                "程序所在的文件夹中“peizhi."
+                "a”不是一个文件，无法写入新的配置，没有进行初始化，所有文件保持原样。");
         case ResetOutcome::ArchiveFailed:
-            return QStringLiteral("无法把抽奖结果保存到文件夹“历史抽奖记录”，没有进行初始化，所有文件保持原样。");
+            return QStringLiteral(
+                "无法把抽奖结果保存到文件夹“历史抽奖记录”，没有进行初始化，所有文件保持原样。");
         case ResetOutcome::ConfigNotReplaced:
-            return QStringLiteral("抽奖进度已清除，抽奖结果已保存到文件夹“历史抽奖记录”，但新的配置文件“peizhi.a”"
-                                  "无法写入，界面布局等设置保持原样。");
+            return QStringLiteral(
+                "抽奖进度已清除，抽奖结果已保存到文件夹“历史抽奖记录”，但新的配置文件“peizhi.a”"
+                "无法写入，界面布局等设置保持原样。");
         case ResetOutcome::Done:
             break;
     }
@@ -69,7 +74,8 @@ void ResetToDefaults(MainWindow& window, const ProgramStarter& startProgram) {
     };
     const ResetFields fields =
         ResetFieldsFrom(window.Settings(), labelText("透明标签_主标题"), labelText("透明标签_副标题"));
-    const LocalDateTime now = window.Context().localTime ? window.Context().localTime() : CurrentLocalDateTime();
+    const LocalDateTime now =
+        window.Context().localTime ? window.Context().localTime() : CurrentLocalDateTime();
     const ResetOutcome outcome = ResetInstallation(window.Context().appDir, fields, now);
     if (outcome != ResetOutcome::Done) {
         box.Show(FailureText(outcome), caption, MessageBox::Buttons::Ok, MessageBox::Icon::Warning,
@@ -87,9 +93,8 @@ void ResetToDefaults(MainWindow& window, const ProgramStarter& startProgram) {
 }
 
 void InstallResetToDefaults(MainWindow& window, ProgramStarter startProgram) {
-    window.SetMenuHook(QStringLiteral("软件初始化"), [&window, start = std::move(startProgram)] {
-        ResetToDefaults(window, start);
-    });
+    window.SetMenuHook(QStringLiteral("软件初始化"),
+                       [&window, start = std::move(startProgram)] { ResetToDefaults(window, start); });
 }
 
 }  // namespace korvani

@@ -33,7 +33,8 @@ std::string ResetTemplateText(const ResetFields& fields) {
         text += "=";
         text += value;
     };
-    for (int k = 1; k <= kTierCount; ++k) line(TierQuotaKey(k), fields.tiers[static_cast<size_t>(k - 1)].quota);
+    for (int k = 1; k <= kTierCount; ++k)
+        line(TierQuotaKey(k), fields.tiers[static_cast<size_t>(k - 1)].quota);
     for (int k = 1; k <= kTierCount; ++k) line(TierNameKey(k), fields.tiers[static_cast<size_t>(k - 1)].name);
     for (int k = 1; k <= kTierCount; ++k)
         line(TierPerDrawKey(k), fields.tiers[static_cast<size_t>(k - 1)].perDraw);
@@ -58,7 +59,8 @@ bool WriteResetConfig(const std::filesystem::path& file, const ResetFields& fiel
     write(MaskFromKey(), fields.maskFrom);
     write(MaskToKey(), fields.maskTo);
     write(MaskTextKey(), fields.maskText);
-    for (int k = 1; k <= kTierCount; ++k) write(ColumnsKey(k), fields.tiers[static_cast<size_t>(k - 1)].columns);
+    for (int k = 1; k <= kTierCount; ++k)
+        write(ColumnsKey(k), fields.tiers[static_cast<size_t>(k - 1)].columns);
     return written;
 }
 

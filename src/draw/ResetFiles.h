@@ -8,12 +8,12 @@
 namespace korvani {
 
 enum class ResetOutcome {
-    Done,                // the installation is fresh: restart the program
-    ConfigNotWritable,   // the new configuration could not be made; nothing was changed
-    ConfigBlocked,       // something other than a file is named peizhi.a; nothing was changed
-    ArchiveFailed,       // the results could not be archived; nothing was deleted
-    ConfigNotReplaced,   // the new configuration could not take the old one's place; the progress,
-                         // results and record are gone (archived), the old configuration stays
+    Done,               // the installation is fresh: restart the program
+    ConfigNotWritable,  // the new configuration could not be made; nothing was changed
+    ConfigBlocked,      // something other than a file is named peizhi.a; nothing was changed
+    ArchiveFailed,      // the results could not be archived; nothing was deleted
+    ConfigNotReplaced,  // the new configuration could not take the old one's place; the progress,
+                        // results and record are gone (archived), the old configuration stays
 };
 
 // The audit record of an event, archived and removed with the results.

@@ -93,9 +93,13 @@ QRegion EffectsWindow::SparkRegion() const {
             for (int c = c0; c <= c1; ++c) covered[static_cast<size_t>(r * columns + c)] = 1;
         }
     }
-    // Runs of covered cells, row by row: already in the banded order a region is made of.
+    // Runs of covered cells, row by row: already in the banded order a region is made of. Only
+    // the rows the sparks reach are looked at.
+    const FireworksSimulation::Box box = m_show.Bounds(static_cast<int>(margin));
+    const int firstRow = std::clamp(box.top / kCell, 0, rows - 1);
+    const int lastRow = std::clamp((box.top + box.height) / kCell, 0, rows - 1);
     std::vector<QRect> rects;
-    for (int r = 0; r < rows; ++r) {
+    for (int r = firstRow; r <= lastRow; ++r) {
         int c = 0;
         while (c < columns) {
             if (!covered[static_cast<size_t>(r * columns + c)]) {
@@ -151,8 +155,8 @@ void EffectsWindow::PaintSparks(QPainter& painter, const QRect& clip) {
         const QImage& glow = Glow(spark.colour, level);
         const int half = glow.width() / 2;
         const QPoint head(static_cast<int>(spark.x), static_cast<int>(spark.y));
-        if (!clip.intersects(QRect(head.x() - half - 40, head.y() - half - 40, glow.width() + 80,
-                                   glow.height() + 80)))
+        if (!clip.intersects(
+                QRect(head.x() - half - 40, head.y() - half - 40, glow.width() + 80, glow.height() + 80)))
             continue;
         if (spark.trailLength > 0) {
             line[0] = QPointF(spark.x, spark.y);

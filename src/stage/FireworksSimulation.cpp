@@ -130,7 +130,8 @@ void FireworksSimulation::Step(float ms) {
         LaunchRocket();
         if (Uniform(0.0f, 1.0f) < 0.3f) LaunchRocket();
         // Willow shells hang long, so they go up less often.
-        m_nextLaunchMs = m_style == FireworksStyle::Willow ? Uniform(400.0f, 700.0f) : Uniform(250.0f, 500.0f);
+        m_nextLaunchMs =
+            m_style == FireworksStyle::Willow ? Uniform(400.0f, 700.0f) : Uniform(250.0f, 500.0f);
     }
     for (Spark& spark : m_born) AddSpark(spark);
     m_born.clear();

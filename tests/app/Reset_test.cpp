@@ -1,8 +1,9 @@
+#include "app/Reset.h"
+
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
 
-#include "app/Reset.h"
 #include "app/StageFixture.h"
 #include "draw/DrawCycle.h"
 
@@ -21,7 +22,8 @@ protected:
         MainWindow& window = StartStage(
             "[zbt]\r\n特等奖=特等奖\r\n特等奖人数=3\r\n特等奖一次抽取人数=1\r\n滚动速度=45\r\n"
             "password=secret\r\n烟花时间=9\r\n禁用特效=真\r\n中奖提示=好运：\r\n"
-            "[yanse]\r\n界面背景颜色=255\r\n[zweizhi]\r\n标签1左边=5\r\n标签1顶边=6\r\n[jindu]\r\n计数1=1\r\n");
+            "[yanse]\r\n界面背景颜色=255\r\n[zweizhi]\r\n标签1左边=5\r\n标签1顶边=6\r\n[jindu]\r\n计数1="
+            "1\r\n");
         InstallResetToDefaults(window, [this] {
             ++m_starts;
             m_hotKeyAtStart = m_window->HotKeyId();
@@ -45,7 +47,8 @@ protected:
     int m_hotKeyAtStart = 0;
 };
 
-const char* const kQuestion = "初始化以后界面布局及背景图将需要重新设置(同时抽奖进度被清除，将重新开始抽奖)！";
+const char* const kQuestion =
+    "初始化以后界面布局及背景图将需要重新设置(同时抽奖进度被清除，将重新开始抽奖)！";
 const char* const kDone = "初始化完毕，抽奖系统将重新启动！";
 
 TEST_F(ResetTest, CancelChangesNothing) {
@@ -83,9 +86,11 @@ TEST_F(ResetTest, TheResetKeepsThePrizeSetupAndRestartsTheProgram) {
     EXPECT_EQ(config.rfind(GbkBytes("[zbt]\r\n特等奖人数=7\r\n一等奖人数=\r\n"), 0), 0u) << GbkToUtf8(config);
     EXPECT_NE(config.find(GbkBytes("\r\n一等奖=一等奖\r\n")), std::string::npos);
     EXPECT_NE(config.find(GbkBytes("\r\n特等奖一次抽取人数=2\r\n")), std::string::npos);
-    EXPECT_NE(config.find(GbkBytes("\r\nzbt=某某公司现场抽奖仪式\r\nfbt=某某公司现场抽奖仪式\r\n滚动速度=20\r\n")),
-              std::string::npos);
-    for (const char* gone : {"password", "[yanse]", "[zweizhi]", "[jindu]", "烟花时间", "禁用特效", "中奖提示"})
+    EXPECT_NE(
+        config.find(GbkBytes("\r\nzbt=某某公司现场抽奖仪式\r\nfbt=某某公司现场抽奖仪式\r\n滚动速度=20\r\n")),
+        std::string::npos);
+    for (const char* gone :
+         {"password", "[yanse]", "[zweizhi]", "[jindu]", "烟花时间", "禁用特效", "中奖提示"})
         EXPECT_EQ(config.find(GbkBytes(gone)), std::string::npos) << gone;
     EXPECT_FALSE(PathExists(m_dir / "进度.a"));
     EXPECT_FALSE(PathExists(m_dir / "抽奖结果.txt"));
@@ -123,7 +128,7 @@ TEST_F(ResetTest, TheResetKeepsThePrizeSetupAndRestartsTheProgram) {
 TEST_F(ResetTest, TitlesGoInAsTheStageShowsThem) {
     struct Case {
         const char* what;
-        const char* titleFile;  // cjini.txt in the working folder, or none
+        const char* titleFile;   // cjini.txt in the working folder, or none
         const char* shownTitle;  // set on the stage after start, or none
         const char* expectedLine;
     };

@@ -64,10 +64,10 @@ TEST_F(ResetConfigTest, TheKeysFollowTheTemplateInSectionZbt) {
     const auto file = m_dir / "peizhi.a";
     ASSERT_TRUE(WriteResetConfig(file, SampleFields()));
     const std::string bytes = FileBytes(file);
-    const std::string keys = Gbk(
-        "\r\n滚动速度=30\r\n是否允许重复=真\r\n奖品图片宽=270\r\n奖品图片高=220\r\n不显示按钮=假\r\n"
-        "屏蔽启用=真\r\n屏蔽左=4\r\n屏蔽右=7\r\n屏蔽字符=****\r\n"
-        "列1=1\r\n列2=2\r\n列3=1\r\n列4=1\r\n列5=1\r\n列6=1\r\n列7=1\r\n列8=1\r\n");
+    const std::string keys =
+        Gbk("\r\n滚动速度=30\r\n是否允许重复=真\r\n奖品图片宽=270\r\n奖品图片高=220\r\n不显示按钮=假\r\n"
+            "屏蔽启用=真\r\n屏蔽左=4\r\n屏蔽右=7\r\n屏蔽字符=****\r\n"
+            "列1=1\r\n列2=2\r\n列3=1\r\n列4=1\r\n列5=1\r\n列6=1\r\n列7=1\r\n列8=1\r\n");
     EXPECT_EQ(bytes, ResetTemplateText(SampleFields()) + keys);
     const std::vector<std::string> lines = Lines(bytes);
     ASSERT_GE(lines.size(), 27u);

@@ -92,8 +92,8 @@ TEST_F(EffectsWindowTest, TheFireworksTimeIsTheFieldsSecondsAndNothingBreaksIt) 
         int expectedMs;
     };
     const Case cases[] = {
-        {"2.5", 2500}, {"1", 1000},   {"0", 0},       {"-3", 0},
-        {"", 0},       {"abc", 0},    {"1e9", INT_MAX}, {"99999999999", INT_MAX},
+        {"2.5", 2500}, {"1", 1000}, {"0", 0},         {"-3", 0},
+        {"", 0},       {"abc", 0},  {"1e9", INT_MAX}, {"99999999999", INT_MAX},
     };
     MainWindow& window = StartShow();
     for (const Case& c : cases) {

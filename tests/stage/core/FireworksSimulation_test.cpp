@@ -23,9 +23,9 @@ TEST(FireworksSimulationTest, SparksLiveInsideTheStageAndAreAllGoneAtTheEnd) {
         int32_t durationMs;
     };
     const Case cases[] = {
-        {FireworksStyle::Peony, 1, 1920, 1080, 4000},     {FireworksStyle::Willow, 2, 1920, 1080, 4000},
-        {FireworksStyle::Ring, 3, 1920, 1080, 4000},      {FireworksStyle::Peony, 77, 3840, 2160, 6000},
-        {FireworksStyle::Willow, 1234, 800, 600, 2500},   {FireworksStyle::Ring, 99, 1000, 760, 2500},
+        {FireworksStyle::Peony, 1, 1920, 1080, 4000},        {FireworksStyle::Willow, 2, 1920, 1080, 4000},
+        {FireworksStyle::Ring, 3, 1920, 1080, 4000},         {FireworksStyle::Peony, 77, 3840, 2160, 6000},
+        {FireworksStyle::Willow, 1234, 800, 600, 2500},      {FireworksStyle::Ring, 99, 1000, 760, 2500},
         {FireworksStyle::Peony, 0xFFFFFFFF, 320, 200, 3000}, {FireworksStyle::Ring, 5, 1920, 1080, 12000},
     };
     for (const Case& c : cases) {
