@@ -18,6 +18,7 @@
 #include "platform/GbkText.h"
 #include "platform/SoundPlayer.h"
 #include "settings/SettingsPanel.h"
+#include "stage/EffectsWindow.h"
 #include "stage/PictureBox.h"
 #include "stage/PictureButton.h"
 #include "stage/StageStyle.h"
@@ -184,7 +185,7 @@ void MainWindow::EndOfDraw(const DrawEnd& end) {
     m_startButton->setFocus();
     if (end.phase != DrawPhase::Rolling && end.phase != DrawPhase::Armed) m_tierChooser->setEnabled(true);
     if (end.effectsMs) {
-        BeginCelebration();
+        BeginCelebration(std::max(0, *end.effectsMs));
         m_startButton->setFocus();
         m_effectsTimer->start(std::max(0, *end.effectsMs));
     }
@@ -213,13 +214,20 @@ void MainWindow::FinishCelebration() {
     if (m_cycle->FinishCelebration() == DrawPhase::Idle) m_tierChooser->setEnabled(true);
 }
 
-// The fireworks over the stage join here when they are built; until then the celebration is the
-// congratulation line alone for the effects time.
-void MainWindow::BeginCelebration() {
-    m_celebrating = true;
+// The fireworks play on a layer of the stage itself: a desktop without a compositor cannot show a
+// see-through window above it. The layer lies just under the winners, so every control drawn after
+// them (winners, congratulation, buttons, chooser, picture, settings panel) stays on top and
+// readable while the sparks burst around them. At most one plays at a time.
+void MainWindow::BeginCelebration(int32_t effectsMs) {
+    EndCelebration();
+    m_effects = new EffectsWindow(m_context.clock->Milliseconds(), effectsMs, *m_context.clock, this);
+    m_effects->stackUnder(m_winnerLine);
+    m_effects->show();
 }
+
 void MainWindow::EndCelebration() {
-    m_celebrating = false;
+    delete m_effects;
+    m_effects = nullptr;
 }
 
 void MainWindow::OfferResume(LoadingSplash& splash) {

@@ -124,6 +124,7 @@ void MainWindow::CreateControls() {
     m_frameTimer->setSingleShot(true);
     m_frameTimer->setTimerType(Qt::PreciseTimer);
     m_effectsTimer = new QTimer(this);
+    m_effectsTimer->setObjectName(QStringLiteral("EffectsTimer"));
     m_effectsTimer->setSingleShot(true);
 
     connect(m_tierChooser, &QComboBox::activated, this, &MainWindow::SelectTier);

@@ -24,6 +24,7 @@ class QTimer;
 namespace korvani {
 
 class DrawCycle;
+class EffectsWindow;
 class GlobalHotKey;
 struct DrawEnd;
 struct DrawMessage;
@@ -84,6 +85,8 @@ public:
     // program. Returns whether the window may close.
     bool CloseMainWindow();
     int HotKeyId() const { return m_hotKeyId; }
+    // Lets go of F1, so that a new copy of the program can take it.
+    void ReleaseHotKey();
 
 Q_SIGNALS:
     // Emitted at the end of every F1 handling with the viewer's new state.
@@ -145,7 +148,7 @@ private:
     void ShowSelection(const SelectionOutcome& selection);
     void EndOfDraw(const DrawEnd& end);
     void WriteDrawFiles();
-    void BeginCelebration();
+    void BeginCelebration(int32_t effectsMs);
     void EndCelebration();
 
     AppContext m_context;
@@ -177,7 +180,7 @@ private:
     QTimer* m_effectsTimer = nullptr;
     uint32_t m_nextFrameAt = 0;
     int32_t m_lastDrawBatch = 0;
-    bool m_celebrating = false;
+    EffectsWindow* m_effects = nullptr;  // the fireworks over the stage while they play
 
     QColor m_backgroundColour{255, 0, 0};
     QImage m_backgroundImage;

@@ -6,6 +6,7 @@
 
 #include "app/MainWindow.h"
 #include "app/OutcomeCommands.h"
+#include "app/Reset.h"
 #include "platform/Clock.h"
 #include "platform/ColourPicker.h"
 #include "platform/DesktopOpener.h"
@@ -49,6 +50,7 @@ int main(int argc, char** argv) {
     korvani::QtDesktopOpener desktopOpener;
     korvani::QtSaveAsDialog saveAsDialog;
     korvani::OutcomeCommands outcome(window, {&printDialog, &desktopOpener, &saveAsDialog});
+    korvani::InstallResetToDefaults(window, korvani::StartOwnExecutable);
     // KORVANI_LOG_EVENTS=1 reports on standard error when the stage is up and every hot-key
     // handling, for end-to-end checks and the start-up benchmark.
     const bool logEvents = qEnvironmentVariableIntValue("KORVANI_LOG_EVENTS") == 1;

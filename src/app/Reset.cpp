@@ -1,0 +1,100 @@
+// The reset for a new event: "软件初始化" of the stage menu.
+
+#include "app/Reset.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QLabel>
+#include <QProcess>
+
+#include "app/MainWindow.h"
+#include "config/ResetTemplate.h"
+#include "draw/DrawCycle.h"
+#include "draw/ResetFiles.h"
+#include "platform/Dialogs.h"
+#include "platform/GbkText.h"
+#include "platform/GlobalHotKey.h"
+
+namespace korvani {
+
+namespace {
+
+QString FailureText(ResetOutcome outcome) {
+    switch (outcome) {
+        case ResetOutcome::ConfigNotWritable:
+            return QStringLiteral(
+                "无法在程序所在的文件夹中写入新的配置文件“peizhi.a”，没有进行初始化，所有文件保持原样。");
+        case ResetOutcome::ConfigBlocked:
+            return QStringLiteral(
+                "程序所在的文件夹中“peizhi."
+                "a”不是一个文件，无法写入新的配置，没有进行初始化，所有文件保持原样。");
+        case ResetOutcome::ArchiveFailed:
+            return QStringLiteral(
+                "无法把抽奖结果保存到文件夹“历史抽奖记录”，没有进行初始化，所有文件保持原样。");
+        case ResetOutcome::ConfigNotReplaced:
+            return QStringLiteral(
+                "抽奖进度已清除，抽奖结果已保存到文件夹“历史抽奖记录”，但新的配置文件“peizhi.a”"
+                "无法写入，界面布局等设置保持原样。");
+        case ResetOutcome::Done:
+            break;
+    }
+    return {};
+}
+
+}  // namespace
+
+void MainWindow::ReleaseHotKey() {
+    m_hotKey.reset();
+    m_hotKeyId = -1;
+}
+
+bool StartOwnExecutable() {
+    return QProcess::startDetached(QCoreApplication::applicationFilePath(), {}, QDir::currentPath());
+}
+
+void ResetToDefaults(MainWindow& window, const ProgramStarter& startProgram) {
+    MessageBox& box = *window.Context().messageBox;
+    const QString caption = QStringLiteral("信息：");
+    // The draw that rolls would be booked into the files being cleared.
+    const DrawPhase phase = window.Cycle().Phase();
+    if (phase == DrawPhase::Rolling || phase == DrawPhase::Selecting) {
+        box.Show(QStringLiteral("正在抽奖，请先停止抽奖再进行软件初始化！"), caption, MessageBox::Buttons::Ok,
+                 MessageBox::Icon::Warning, MessageBox::Answer::Ok);
+        return;
+    }
+    const MessageBox::Answer answer = box.Show(
+        QStringLiteral("初始化以后界面布局及背景图将需要重新设置(同时抽奖进度被清除，将重新开始抽奖)！"),
+        QStringLiteral("确定初始化？"), MessageBox::Buttons::OkCancel, MessageBox::Icon::None,
+        MessageBox::Answer::Ok);
+    if (answer != MessageBox::Answer::Ok) return;
+
+    const auto labelText = [&window](const char* name) {
+        const auto* label = window.findChild<QLabel*>(QString::fromUtf8(name));
+        return label ? ToGbk(label->text()) : std::string();
+    };
+    const ResetFields fields =
+        ResetFieldsFrom(window.Settings(), labelText("透明标签_主标题"), labelText("透明标签_副标题"));
+    const LocalDateTime now =
+        window.Context().localTime ? window.Context().localTime() : CurrentLocalDateTime();
+    const ResetOutcome outcome = ResetInstallation(window.Context().appDir, fields, now);
+    if (outcome != ResetOutcome::Done) {
+        box.Show(FailureText(outcome), caption, MessageBox::Buttons::Ok, MessageBox::Icon::Warning,
+                 MessageBox::Answer::Ok);
+        return;
+    }
+
+    box.Show(QStringLiteral("初始化完毕，抽奖系统将重新启动！"), caption, MessageBox::Buttons::Ok,
+             MessageBox::Icon::None, MessageBox::Answer::Ok);
+    // The new copy registers F1 at its start; this one lets go of it first.
+    window.ReleaseHotKey();
+    if (startProgram) startProgram();
+    // Nothing of this run may be saved into the fresh files: no close handler runs.
+    window.Context().exitProgram(0);
+}
+
+void InstallResetToDefaults(MainWindow& window, ProgramStarter startProgram) {
+    window.SetMenuHook(QStringLiteral("软件初始化"),
+                       [&window, start = std::move(startProgram)] { ResetToDefaults(window, start); });
+}
+
+}  // namespace korvani

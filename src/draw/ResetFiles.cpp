@@ -1,0 +1,74 @@
+#include "draw/ResetFiles.h"
+
+#include <system_error>
+
+#include "config/SettingsKeys.h"
+#include "draw/ArchiveName.h"
+#include "draw/DrawRecords.h"
+#include "platform/FileCopy.h"
+#include "platform/FileIo.h"
+
+namespace korvani {
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// Deletes a file; a folder of that name, a missing file or a refusal is passed over.
+void DeleteFile(const fs::path& file) {
+    if (!IsRegularFile(file)) return;
+    std::error_code error;
+    fs::remove(file, error);
+}
+
+}  // namespace
+
+fs::path AuditArchivePath(const fs::path& appDir, const LocalDateTime& when) {
+    return ArchiveFolder(appDir) / (ArchiveDateTimeText(when) + std::string(kAuditRecordName));
+}
+
+ResetOutcome ResetInstallation(const fs::path& appDir, const ResetFields& fields, const LocalDateTime& when) {
+    const fs::path config = appDir / kConfigFileName;
+    if (PathExists(config) && !IsRegularFile(config)) return ResetOutcome::ConfigBlocked;
+
+    const fs::path fresh = appDir / (std::string(kConfigFileName) + ".reset");
+    std::error_code error;
+    fs::remove(fresh, error);
+    if (!WriteResetConfig(fresh, fields)) {
+        DeleteFile(fresh);
+        return ResetOutcome::ConfigNotWritable;
+    }
+
+    // The results of the event end are kept before anything is deleted.
+    const fs::path results = DrawRecords::ResultsLogPath(appDir);
+    const fs::path audit = appDir / kAuditRecordName;
+    const bool keepResults = IsRegularFile(results) && fs::file_size(results, error) > 0 && !error;
+    const bool keepAudit = IsRegularFile(audit);
+    if (keepResults || keepAudit) {
+        fs::create_directory(ArchiveFolder(appDir), error);
+        if ((keepResults && !CopyFileAtomic(results, ArchivePath(appDir, when))) ||
+            (keepAudit && !CopyFileAtomic(audit, AuditArchivePath(appDir, when)))) {
+            DeleteFile(fresh);
+            return ResetOutcome::ArchiveFailed;
+        }
+    }
+
+    // The progress goes first: should the program stop half way, the next start finds no event
+    // to resume rather than a resume against the new, empty counts.
+    DeleteFile(appDir / "进度.a");
+    DeleteFile(results);
+    DeleteFile(audit);
+    fs::rename(fresh, config, error);
+    if (error) {
+        DeleteFile(fresh);
+        return ResetOutcome::ConfigNotReplaced;
+    }
+
+    const fs::path backup = appDir / "底图_bak.jpg";
+    const fs::path picture = appDir / "底图.jpg";
+    DeleteFile(backup);
+    if (IsRegularFile(picture) && !PathExists(backup)) fs::rename(picture, backup, error);
+    return ResetOutcome::Done;
+}
+
+}  // namespace korvani

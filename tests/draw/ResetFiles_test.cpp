@@ -1,0 +1,154 @@
+#include "draw/ResetFiles.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <map>
+#include <optional>
+#include <string>
+
+#include "../config/TempDirFixture.h"
+#include "platform/FileIo.h"
+#include "platform/GbkLiteral.h"
+
+namespace korvani {
+namespace {
+
+namespace fs = std::filesystem;
+
+const LocalDateTime kWhen{2024, 3, 5, 14, 7, 9};
+const char* const kResultsArchive = "历史抽奖记录/2024年3月5日14时7分9秒抽奖结果.txt";
+const char* const kAuditArchive = "历史抽奖记录/2024年3月5日14时7分9秒抽奖审计记录.jsonl";
+
+ResetFields Fields() {
+    ResetFields fields;
+    fields.tiers[0] = {Gbk("特等奖"), "3", "1", "1", {}};
+    fields.mainTitle = Gbk("年会");
+    fields.rollSpeed = "30";
+    return fields;
+}
+
+class ResetFilesTest : public TempDirFixture {
+protected:
+    // Every file of the folder with its bytes (folders as "<folder>"), names relative to it.
+    std::map<std::string, std::string> Snapshot() {
+        std::map<std::string, std::string> files;
+        for (const auto& entry : fs::recursive_directory_iterator(m_dir)) {
+            const std::string name = fs::relative(entry.path(), m_dir).string();
+            files[name] = entry.is_directory() ? "<folder>" : FileBytes(entry.path());
+        }
+        return files;
+    }
+    void Put(const std::string& name, const std::optional<std::string>& bytes) {
+        fs::create_directories((m_dir / name).parent_path());
+        SetFile(m_dir / name, bytes);
+    }
+    std::string ExpectedConfig() {
+        const fs::path other = m_dir.string() + "_expected";
+        fs::create_directories(other);
+        EXPECT_TRUE(WriteResetConfig(other / "peizhi.a", Fields()));
+        std::string bytes = FileBytes(other / "peizhi.a");
+        fs::remove_all(other);
+        return bytes;
+    }
+};
+
+TEST_F(ResetFilesTest, AFreshInstallationKeepsTheEventsFilesAndAnArchive) {
+    struct Case {
+        const char* what;
+        std::optional<std::string> picture, backup, results, audit, progress;
+    };
+    const Case cases[] = {
+        {"everything present", "NEW-JPG", "OLD-JPG", "R1\r\n", "{\"a\":1}\n", "P1\r\n"},
+        {"no background picture, an old backup", std::nullopt, "OLD-JPG", "R1\r\n", std::nullopt, "P1\r\n"},
+        {"background picture, no backup", "NEW-JPG", std::nullopt, std::nullopt, "{}\n", std::nullopt},
+        {"nothing of an event yet", std::nullopt, std::nullopt, std::nullopt, std::nullopt, std::nullopt},
+        {"an empty results log is not archived", std::nullopt, std::nullopt, "", std::nullopt, ""},
+    };
+    for (const Case& c : cases) {
+        fs::remove_all(m_dir);
+        fs::create_directories(m_dir);
+        Put("peizhi.a", Gbk("[zbt]\r\n特等奖=旧\r\n[zweizhi]\r\n标签1左边=5\r\n[jindu]\r\n计数1=2\r\n"));
+        Put("底图.jpg", c.picture);
+        Put("底图_bak.jpg", c.backup);
+        Put("抽奖结果.txt", c.results);
+        Put("抽奖审计记录.jsonl", c.audit);
+        Put("进度.a", c.progress);
+        // Never touched.
+        Put("抽奖号码库.txt", "A\r\nB\r\n");
+        Put("奖品图片/1.jpg", "PRIZE");
+        Put("未中奖名单.txt", "X\r\n");
+        Put("wav/01.swf", "SWF");
+        Put("历史抽奖记录/2023年1月1日抽奖结果.txt", "OLDER");
+        std::map<std::string, std::string> expected = Snapshot();
+        const std::string config = ExpectedConfig();
+
+        ASSERT_EQ(ResetInstallation(m_dir, Fields(), kWhen), ResetOutcome::Done) << c.what;
+
+        expected["peizhi.a"] = config;
+        expected.erase("进度.a");
+        expected.erase("抽奖结果.txt");
+        expected.erase("抽奖审计记录.jsonl");
+        expected.erase("底图.jpg");
+        expected.erase("底图_bak.jpg");
+        if (c.picture) expected["底图_bak.jpg"] = *c.picture;
+        if (c.results && !c.results->empty()) expected[kResultsArchive] = *c.results;
+        if (c.audit) expected[kAuditArchive] = *c.audit;
+        EXPECT_EQ(Snapshot(), expected) << c.what;
+    }
+}
+
+TEST_F(ResetFilesTest, AResetThatCannotBeCompletedChangesNothing) {
+    struct Case {
+        const char* what;
+        const char* blocker;  // a folder put where a file must go
+        ResetOutcome outcome;
+    };
+    const Case cases[] = {
+        {"a folder named peizhi.a", "peizhi.a/inside", ResetOutcome::ConfigBlocked},
+        {"the new configuration cannot be made", "peizhi.a.reset/inside", ResetOutcome::ConfigNotWritable},
+        {"the archive folder cannot be made", nullptr, ResetOutcome::ArchiveFailed},
+        {"the archived copy cannot be written", "历史抽奖记录/2024年3月5日14时7分9秒抽奖结果.txt/inside",
+         ResetOutcome::ArchiveFailed},
+    };
+    for (const Case& c : cases) {
+        fs::remove_all(m_dir);
+        fs::create_directories(m_dir);
+        if (c.blocker) {
+            Put(c.blocker, "x");
+        } else {
+            Put("历史抽奖记录", "a file where the folder should be");
+        }
+        if (!fs::is_directory(m_dir / "peizhi.a")) Put("peizhi.a", Gbk("[zbt]\r\n特等奖=旧\r\n"));
+        Put("底图.jpg", "NEW-JPG");
+        Put("底图_bak.jpg", "OLD-JPG");
+        Put("抽奖结果.txt", "R1\r\n");
+        Put("进度.a", "P1\r\n");
+        const std::map<std::string, std::string> before = Snapshot();
+        EXPECT_EQ(ResetInstallation(m_dir, Fields(), kWhen), c.outcome) << c.what;
+        EXPECT_EQ(Snapshot(), before) << c.what;
+    }
+}
+
+TEST_F(ResetFilesTest, AReadOnlyBackupIsStillReplaced) {
+    Put("peizhi.a", "[zbt]\r\n");
+    Put("底图.jpg", "NEW-JPG");
+    Put("底图_bak.jpg", "OLD-JPG");
+    fs::permissions(m_dir / "底图_bak.jpg", fs::perms::owner_read | fs::perms::group_read);
+    ASSERT_EQ(ResetInstallation(m_dir, Fields(), kWhen), ResetOutcome::Done);
+    EXPECT_FALSE(PathExists(m_dir / "底图.jpg"));
+    EXPECT_EQ(FileBytes(m_dir / "底图_bak.jpg"), "NEW-JPG");
+}
+
+TEST_F(ResetFilesTest, AFolderNamedLikeTheBackupIsLeftAndThePictureStays) {
+    Put("peizhi.a", "[zbt]\r\n");
+    Put("底图.jpg", "NEW-JPG");
+    Put("底图_bak.jpg/keep", "K");
+    ASSERT_EQ(ResetInstallation(m_dir, Fields(), kWhen), ResetOutcome::Done);
+    EXPECT_EQ(FileBytes(m_dir / "底图_bak.jpg/keep"), "K");
+    EXPECT_EQ(FileBytes(m_dir / "底图.jpg"), "NEW-JPG");
+    EXPECT_EQ(FileBytes(m_dir / "peizhi.a"), ExpectedConfig());
+}
+
+}  // namespace
+}  // namespace korvani
