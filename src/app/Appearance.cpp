@@ -22,6 +22,7 @@
 #include "stage/StageMenu.h"
 #include "stage/StageStyle.h"
 #include "stage/TransparentLabel.h"
+#include "stage/WinnerLine.h"
 
 namespace korvani {
 
@@ -127,7 +128,18 @@ void MainWindow::ChangeLabelFont(FontTarget target) {
     TransparentLabel* const labels[] = {m_mainTitle, m_subtitle, m_winnerLine, m_congratulation};
     TransparentLabel* label = labels[static_cast<size_t>(target)];
     if (m_context.fontDialog != nullptr) {
-        if (const std::optional<FontChoice> choice = m_context.fontDialog->Choose()) {
+        // The dialog opens at the label's own font and colour: a change of size alone keeps the
+        // colour the audience sees.
+        const QFont current = label->font();
+        FontChoice initial;
+        initial.family = current.family();
+        initial.pointSize = current.pointSize() > 0 ? current.pointSize() : 12;
+        initial.bold = current.bold();
+        initial.italic = current.italic();
+        initial.underline = current.underline();
+        initial.strikeOut = current.strikeOut();
+        initial.colour = TextColour(label);
+        if (const std::optional<FontChoice> choice = m_context.fontDialog->Choose(initial)) {
             QFont font = StageFont(choice->family, choice->pointSize, choice->bold);
             font.setItalic(choice->italic);
             font.setUnderline(choice->underline);
@@ -166,7 +178,7 @@ void MainWindow::SetWinnerAlignment(TextAlign align) {
     const Qt::Alignment horizontal = align == TextAlign::Left    ? Qt::AlignLeft
                                      : align == TextAlign::Right ? Qt::AlignRight
                                                                  : Qt::AlignHCenter;
-    m_winnerLine->setAlignment(horizontal | Qt::AlignVCenter);
+    m_winnerLine->setAlignment(horizontal | Qt::AlignTop);
     ShowAlignmentTick(align);
     m_config.WriteSetting(kSectionZbt, WinnerAlignKey(), AlignmentText(align));
 }

@@ -5,6 +5,7 @@
 #include <cstdlib>
 
 #include "app/MainWindow.h"
+#include "app/ProgramResources.h"
 #include "platform/Clock.h"
 #include "platform/ColourPicker.h"
 #include "platform/Dialogs.h"
@@ -15,6 +16,9 @@
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Korvani"));
+    QApplication::setWindowIcon(korvani::ProgramIcon());
+    QGuiApplication::setDesktopFileName(QStringLiteral("korvani"));
+    korvani::InstallChineseQtTexts(app);
 
     korvani::QtMessageBox messageBox;
     korvani::QtInputBox inputBox;
