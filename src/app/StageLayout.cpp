@@ -102,8 +102,9 @@ void MainWindow::PrepareWinnerLine() {
     // The winners may use the stage from the line's top down to the chooser row below it, within
     // the window's width and the line's own width.
     const QRect line = m_winnerLine->geometry();
-    const int left = std::max(0, line.left());
-    const int right = std::min(width(), line.left() + line.width());
+    const int margin = width() / 100;  // no entry touches the screen's edge
+    const int left = std::max(margin, line.left());
+    const int right = std::min(width() - margin, line.left() + line.width());
     int bottom = height();
     for (const QWidget* row : {static_cast<const QWidget*>(m_tierChooser), static_cast<const QWidget*>(m_tierHint),
                                static_cast<const QWidget*>(m_progress)}) {
