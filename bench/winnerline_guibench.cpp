@@ -29,14 +29,17 @@ QString Block(int count, int columns, int shift) {
 struct Stage {
     QWidget window;
     WinnerLine* line;
-    Stage() {
-        window.resize(1920, 1080);
+    explicit Stage(int width = 1920, int height = 1080) {
+        window.resize(width, height);
         line = new WinnerLine(QStringLiteral("透明标签_中奖人"), &window);
-        const DesignRect place = ScaleDesignRect({64, 340, 920, 70}, 1920, 1080);
-        line->setGeometry(0, place.top, 1920, place.height);
-        line->setFont(StageFont(QStringLiteral("宋体"), ScaleDesignFontPoints(28, 1080), true));
+        const DesignRect place = ScaleDesignRect({64, 340, 920, 70}, width, height);
+        line->setGeometry(0, place.top, width, place.height);
+        line->setFont(StageFont(QStringLiteral("宋体"), ScaleDesignFontPoints(28, height), true));
         line->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
-        line->SetFreeArea(QRect(19, place.top, 1882, 1080 - 43 - 60 - 10 - place.top), LegibleFloorPixels(1080));
+        const DesignRect chooser = ScaleDesignRect({180, 704, 108, 30}, width, height);
+        line->SetFreeArea(QRect(width / 100, place.top, width - 2 * (width / 100),
+                                height - chooser.height - 60 - height / 100 - place.top),
+                          LegibleFloorPixels(height));
     }
 };
 
@@ -82,6 +85,30 @@ void BM_ShowRollingFrame(benchmark::State& state) {
     state.counters["split_only_us"] = baseline * 1e6;
 }
 BENCHMARK(BM_ShowRollingFrame)->Unit(benchmark::kMicrosecond);
+
+// Drawing one rolling frame of 10 entries in 2 columns, on a 1920 x 1080 and a 3840 x 2160 stage,
+// beside filling the same area with a colour.
+void BM_PaintRollingFrame(benchmark::State& state) {
+    const int height = static_cast<int>(state.range(0));
+    Stage stage(height * 16 / 9, height);
+    std::vector<QString> frames;
+    for (int i = 0; i < 64; ++i) frames.push_back(Block(10, 2, i * 101));
+    stage.line->BeginDraw({});
+    stage.line->ShowRollingFrame(frames[0]);
+    QImage target(stage.line->size(), QImage::Format_ARGB32_Premultiplied);
+    const auto fillStart = std::chrono::steady_clock::now();
+    for (int i = 0; i < 50; ++i) target.fill(Qt::red);
+    const double fill = std::chrono::duration<double>(std::chrono::steady_clock::now() - fillStart).count() / 50;
+    size_t next = 1;
+    for (auto _ : state) {
+        stage.line->ShowRollingFrame(frames[next++ % frames.size()]);
+        target.fill(Qt::red);
+        stage.line->render(&target);
+    }
+    state.counters["fill_only_us"] = fill * 1e6;
+    state.counters["pixels"] = stage.line->BlockPixels();
+}
+BENCHMARK(BM_PaintRollingFrame)->Arg(1080)->Arg(2160)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

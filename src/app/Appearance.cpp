@@ -3,6 +3,7 @@
 // change shows at once and is written to the configuration file at once.
 
 #include <QFile>
+#include <QFontInfo>
 #include <QRegularExpression>
 #include <system_error>
 
@@ -132,7 +133,8 @@ void MainWindow::ChangeLabelFont(FontTarget target) {
         // colour the audience sees.
         const QFont current = label->font();
         FontChoice initial;
-        initial.family = current.family();
+        // The face actually drawn: a design face this machine lacks would show as some other.
+        initial.family = QFontInfo(current).family();
         initial.pointSize = current.pointSize() > 0 ? current.pointSize() : 12;
         initial.bold = current.bold();
         initial.italic = current.italic();

@@ -3,7 +3,9 @@
 #include <QColorDialog>
 #include <QDialog>
 #include <QDialogButtonBox>
+#include <QFontDatabase>
 #include <QFontDialog>
+#include <algorithm>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
@@ -76,6 +78,13 @@ std::optional<FontChoice> QtFontDialog::Choose(const FontChoice& initial) {
     choice.family = font.family();
     choice.pointSize = font.pointSize() > 0 ? font.pointSize() : 12;
     choice.bold = font.bold();
+    // A face without a bold style of its own is drawn bold by emboldening: the dialog cannot
+    // offer that, so an untouched face keeps the weight it came with.
+    const QStringList styles = QFontDatabase::styles(font.family());
+    const bool hasBold = std::any_of(styles.begin(), styles.end(), [&font](const QString& style) {
+        return QFontDatabase::bold(font.family(), style);
+    });
+    if (!hasBold && font.family() == initial.family) choice.bold = initial.bold;
     choice.italic = font.italic();
     choice.underline = font.underline();
     choice.strikeOut = font.strikeOut();

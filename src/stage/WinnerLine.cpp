@@ -88,16 +88,30 @@ void WinnerLine::Lay(const QString& text, bool winners, bool fromPaint) {
     qsizetype columns = 0;
     for (const QStringList& row : m_rows) columns = std::max(columns, row.size());
 
+    // A rolling draw keeps its size; only a frame of another shape is fitted again.
+    m_layingWinners = winners;
+    const bool keep = !winners && m_drawPixels && m_fit.columnWidths.size() == static_cast<size_t>(columns) &&
+                      m_fit.rows == static_cast<int32_t>(m_rows.size());
+    if (keep) {
+        if (!fromPaint) update();
+        return;
+    }
+
     const int setPixels = SetPixels();
     const QFontMetricsF metrics(SetFont());
     QVector<double> widths(columns, 0.0);
-    for (const QStringList& row : m_rows) {
-        for (qsizetype c = 0; c < row.size(); ++c)
-            widths[c] = std::max(widths[c], metrics.horizontalAdvance(row[c]));
+    m_cellWidths.resize(m_rows.size());
+    for (qsizetype r = 0; r < m_rows.size(); ++r) {
+        const QStringList& row = m_rows[r];
+        m_cellWidths[r].resize(row.size());
+        for (qsizetype c = 0; c < row.size(); ++c) {
+            m_cellWidths[r][c] = metrics.horizontalAdvance(row[c]);
+            widths[c] = std::max(widths[c], m_cellWidths[r][c]);
+        }
     }
+    m_setColumnWidths = widths;
 
     // Rolling frames keep one column width for the whole draw: the widest that may roll.
-    m_layingWinners = winners;
     if (!winners) {
         if (!m_rollingWidest) {
             double widest = -1;
@@ -132,24 +146,19 @@ void WinnerLine::Lay(const QString& text, bool winners, bool fromPaint) {
     request.floorPixels = m_floorPixels;
     request.markHeight = MarkHeight();
 
-    // A rolling draw keeps its size; only a frame of another shape is fitted again.
-    const bool keep = !winners && m_drawPixels && m_fit.columnWidths.size() == static_cast<size_t>(columns) &&
-                      m_fit.rows == request.rows;
-    if (!keep) {
-        FitInto(m_area, request);
-        const QRect block = BlockRect();
-        if (m_keepClear.isValid() && !m_rows.isEmpty() && block.intersects(m_keepClear)) {
-            // The block keeps to the wider side of the picture, never under it.
-            const int gap = std::max(4, m_floorPixels / 2);
-            const QRect leftSide(m_area.left(), m_area.top(), m_keepClear.left() - gap - m_area.left(),
-                                 m_area.height());
-            const int rightStart = m_keepClear.left() + m_keepClear.width() + gap;
-            const QRect rightSide(rightStart, m_area.top(), m_area.left() + m_area.width() - rightStart,
-                                  m_area.height());
-            FitInto(leftSide.width() >= rightSide.width() ? leftSide : rightSide, request);
-        }
-        if (!winners && !m_drawPixels) m_drawPixels = m_fit.pixels;
+    FitInto(m_area, request);
+    const QRect block = BlockRect();
+    if (m_keepClear.isValid() && !m_rows.isEmpty() && block.intersects(m_keepClear)) {
+        // The block keeps to the wider side of the picture, never under it.
+        const int gap = std::max(4, m_floorPixels / 2);
+        const QRect leftSide(m_area.left(), m_area.top(), m_keepClear.left() - gap - m_area.left(),
+                             m_area.height());
+        const int rightStart = m_keepClear.left() + m_keepClear.width() + gap;
+        const QRect rightSide(rightStart, m_area.top(), m_area.left() + m_area.width() - rightStart,
+                              m_area.height());
+        FitInto(leftSide.width() >= rightSide.width() ? leftSide : rightSide, request);
     }
+    if (!winners && !m_drawPixels) m_drawPixels = m_fit.pixels;
     if (m_page >= m_fit.pages) m_page = 0;
 
     if (fromPaint) return;
@@ -169,9 +178,13 @@ std::vector<double> WinnerLine::ColumnWidthsAt(int pixels) const {
         std::fill(widths.begin(), widths.end(), metrics.horizontalAdvance(*m_rollingWidest));
         return widths;
     }
-    for (const QStringList& row : m_rows) {
-        for (qsizetype c = 0; c < row.size() && static_cast<size_t>(c) < widths.size(); ++c)
+    // Only the entries near their column's widest can be its widest at another size.
+    for (qsizetype r = 0; r < m_rows.size(); ++r) {
+        const QStringList& row = m_rows[r];
+        for (qsizetype c = 0; c < row.size() && static_cast<size_t>(c) < widths.size(); ++c) {
+            if (m_cellWidths[r][c] < m_setColumnWidths[c] * 0.9) continue;
             widths[static_cast<size_t>(c)] = std::max(widths[static_cast<size_t>(c)], metrics.horizontalAdvance(row[c]));
+        }
     }
     return widths;
 }
@@ -252,11 +265,20 @@ void WinnerLine::paintEvent(QPaintEvent*) {
     const QFont sized = FontAt(m_fit.pixels);
     painter.setFont(sized);
     const QFontMetricsF metrics(sized);
+    const QColor colour = palette().color(QPalette::WindowText);
+    const bool large = LargeTextCache::Worthwhile(sized);
+    const auto draw = [&](const QPointF& origin, const QString& text) {
+        if (large) {
+            m_largeText.Draw(painter, origin, text, sized, colour);
+        } else {
+            painter.drawText(origin, text);
+        }
+    };
     for (const Cell& cell : VisibleCells()) {
         const double textWidth = metrics.horizontalAdvance(cell.text);
         const QPointF origin(cell.box.left(), cell.box.top() + metrics.ascent());
         if (textWidth <= cell.box.width() || textWidth <= 0) {
-            painter.drawText(origin, cell.text);
+            draw(origin, cell.text);
             continue;
         }
         // An entry wider than its column (a rolling entry longer than any foreseen) is narrowed,
@@ -264,7 +286,7 @@ void WinnerLine::paintEvent(QPaintEvent*) {
         painter.save();
         painter.translate(origin);
         painter.scale(cell.box.width() / textWidth, 1.0);
-        painter.drawText(QPointF(0, 0), cell.text);
+        draw(QPointF(0, 0), cell.text);
         painter.restore();
     }
     const QString mark = PageMark();

@@ -6,6 +6,7 @@
 #include <optional>
 
 #include "draw/RollLayout.h"
+#include "stage/LargeTextCache.h"
 #include "stage/TransparentLabel.h"
 
 class QTimer;
@@ -76,10 +77,13 @@ private:
 
     QString m_laidText;
     QVector<QStringList> m_rows;
+    QVector<QVector<double>> m_cellWidths;  // each entry's width at the set size
+    QVector<double> m_setColumnWidths;      // each column's widest at the set size
     RollBlockFit m_fit;
     double m_blockLeft = 0;  // in the parent's coordinates
     int m_page = 0;
     QTimer* m_pageTimer = nullptr;
+    LargeTextCache m_largeText;
 };
 
 }  // namespace korvani

@@ -1,5 +1,6 @@
 #include <QBuffer>
 #include <QComboBox>
+#include <QFontInfo>
 #include <QGuiApplication>
 #include <QImage>
 #include <QLabel>
@@ -131,7 +132,7 @@ TEST_F(AppearanceTest, TheFontDialogOpensAtTheLabelsFontSoASizeChangeAloneKeepsT
     });
     Choose("滚动及抽取结果");
     ASSERT_EQ(m_fonts.presets.size(), 1u);
-    EXPECT_EQ(m_fonts.presets[0].family, before.family());
+    EXPECT_EQ(m_fonts.presets[0].family, QFontInfo(before).family());
     EXPECT_EQ(m_fonts.presets[0].pointSize, before.pointSize());
     EXPECT_EQ(m_fonts.presets[0].bold, before.bold());
     EXPECT_EQ(m_fonts.presets[0].colour, QColor(255, 255, 0));

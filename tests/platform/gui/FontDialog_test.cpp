@@ -7,6 +7,7 @@
 #include <QFontDatabase>
 #include <QFontDialog>
 #include <QTimer>
+#include <algorithm>
 #include <functional>
 
 namespace korvani {
@@ -65,6 +66,37 @@ TEST(QtFontDialogTest, OpensAtThePresetAndGivesTheChosenFontInPoints) {
     });
     EXPECT_FALSE(dialog.Choose(preset).has_value());
     EXPECT_EQ(shownSize, 17);
+}
+
+TEST(QtFontDialogTest, AFaceWithoutABoldStyleKeepsItsEmboldenedWeight) {
+    QString plain;
+    for (const QString& family : QFontDatabase::families()) {
+        const QStringList styles = QFontDatabase::styles(family);
+        if (!styles.isEmpty() && std::none_of(styles.begin(), styles.end(), [&family](const QString& style) {
+                return QFontDatabase::bold(family, style);
+            })) {
+            plain = family;
+            break;
+        }
+    }
+    if (plain.isEmpty()) GTEST_SKIP() << "every installed face has a bold style";
+    QtFontDialog dialog;
+    FontChoice preset;
+    preset.family = plain;
+    preset.pointSize = 20;
+    preset.bold = true;
+    WhenModalOpens([](QDialog* modal) {
+        auto* fonts = modal->findChild<QFontDialog*>();
+        QFont font = fonts->currentFont();
+        font.setPointSize(26);
+        fonts->setCurrentFont(font);
+        modal->accept();
+    });
+    const std::optional<FontChoice> choice = dialog.Choose(preset);
+    ASSERT_TRUE(choice.has_value());
+    EXPECT_EQ(choice->family, plain);
+    EXPECT_EQ(choice->pointSize, 26);
+    EXPECT_TRUE(choice->bold);
 }
 
 TEST(ScriptedFontDialogTest, AnswersFromTheQueueThenCancelsAndKeepsThePresets) {
