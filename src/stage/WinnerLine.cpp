@@ -2,6 +2,7 @@
 
 #include <QFontInfo>
 #include <QFontMetricsF>
+#include <QMoveEvent>
 #include <QPainter>
 #include <QTimer>
 #include <algorithm>
@@ -84,6 +85,8 @@ double WinnerLine::MarkHeight() const {
 
 void WinnerLine::Lay(const QString& text, bool winners, bool fromPaint) {
     m_laidText = text;
+    m_laidAlignment = alignment();
+    m_laidFont = font();
     m_rows = RowsOf(text);
     qsizetype columns = 0;
     for (const QStringList& row : m_rows) columns = std::max(columns, row.size());
@@ -220,6 +223,14 @@ void WinnerLine::FitInto(const QRect& band, const RollBlockRequest& base) {
     }
 }
 
+void WinnerLine::moveEvent(QMoveEvent* event) {
+    TransparentLabel::moveEvent(event);
+    const QPoint delta = event->pos() - event->oldPos();
+    m_area.translate(delta);
+    m_band.translate(delta);
+    m_blockLeft += delta.x();
+}
+
 void WinnerLine::ShowPage(int page) {
     m_page = m_fit.pages > 0 ? ((page % m_fit.pages) + m_fit.pages) % m_fit.pages : 0;
     update();
@@ -255,8 +266,12 @@ QRect WinnerLine::BlockRect() const {
 }
 
 void WinnerLine::paintEvent(QPaintEvent*) {
-    // A text set directly (not through the two Show calls) is laid out with the current size.
-    if (text() != m_laidText) Lay(text(), true, true);
+    // A text set directly (not through the two Show calls), a new alignment or a new font: laid
+    // out again for what now stands.
+    if (text() != m_laidText || alignment() != m_laidAlignment || font() != m_laidFont) {
+        m_drawPixels.reset();
+        Lay(text(), true, true);
+    }
     if (m_rows.isEmpty()) return;
     QPainter painter(this);
     painter.setRenderHint(QPainter::TextAntialiasing);

@@ -55,6 +55,8 @@ public:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    // A dragged line takes its block and free area along.
+    void moveEvent(QMoveEvent* event) override;
 
 private:
     void Lay(const QString& text, bool winners, bool fromPaint);
@@ -76,6 +78,8 @@ private:
     bool m_layingWinners = false;
 
     QString m_laidText;
+    Qt::Alignment m_laidAlignment;
+    QFont m_laidFont;
     QVector<QStringList> m_rows;
     QVector<QVector<double>> m_cellWidths;  // each entry's width at the set size
     QVector<double> m_setColumnWidths;      // each column's widest at the set size

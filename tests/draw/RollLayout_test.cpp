@@ -142,8 +142,11 @@ TEST(FitRollBlockTest, AFittedBlockLiesInsideItsAreaAndItsColumnsFollowOneAnothe
                                             10.0 * static_cast<double>(columns - 1);
                     const int32_t byWidth =
                         std::min(40, static_cast<int32_t>(std::floor(40 * areaWidth / setWidth)));
-                    if (fit.pages > 1) EXPECT_EQ(fit.pixels, std::min(byWidth, 15)) << what;
-                    if (fit.pages == 1) EXPECT_EQ(fit.rowsPerPage, rows) << what;
+                    if (fit.pages > 1) {
+                        EXPECT_EQ(fit.pixels, std::min(byWidth, 15)) << what;
+                    } else {
+                        EXPECT_EQ(fit.rowsPerPage, rows) << what;
+                    }
                     ASSERT_EQ(fit.columnLefts.size(), columns) << what;
                     EXPECT_DOUBLE_EQ(fit.columnLefts[0], 0.0) << what;
                     for (size_t c = 1; c < columns; ++c) {

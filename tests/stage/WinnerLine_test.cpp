@@ -189,6 +189,23 @@ TEST(WinnerLineTest, TheBlockFollowsTheAlignmentAsAWhole) {
     }
 }
 
+TEST(WinnerLineTest, WinnersMoveWithTheDraggedLineAndFollowANewAlignment) {
+    WinnerStage stage({1280, 800});
+    stage.Line().ShowWinners(Laid(Entries(4, false), 2));
+    const QVector<WinnerLine::Cell> before = stage.Line().VisibleCells();
+    ASSERT_EQ(before.size(), 4);
+    stage.Line().move(stage.Line().pos() + QPoint(-40, 25));
+    const QVector<WinnerLine::Cell> after = stage.Line().VisibleCells();
+    ASSERT_EQ(after.size(), 4);
+    for (qsizetype i = 0; i < 4; ++i) EXPECT_EQ(after[i].box, before[i].box.translated(-40, 25));
+
+    // A new alignment shows at the next paint, without a new draw.
+    stage.Line().setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    QImage canvas(stage.Line().size(), QImage::Format_ARGB32_Premultiplied);
+    stage.Line().render(&canvas);
+    EXPECT_EQ(stage.Line().BlockRect().left(), stage.Line().FreeArea().left());
+}
+
 TEST(WinnerLineTest, TheSizeIsDecidedAtTheFirstFrameAndKeptWhileRolling) {
     WinnerStage stage({1280, 800});
     stage.Line().BeginDraw({QStringLiteral("XC1210 石丽 市场营销部")});
