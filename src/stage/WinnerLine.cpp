@@ -271,6 +271,13 @@ void WinnerLine::paintEvent(QPaintEvent*) {
     if (text() != m_laidText || alignment() != m_laidAlignment || font() != m_laidFont) {
         m_drawPixels.reset();
         Lay(text(), true, true);
+        // A line set lower than its rows (a font change) grows to them once this paint is done.
+        const int needed = static_cast<int>(std::ceil(m_fit.blockHeight));
+        if (!m_rows.isEmpty() && needed > height()) {
+            QTimer::singleShot(0, this, [this, needed] {
+                if (needed > height()) resize(width(), needed);
+            });
+        }
     }
     if (m_rows.isEmpty()) return;
     QPainter painter(this);
