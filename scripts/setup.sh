@@ -10,6 +10,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev libsodium-dev
   fonts-wqy-microhei
   xvfb xauth xdotool x11-utils poppler-utils imagemagick
+  qt6-translations-l10n librsvg2-bin
 )
 
 missing=()

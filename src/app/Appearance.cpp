@@ -3,6 +3,7 @@
 // change shows at once and is written to the configuration file at once.
 
 #include <QFile>
+#include <QFontInfo>
 #include <QRegularExpression>
 #include <system_error>
 
@@ -22,6 +23,7 @@
 #include "stage/StageMenu.h"
 #include "stage/StageStyle.h"
 #include "stage/TransparentLabel.h"
+#include "stage/WinnerLine.h"
 
 namespace korvani {
 
@@ -127,7 +129,19 @@ void MainWindow::ChangeLabelFont(FontTarget target) {
     TransparentLabel* const labels[] = {m_mainTitle, m_subtitle, m_winnerLine, m_congratulation};
     TransparentLabel* label = labels[static_cast<size_t>(target)];
     if (m_context.fontDialog != nullptr) {
-        if (const std::optional<FontChoice> choice = m_context.fontDialog->Choose()) {
+        // The dialog opens at the label's own font and colour: a change of size alone keeps the
+        // colour the audience sees.
+        const QFont current = label->font();
+        FontChoice initial;
+        // The face actually drawn: a design face this machine lacks would show as some other.
+        initial.family = QFontInfo(current).family();
+        initial.pointSize = current.pointSize() > 0 ? current.pointSize() : 12;
+        initial.bold = current.bold();
+        initial.italic = current.italic();
+        initial.underline = current.underline();
+        initial.strikeOut = current.strikeOut();
+        initial.colour = TextColour(label);
+        if (const std::optional<FontChoice> choice = m_context.fontDialog->Choose(initial)) {
             QFont font = StageFont(choice->family, choice->pointSize, choice->bold);
             font.setItalic(choice->italic);
             font.setUnderline(choice->underline);
@@ -166,7 +180,7 @@ void MainWindow::SetWinnerAlignment(TextAlign align) {
     const Qt::Alignment horizontal = align == TextAlign::Left    ? Qt::AlignLeft
                                      : align == TextAlign::Right ? Qt::AlignRight
                                                                  : Qt::AlignHCenter;
-    m_winnerLine->setAlignment(horizontal | Qt::AlignVCenter);
+    m_winnerLine->setAlignment(horizontal | Qt::AlignTop);
     ShowAlignmentTick(align);
     m_config.WriteSetting(kSectionZbt, WinnerAlignKey(), AlignmentText(align));
 }

@@ -6,6 +6,7 @@
 #include <QFrame>
 #include <QKeyEvent>
 #include <QTimer>
+#include <algorithm>
 #include <cmath>
 
 #include "app/LoadingSplash.h"
@@ -23,6 +24,7 @@
 #include "stage/PictureButton.h"
 #include "stage/StageStyle.h"
 #include "stage/TransparentLabel.h"
+#include "stage/WinnerLine.h"
 
 namespace korvani {
 
@@ -60,7 +62,9 @@ void MainWindow::SelectTier() {
     }
     m_prizePicture->setVisible(m_prizePicture->HasPicture());
     m_prizeName->setVisible(m_prizePicture->HasPicture());
-    m_progress->resize(selection.progressWidth, m_progress->height());
+    m_prizePicture->lower();
+    // The written width is a minimum: a font grown with the screen needs more.
+    m_progress->resize(std::max(selection.progressWidth, m_progress->sizeHint().width()), m_progress->height());
 }
 
 bool MainWindow::HandleSpaceKey(QKeyEvent* event) {
@@ -108,9 +112,7 @@ void MainWindow::StartDraw() {
     m_winnerLine->hide();
     m_lastDrawBatch = outcome.winnerLineFactor;
     if (outcome.startMusic) m_context.sound->PlayLoop(m_context.appDir / "wav" / "bjyy.mp3");
-    m_winnerLine->resize(
-        m_winnerLine->width(),
-        static_cast<int>(std::trunc(m_winnerLine->font().pointSizeF() * 1.8)) * outcome.winnerLineFactor);
+    PrepareWinnerLine();
     m_nextFrameAt = m_context.clock->Milliseconds();
     NextFrame();
 }
@@ -136,7 +138,7 @@ void MainWindow::NextFrame() {
         case FrameKind::None:
             return;
         case FrameKind::Rolling: {
-            m_winnerLine->setText(FromGbk(frame.rollingText));
+            m_winnerRows->ShowRollingFrame(FromGbk(frame.rollingText));
             m_winnerLine->show();
             m_stopButton->setFocus();
             Q_EMIT RollingFrameShown();
@@ -162,11 +164,12 @@ void MainWindow::NextFrame() {
 }
 
 void MainWindow::ShowSelection(const SelectionOutcome& selection) {
-    m_winnerLine->setText(FromGbk(selection.displayText));
+    m_winnerRows->ShowWinners(FromGbk(selection.displayText));
     if (!selection.winners.empty()) m_winnerLine->show();
     if (selection.progressText) {
         m_progress->setText(FromGbk(*selection.progressText));
-        m_progress->resize(selection.progressWidth, m_progress->height());
+        m_progress->resize(std::max(selection.progressWidth, m_progress->sizeHint().width()),
+                           m_progress->height());
         SetTextColour(m_progress, TextColour(m_subtitle));
         SetTextColour(m_tierHint, TextColour(m_subtitle));
     }
@@ -236,6 +239,7 @@ void MainWindow::OfferResume(LoadingSplash& splash) {
         m_context.messageBox->Show(Utf8(kResumeQuestion), Utf8(kResumeCaption), MessageBox::Buttons::YesNo,
                                    MessageBox::Icon::Question, MessageBox::Answer::Yes);
     if (answer != MessageBox::Answer::Yes) return;
+    splash.show();
     splash.SetStatus(Utf8(kResumeSplashText));
     m_records.ResumeFromDisk(m_context.appDir, m_config, m_drawState, m_pool, m_settings.allowRepeat);
 }

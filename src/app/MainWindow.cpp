@@ -1,5 +1,7 @@
 #include "app/MainWindow.h"
 
+#include "app/DesignPlaces.h"
+
 #include <QComboBox>
 #include <QFrame>
 #include <QKeyEvent>
@@ -20,32 +22,17 @@
 #include "stage/PictureButton.h"
 #include "stage/StageStyle.h"
 #include "stage/TransparentLabel.h"
+#include "stage/WinnerLine.h"
 
 namespace korvani {
 
 namespace {
 
-// Design places of the stage, in a 1000 x 760 design window.
-struct DesignPlace {
-    int left, top, width, height;
-};
-constexpr DesignPlace kMainTitle{24, 20, 976, 90};
-constexpr DesignPlace kSubtitle{0, 120, 1024, 60};
-constexpr DesignPlace kWinnerLine{64, 340, 920, 70};
-constexpr DesignPlace kCongratulation{8, 265, 976, 70};
-constexpr DesignPlace kButton{465, 190, 199, 70};
-constexpr DesignPlace kButtonHandle{671, 264, 25, 64};
-constexpr DesignPlace kTierChooser{180, 704, 108, 30};
-constexpr DesignPlace kTierHint{43, 704, 125, 30};
-constexpr DesignPlace kProgress{312, 704, 48, 30};
-constexpr DesignPlace kPrizePicture{672, 272, 248, 240};
-constexpr DesignPlace kPrizeName{728, 400, 270, 0};
-
-void Place(QWidget* widget, const DesignPlace& place) {
+void Place(QWidget* widget, const DesignRect& place) {
     widget->setGeometry(place.left, place.top, place.width, place.height);
 }
 
-TransparentLabel* MakeLabel(const QString& name, QWidget* parent, const DesignPlace& place,
+TransparentLabel* MakeLabel(const QString& name, QWidget* parent, const DesignRect& place,
                             const QColor& colour, Qt::Alignment alignment, const QFont& font) {
     auto* label = new TransparentLabel(name, parent);
     Place(label, place);
@@ -75,43 +62,49 @@ MainWindow::~MainWindow() = default;
 void MainWindow::CreateControls() {
     const QColor white(255, 255, 255);
     const QColor yellow(255, 255, 0);
-    m_mainTitle = MakeLabel(QStringLiteral("透明标签_主标题"), this, kMainTitle, white, Qt::AlignHCenter,
+    m_mainTitle = MakeLabel(QStringLiteral("透明标签_主标题"), this, kDesignMainTitle, white, Qt::AlignHCenter,
                             StageFont(QStringLiteral("宋体"), 48, true));
-    m_subtitle = MakeLabel(QStringLiteral("透明标签_副标题"), this, kSubtitle, white, Qt::AlignHCenter,
+    m_subtitle = MakeLabel(QStringLiteral("透明标签_副标题"), this, kDesignSubtitle, white, Qt::AlignHCenter,
                            StageFont(QStringLiteral("幼圆"), 20, true));
-    m_winnerLine = MakeLabel(QStringLiteral("透明标签_中奖人"), this, kWinnerLine, yellow, Qt::AlignLeft,
-                             StageFont(QStringLiteral("宋体"), 28, true));
-    m_winnerLine->setWordWrap(false);
-    m_congratulation = MakeLabel(QStringLiteral("透明标签_恭喜"), this, kCongratulation, yellow,
+    m_winnerRows = new WinnerLine(QStringLiteral("透明标签_中奖人"), this);
+    m_winnerLine = m_winnerRows;
+    Place(m_winnerLine, kDesignWinnerLine);
+    SetTextColour(m_winnerLine, yellow);
+    // The rows are drawn from the line's top, so no row is ever cut by the line's height.
+    m_winnerLine->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    m_winnerLine->setFont(StageFont(QStringLiteral("宋体"), 28, true));
+    m_congratulation = MakeLabel(QStringLiteral("透明标签_恭喜"), this, kDesignCongratulation, yellow,
                                  Qt::AlignHCenter, StageFont(QStringLiteral("宋体"), 36, true));
     m_congratulation->hide();
 
     m_startButton = new PictureButton(QStringLiteral("超级按钮_开始"), QStringLiteral("开 始"),
                                       QColor(220, 120, 0), this);
-    Place(m_startButton, kButton);
+    Place(m_startButton, kDesignButton);
     m_stopButton =
         new PictureButton(QStringLiteral("超级按钮_停止"), QStringLiteral("停 止"), QColor(170, 0, 20), this);
-    Place(m_stopButton, kButton);
+    Place(m_stopButton, kDesignButton);
     m_stopButton->hide();
     m_buttonHandle = new TransparentLabel(QStringLiteral("透明标签_按钮移动"), this);
-    Place(m_buttonHandle, kButtonHandle);
+    Place(m_buttonHandle, kDesignButtonHandle);
     m_buttonHandle->setCursor(Qt::PointingHandCursor);
 
     m_tierChooser = new QComboBox(this);
     m_tierChooser->setObjectName(QStringLiteral("组合框1"));
     m_tierChooser->setEditable(false);
-    Place(m_tierChooser, kTierChooser);
-    m_tierHint = MakeLabel(QStringLiteral("透明标签_奖项等级"), this, kTierHint, white, Qt::AlignLeft,
+    Place(m_tierChooser, kDesignTierChooser);
+    m_tierHint = MakeLabel(QStringLiteral("透明标签_奖项等级"), this, kDesignTierHint, white, Qt::AlignLeft,
                            StageFont(QStringLiteral("宋体"), 14, false));
-    m_progress = MakeLabel(QStringLiteral("透明标签_抽取进度"), this, kProgress, QColor(255, 128, 0),
+    m_progress = MakeLabel(QStringLiteral("透明标签_抽取进度"), this, kDesignProgress, QColor(255, 128, 0),
                            Qt::AlignLeft, StageFont(QStringLiteral("宋体"), 14, true));
 
     m_prizePicture = new PictureBox(QStringLiteral("动画框_奖品图片"), this);
-    Place(m_prizePicture, kPrizePicture);
+    Place(m_prizePicture, kDesignPrizePicture);
     m_prizePicture->hide();
+    // Whatever the operator drags over it, the picture never hides a winner or a title.
+    m_prizePicture->lower();
     QFont nameFont = StageFont(QString(), 22, true);
     m_prizeName =
-        MakeLabel(QStringLiteral("透明标签_奖品名称"), this, kPrizeName, yellow, Qt::AlignHCenter, nameFont);
+        MakeLabel(QStringLiteral("透明标签_奖品名称"), this, kDesignPrizeName, yellow, Qt::AlignHCenter, nameFont);
     m_prizeName->hide();
 
     m_settingsFrame = new SettingsPanel(m_settings, m_config, m_context.appDir, *m_context.messageBox,

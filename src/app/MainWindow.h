@@ -38,6 +38,7 @@ class SettingsPanel;
 struct SettingsPanelHooks;
 class PictureButton;
 class TransparentLabel;
+class WinnerLine;
 
 // The stage the audience sees. Owns every control of the main window for the whole run; every
 // control carries its control name as objectName.
@@ -100,6 +101,7 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
+    void showEvent(QShowEvent* event) override;
 
 private:
     // The outcome commands (forfeit, lists, export, the results viewer) work on the draw's records.
@@ -132,6 +134,11 @@ private:
     std::optional<QSize> SavedWindowSize() const;
     void ApplySettingsToControls();
     void ApplyDefaultLayout();
+    // The stage's free part for the winners and the sample of entries a draw may roll
+    // (StageLayout.cpp).
+    void PrepareWinnerLine();
+    QStringList RollingSample() const;
+    void KeepWindowOnScreen();
     void ApplyWinnerAlignment();
     void ApplyTitleFile();
     void LoadParticipants(LoadingSplash& splash, const std::filesystem::path& listPath);
@@ -162,6 +169,7 @@ private:
     TransparentLabel* m_mainTitle = nullptr;
     TransparentLabel* m_subtitle = nullptr;
     TransparentLabel* m_winnerLine = nullptr;
+    WinnerLine* m_winnerRows = nullptr;  // the winner line itself, as the grid that lays out its rows
     TransparentLabel* m_congratulation = nullptr;
     PictureButton* m_startButton = nullptr;
     PictureButton* m_stopButton = nullptr;

@@ -3,8 +3,11 @@
 #include "draw/Shutdown.h"
 
 #include <QCloseEvent>
+#include <QTimer>
+#include <algorithm>
 
 #include "app/MainWindow.h"
+#include "platform/Clock.h"
 #include "platform/Dialogs.h"
 #include "platform/GbkText.h"
 #include "platform/Screen.h"
@@ -39,11 +42,24 @@ bool MainWindow::CloseMainWindow() {
     settings.maskText = m_settings.maskText;
     SaveClosingSettings(m_config, settings);
 
+    // The draw holds still while the operator decides: no frame and no auto-stop may draw and
+    // book winners behind the box, only for them to be saved and archived by an OK.
+    const bool frameDue = m_frameTimer->isActive();
+    const int autoStopLeft = m_autoStopTimer->isActive() ? std::max(0, m_autoStopTimer->remainingTime()) : -1;
+    m_frameTimer->stop();
+    m_autoStopTimer->stop();
+
     const MessageBox::Answer answer =
         m_context.messageBox->Show(Utf8(kExitQuestion), Utf8(kExitCaption), MessageBox::Buttons::OkCancel,
                                    MessageBox::Icon::None, MessageBox::Answer::Ok);
     if (answer != MessageBox::Answer::Ok) {
         m_closing = false;
+        // The draw goes on where it stood.
+        if (frameDue) {
+            m_nextFrameAt = m_context.clock->Milliseconds();
+            m_frameTimer->start(0);
+        }
+        if (autoStopLeft >= 0) m_autoStopTimer->start(autoStopLeft);
         return false;
     }
     const LocalDateTime now = m_context.localTime ? m_context.localTime() : CurrentLocalDateTime();

@@ -41,31 +41,31 @@ int TitleHeight(const QWidget* label) {
 
 bool MainWindow::RunStartUp() {
     const QSize screen = PrimaryScreenSize();
-    // 1-2: the whole screen; the titles span it.
+    // The whole screen; the titles span it.
     setGeometry(0, 0, screen.width(), screen.height());
     for (QWidget* label : {static_cast<QWidget*>(m_mainTitle), static_cast<QWidget*>(m_congratulation),
                            static_cast<QWidget*>(m_subtitle)}) {
         label->resize(width(), label->height());
     }
 
-    // 3: titles.
+    // The titles as saved.
     const std::string defaultTitle = Gbk("某某公司现场抽奖仪式");
     m_mainTitle->setText(FromGbk(m_config.ReadSetting(kSectionZbt, kMainTitleKey, defaultTitle)));
     m_subtitle->setText(FromGbk(m_config.ReadSetting(kSectionZbt, kSubtitleKey, defaultTitle)));
 
-    // 4: the grab handle at the start button's right edge.
+    // The grab handle at the start button's right edge.
     m_buttonHandle->move(m_startButton->x() + m_startButton->width(), m_startButton->y());
 
-    // 5: F1 for the whole desktop; a key another program holds stays silent.
+    // F1 for the whole desktop; a key another program holds stays silent.
     m_hotKey = CreateGlobalHotKey(this);
     connect(m_hotKey.get(), &GlobalHotKey::Triggered, this, &MainWindow::OnHotKey);
     m_hotKeyId = m_hotKey->Register(Qt::Key_F1) ? GlobalHotKey::kF1Id : -1;
 
-    // 6: rounded buttons, clipped once for their present size.
+    // Rounded buttons, clipped once for their present size.
     m_startButton->ApplyRoundedRegion();
     m_stopButton->ApplyRoundedRegion();
 
-    // 7: without a participant list there is nothing to draw.
+    // Without a participant list there is nothing to draw.
     const std::filesystem::path listPath = m_context.appDir / "抽奖号码库.txt";
     if (!PathExists(listPath)) {
         m_context.messageBox->Show(QStringLiteral("抽奖号码库文件不存在！"),
@@ -75,59 +75,56 @@ bool MainWindow::RunStartUp() {
         return false;
     }
 
-    // 8: the list is read with the pool below; an unreadable list (or a folder of that name)
-    // loads as an empty pool.
+    // The list is read with the pool below; an unreadable list (or a folder of that name) loads
+    // as an empty pool.
 
-    // 9: settings, then what they decide about the window.
+    // Settings, then what they decide about the window.
     LoadSettings(m_config, m_settings);
     m_settingsFrame->ShowModel();
     ApplyWindowMode();
     ApplySettingsToControls();
 
-    // 10-12: the pool, behind the splash.
+    // The pool, behind the splash.
     m_pool.Clear();
     LoadingSplash splash;
     splash.show();
     QCoreApplication::processEvents();
     LoadParticipants(splash, listPath);
 
-    // 13
+    // The first winner of the run is number 1.
     m_startButton->setFocus();
     m_drawState.nextOrdinal = 1;
 
-    // 14: the background picture; a missing or broken file shows the colour.
+    // The background picture; a missing or broken file shows the colour.
     SetBackgroundPicture(DecodeImage(ReadWholeFile(m_context.appDir / "底图.jpg").value_or(std::string())));
 
-    // 15
+    // The chooser row's labels take the subtitle's colour.
     SetTextColour(m_progress, TextColour(m_subtitle));
     SetTextColour(m_tierHint, TextColour(m_subtitle));
 
-    // 16
     FillTierChooser();
-
-    // 17
     ApplyDefaultLayout();
 
-    // 18
+    // The splash stays on top of every window: it steps aside while the resume question is up.
+    splash.hide();
     OfferResume(splash);
 
-    // 19
     ApplyWinnerAlignment();
 
-    // 20: a window size kept from the last run in windowed mode.
+    // A window size kept from the last run in windowed mode.
     if (m_settings.windowMode == WindowMode::Windowed) {
         if (const std::optional<QSize> saved = SavedWindowSize()) resize(*saved);
     }
 
-    // 21
+    // Title heights follow their fonts.
     m_mainTitle->resize(m_mainTitle->width(), TitleHeight(m_mainTitle));
     m_subtitle->resize(m_subtitle->width(), TitleHeight(m_subtitle));
 
-    // 22-24
+    // The operator's arrangement over the default one.
     RestoreLayout();
     splash.close();
 
-    // 25
+    // A title file in the working folder names the company.
     ApplyTitleFile();
     // The prize-picture marks, the open panel on top and the window size, for the whole run.
     m_settingsFrame->StartIndicatorTimer();
@@ -169,6 +166,9 @@ void MainWindow::ApplyWindowMode() {
         setWindowFlag(Qt::FramelessWindowHint, false);
         resize(SavedWindowSize().value_or(
             QSize(std::max(1, screen.width() - 20), std::max(1, screen.height() - 20))));
+        // The frame's corner, not the client area's, at the screen's corner: the title bar stays
+        // on the screen. The rest is checked once the window manager has framed it.
+        move(0, 0);
     } else {
         setWindowFlag(Qt::FramelessWindowHint, true);
         setGeometry(0, 0, screen.width(), screen.height());
@@ -198,26 +198,12 @@ void MainWindow::ApplySettingsToControls() {
     update();
 }
 
-void MainWindow::ApplyDefaultLayout() {
-    const QSize outer = OuterSize();
-    const int buttonLeft = static_cast<int>(std::trunc(outer.width() / 2.0 - m_startButton->width() / 2.0));
-    m_startButton->move(buttonLeft, m_startButton->y());
-    m_stopButton->move(static_cast<int>(std::trunc(outer.width() / 2.0 - m_stopButton->width() / 2.0)),
-                       m_stopButton->y());
-    m_buttonHandle->move(m_startButton->x() + m_startButton->width(), m_startButton->y());
-    m_winnerLine->setGeometry(0, m_winnerLine->y(), outer.width(), m_winnerLine->height());
-    m_congratulation->move(0, m_congratulation->y());
-    m_tierChooser->move(m_tierChooser->x(), outer.height() - m_tierChooser->height() - 60);
-    m_tierHint->move(m_tierHint->x(), outer.height() - m_tierHint->height() - 55);
-    m_progress->move(m_progress->x(), outer.height() - m_progress->height() - 55);
-}
-
 void MainWindow::ApplyWinnerAlignment() {
     const std::string value = m_config.ReadSetting(kSectionZbt, WinnerAlignKey());
     Qt::Alignment alignment = Qt::AlignHCenter;
     if (value == "0") alignment = Qt::AlignLeft;
     if (value == "2") alignment = Qt::AlignRight;
-    m_winnerLine->setAlignment(alignment | Qt::AlignVCenter);
+    m_winnerLine->setAlignment(alignment | Qt::AlignTop);
     // Only a known value moves the tick; anything else leaves "居中" ticked as designed.
     if (value == "0" || value == "1" || value == "2")
         ShowAlignmentTick(static_cast<TextAlign>(value[0] - '0'));

@@ -7,6 +7,7 @@
 #include "app/MainWindow.h"
 #include "app/OutcomeCommands.h"
 #include "app/Reset.h"
+#include "app/ProgramResources.h"
 #include "platform/Clock.h"
 #include "platform/ColourPicker.h"
 #include "platform/DesktopOpener.h"
@@ -20,6 +21,9 @@
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Korvani"));
+    QApplication::setWindowIcon(korvani::ProgramIcon());
+    QGuiApplication::setDesktopFileName(QStringLiteral("korvani"));
+    korvani::InstallChineseQtTexts(app);
 
     korvani::QtMessageBox messageBox;
     korvani::QtInputBox inputBox;

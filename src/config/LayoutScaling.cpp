@@ -30,4 +30,28 @@ int32_t KeepReachable(int32_t place, int32_t extent, int32_t area) {
     return static_cast<int32_t>(std::clamp<int64_t>(place, lowest, highest));
 }
 
+namespace {
+
+int32_t ScaledRound(int32_t value, int32_t actual, int32_t design) {
+    const double scaled = std::round(static_cast<double>(value) * static_cast<double>(actual) /
+                                     static_cast<double>(design));
+    constexpr double kMax = std::numeric_limits<int32_t>::max();
+    return static_cast<int32_t>(std::clamp(scaled, -kMax, kMax));
+}
+
+}  // namespace
+
+DesignRect ScaleDesignRect(const DesignRect& design, int32_t windowWidth, int32_t windowHeight) {
+    const int32_t w = std::max(windowWidth, 0);
+    const int32_t h = std::max(windowHeight, 0);
+    return {ScaledRound(design.left, w, kDesignWidth), ScaledRound(design.top, h, kDesignHeight),
+            ScaledRound(design.width, w, kDesignWidth), ScaledRound(design.height, h, kDesignHeight)};
+}
+
+int32_t ScaleDesignFontPoints(double designPoints, int32_t windowHeight) {
+    const double scaled = std::round(designPoints * std::max(windowHeight, 0) / kDesignHeight);
+    if (!std::isfinite(scaled) || scaled < 1) return 1;
+    return static_cast<int32_t>(std::min(scaled, 4096.0));
+}
+
 }  // namespace korvani

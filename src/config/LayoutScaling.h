@@ -24,4 +24,23 @@ inline constexpr int32_t kReachableMargin = 16;
 // already does is returned as it is. An element may so lie partly past any edge, never wholly.
 int32_t KeepReachable(int32_t place, int32_t extent, int32_t area);
 
+// The stage is designed for a 1000 x 760 window; its default layout and design fonts follow the
+// real window.
+inline constexpr int32_t kDesignWidth = 1000;
+inline constexpr int32_t kDesignHeight = 760;
+
+struct DesignRect {
+    int32_t left = 0, top = 0, width = 0, height = 0;
+    friend bool operator==(const DesignRect&, const DesignRect&) = default;
+};
+
+// A design place (left, top, width, height) on a window of the given size: lefts and widths times
+// windowWidth / 1000, tops and heights times windowHeight / 760, each rounded to the nearest pixel.
+DesignRect ScaleDesignRect(const DesignRect& design, int32_t windowWidth, int32_t windowHeight);
+
+// A design font size (in points) for a window of the given height: points x windowHeight / 760,
+// rounded to the nearest point and never below 1. Every window that shows design fonts on the stage
+// scales them with this.
+int32_t ScaleDesignFontPoints(double designPoints, int32_t windowHeight);
+
 }  // namespace korvani

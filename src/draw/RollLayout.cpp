@@ -1,5 +1,9 @@
 #include "draw/RollLayout.h"
 
+#include <algorithm>
+#include <cmath>
+#include <numeric>
+
 namespace korvani {
 
 RollLayout::RollLayout(int32_t columns) : m_columns(columns < 1 ? 1 : columns) {}
@@ -14,6 +18,91 @@ void RollLayout::Append(std::string_view entry) {
     } else {
         m_blanksPending = true;
     }
+}
+
+std::vector<std::vector<std::string_view>> SplitRollRows(std::string_view text) {
+    std::vector<std::vector<std::string_view>> rows;
+    size_t begin = 0;
+    while (begin < text.size()) {
+        size_t end = text.find("\r\n", begin);
+        if (end == std::string_view::npos) end = text.size();
+        const std::string_view row = text.substr(begin, end - begin);
+        std::vector<std::string_view> cells;
+        size_t cell = 0;
+        while (true) {
+            const size_t blanks = row.find("    ", cell);
+            if (blanks == std::string_view::npos) {
+                cells.push_back(row.substr(cell));
+                break;
+            }
+            cells.push_back(row.substr(cell, blanks - cell));
+            cell = blanks + 4;
+        }
+        rows.push_back(std::move(cells));
+        begin = end + 2;
+    }
+    return rows;
+}
+
+int32_t LegibleFloorPixels(int32_t windowHeight) {
+    return std::max<int32_t>(1, static_cast<int32_t>(std::ceil(std::max(windowHeight, 0) * 0.025)));
+}
+
+namespace {
+
+// The largest size, at most `limit`, at which `extent` (measured at `setPixels`) fits in `room`.
+int32_t SizeFitting(double extent, double room, int32_t setPixels, int32_t limit) {
+    if (extent <= 0) return limit;
+    const double size = std::floor(static_cast<double>(setPixels) * std::max(room, 0.0) / extent);
+    return static_cast<int32_t>(std::clamp(size, 0.0, static_cast<double>(limit)));
+}
+
+}  // namespace
+
+RollBlockFit FitRollBlock(const RollBlockRequest& request) {
+    RollBlockFit fit;
+    const int32_t setPixels = std::max(request.setPixels, 1);
+    const int32_t rows = std::max(request.rows, 0);
+    const size_t columns = request.columnWidths.size();
+    const double gaps = columns > 1 ? request.gapWidth * static_cast<double>(columns - 1) : 0.0;
+    const double setWidth =
+        std::accumulate(request.columnWidths.begin(), request.columnWidths.end(), 0.0) + gaps;
+    const double rowHeight = std::max(request.lineHeight, 1.0);
+
+    const int32_t byWidth = SizeFitting(setWidth, request.areaWidth, setPixels, setPixels);
+    const int32_t byHeight =
+        SizeFitting(rowHeight * std::max(rows, 1), request.areaHeight, setPixels, setPixels);
+    int32_t pixels = std::min(byWidth, byHeight);
+    bool paging = false;
+    if (pixels < request.floorPixels && rows > 1) {
+        // Too many rows for a legible size: keep the floor (or what the width allows) and page.
+        pixels = std::min(byWidth, std::max(byHeight, request.floorPixels));
+        paging = pixels > byHeight;
+    }
+    // One row must always fit whole.
+    pixels = std::min(pixels, SizeFitting(rowHeight, request.areaHeight, setPixels, setPixels));
+    pixels = std::max(pixels, 1);
+
+    fit.pixels = pixels;
+    fit.scale = static_cast<double>(pixels) / setPixels;
+    fit.lineHeight = rowHeight * fit.scale;
+    fit.rows = rows;
+    fit.rowsPerPage = rows;
+    if (paging) {
+        const double room = std::max(request.areaHeight - request.markHeight, fit.lineHeight);
+        fit.rowsPerPage = std::clamp(static_cast<int32_t>(std::floor(room / fit.lineHeight)), 1, rows);
+        fit.pages = (rows + fit.rowsPerPage - 1) / fit.rowsPerPage;
+    }
+    double left = 0;
+    for (size_t c = 0; c < columns; ++c) {
+        if (c > 0) left += request.gapWidth * fit.scale;
+        fit.columnLefts.push_back(left);
+        fit.columnWidths.push_back(request.columnWidths[c] * fit.scale);
+        left += request.columnWidths[c] * fit.scale;
+    }
+    fit.blockWidth = left;
+    fit.blockHeight = fit.lineHeight * fit.rowsPerPage + (fit.pages > 1 ? request.markHeight : 0.0);
+    return fit;
 }
 
 }  // namespace korvani

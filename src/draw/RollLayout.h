@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace korvani {
 
@@ -28,5 +29,45 @@ private:
     bool m_blanksPending = false;
     std::string m_text;
 };
+
+// The rows of a laid-out text and the entries of each row: rows end at CR LF, entries within a row
+// are parted by four blanks. A text without a final CR LF still closes its last row.
+std::vector<std::vector<std::string_view>> SplitRollRows(std::string_view text);
+
+// The smallest character size (pixels) that a hall still reads: 2.5 % of the window's height.
+int32_t LegibleFloorPixels(int32_t windowHeight);
+
+// Fitting the block of rows into the free part of the stage. Every size is in pixels, measured at
+// the font as the operator set it; the block shrinks in proportion when it would not fit.
+struct RollBlockRequest {
+    std::vector<double> columnWidths;  // the widest entry of each column
+    int32_t rows = 0;
+    int32_t setPixels = 0;     // the set font's character size
+    double lineHeight = 0;     // the height of one row
+    double gapWidth = 0;       // the space between two columns
+    double areaWidth = 0;
+    double areaHeight = 0;
+    int32_t floorPixels = 0;   // below this size the block turns pages instead of shrinking
+    double markHeight = 0;     // room kept below the rows for the page mark when paging
+};
+
+struct RollBlockFit {
+    int32_t pixels = 0;       // the character size for this draw, never above the set size
+    int32_t rowsPerPage = 0;  // whole rows shown at once
+    int32_t pages = 1;
+    int32_t rows = 0;
+    double scale = 1;         // pixels / setPixels
+    std::vector<double> columnLefts;  // each column's left edge from the block's left, at `pixels`
+    std::vector<double> columnWidths; // each column's width at `pixels`
+    double blockWidth = 0;
+    double lineHeight = 0;    // one row at `pixels`
+    double blockHeight = 0;   // the rows of one page, plus the page mark when paging
+};
+
+// The largest size up to the set one at which the block fits the area; when that size is below
+// the legible floor, the floor size (or the largest size the width allows, if smaller) with as
+// many whole rows per page as the area holds. A row taller than the whole area shrinks until one
+// row fits. The size is at least 1 pixel.
+RollBlockFit FitRollBlock(const RollBlockRequest& request);
 
 }  // namespace korvani

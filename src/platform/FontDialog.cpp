@@ -3,7 +3,9 @@
 #include <QColorDialog>
 #include <QDialog>
 #include <QDialogButtonBox>
+#include <QFontDatabase>
 #include <QFontDialog>
+#include <algorithm>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
@@ -30,11 +32,7 @@ void ShowSwatch(QPushButton* button, const QColor& colour) {
 
 }  // namespace
 
-QtFontDialog::QtFontDialog() {
-    m_previous.family = QFont().family();
-}
-
-std::optional<FontChoice> QtFontDialog::Choose() {
+std::optional<FontChoice> QtFontDialog::Choose(const FontChoice& initial) {
     QDialog dialog;
     dialog.setObjectName(QStringLiteral("通用对话框_字体设置"));
     dialog.setWindowTitle(QStringLiteral("字体"));
@@ -45,9 +43,9 @@ std::optional<FontChoice> QtFontDialog::Choose() {
     auto* fonts = new QFontDialog(&dialog);
     fonts->setWindowFlags(Qt::Widget);
     fonts->setOptions(QFontDialog::NoButtons | QFontDialog::DontUseNativeDialog);
-    fonts->setCurrentFont(ToFont(m_previous));
+    fonts->setCurrentFont(ToFont(initial));
 
-    QColor colour = m_previous.colour;
+    QColor colour = initial.colour;
     auto* colourLabel = new QLabel(QStringLiteral("颜色："), &dialog);
     auto* colourButton = new QPushButton(&dialog);
     colourButton->setObjectName(QStringLiteral("颜色"));
@@ -80,20 +78,27 @@ std::optional<FontChoice> QtFontDialog::Choose() {
     choice.family = font.family();
     choice.pointSize = font.pointSize() > 0 ? font.pointSize() : 12;
     choice.bold = font.bold();
+    // A face without a bold style of its own is drawn bold by emboldening: the dialog cannot
+    // offer that, so an untouched face keeps the weight it came with.
+    const QStringList styles = QFontDatabase::styles(font.family());
+    const bool hasBold = std::any_of(styles.begin(), styles.end(), [&font](const QString& style) {
+        return QFontDatabase::bold(font.family(), style);
+    });
+    if (!hasBold && font.family() == initial.family) choice.bold = initial.bold;
     choice.italic = font.italic();
     choice.underline = font.underline();
     choice.strikeOut = font.strikeOut();
     choice.colour = colour;
-    m_previous = choice;
     return choice;
 }
 
-std::optional<FontChoice> ScriptedFontDialog::Choose() {
+std::optional<FontChoice> ScriptedFontDialog::Choose(const FontChoice& initial) {
     ++calls;
+    presets.push_back(initial);
     if (m_answers.empty()) return std::nullopt;
-    std::optional<FontChoice> answer = std::move(m_answers.front());
+    const Edit answer = std::move(m_answers.front());
     m_answers.pop_front();
-    return answer;
+    return answer(initial);
 }
 
 }  // namespace korvani

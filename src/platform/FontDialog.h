@@ -3,6 +3,7 @@
 #include <QColor>
 #include <QString>
 #include <deque>
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -19,42 +20,38 @@ struct FontChoice {
     QColor colour{0, 0, 0};
 };
 
-// The font dialog of the appearance commands. It opens with the choice of its previous use, not
-// with the font of what it is used for.
+// The font dialog of the appearance commands. It opens preset with the font, size and colour of
+// what it is used for, so changing the size alone keeps the colour.
 class FontDialog {
 public:
     virtual ~FontDialog() = default;
     // The confirmed choice, or nothing when the operator cancels.
-    virtual std::optional<FontChoice> Choose() = 0;
-    // Makes `current` the choice the next Choose opens with (the results viewer opens it on the
-    // font and colour in use).
-    virtual void Preset(const FontChoice& /*current*/) {}
+    virtual std::optional<FontChoice> Choose(const FontChoice& initial) = 0;
 };
 
 // The real dialog: Qt's font selection with a colour row below it, OK and Cancel; application
 // modal, owned by no window.
 class QtFontDialog final : public FontDialog {
 public:
-    QtFontDialog();
-    std::optional<FontChoice> Choose() override;
-    void Preset(const FontChoice& current) override { m_previous = current; }
-
-private:
-    FontChoice m_previous;
+    std::optional<FontChoice> Choose(const FontChoice& initial) override;
 };
 
-// Answers from a queue; with the queue empty it cancels. Counts the calls.
+// Answers from a queue; with the queue empty it cancels. Keeps what each call was preset with.
+// An answer may be made from the preset, as an operator who changes one thing only.
 class ScriptedFontDialog final : public FontDialog {
 public:
-    void PushAnswer(std::optional<FontChoice> answer) { m_answers.push_back(std::move(answer)); }
-    std::optional<FontChoice> Choose() override;
-    void Preset(const FontChoice& current) override { presets.push_back(current); }
+    using Edit = std::function<std::optional<FontChoice>(const FontChoice& preset)>;
+    void PushAnswer(std::optional<FontChoice> answer) {
+        m_answers.push_back([answer = std::move(answer)](const FontChoice&) { return answer; });
+    }
+    void PushEdit(Edit edit) { m_answers.push_back(std::move(edit)); }
+    std::optional<FontChoice> Choose(const FontChoice& initial) override;
 
     int calls = 0;
     std::vector<FontChoice> presets;
 
 private:
-    std::deque<std::optional<FontChoice>> m_answers;
+    std::deque<Edit> m_answers;
 };
 
 }  // namespace korvani

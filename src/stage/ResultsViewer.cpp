@@ -1,5 +1,7 @@
 #include "stage/ResultsViewer.h"
 
+#include "config/LayoutScaling.h"
+
 #include <QAction>
 #include <QActionGroup>
 #include <QCoreApplication>
@@ -15,6 +17,7 @@
 #include <memory>
 
 #include "config/IniFile.h"
+#include "config/LayoutScaling.h"
 #include "config/ResultsViewerSettings.h"
 #include "config/SettingsKeys.h"
 #include "config/StageAppearance.h"
@@ -31,7 +34,6 @@ namespace korvani {
 
 namespace {
 
-constexpr int kDesignWindowHeight = 760;
 constexpr int kDesignTitleHeight = 128;
 constexpr int kDesignTitleFontPixels = 53;
 constexpr int kDesignTextFontPixels = 35;
@@ -71,9 +73,8 @@ QFont FaceWithFallback(const QString& face, const QFont& base) {
 }  // namespace
 
 int ResultsViewer::ScaledDesignPixels(int designPixels, int windowHeight) {
-    const double scaled =
-        std::round(double{1} * designPixels * std::max(windowHeight, 1) / kDesignWindowHeight);
-    return static_cast<int>(std::clamp(scaled, 1.0, 100000.0));
+    // The stage's own rule: design sizes grow with the window's height.
+    return ScaleDesignFontPoints(designPixels, std::max(windowHeight, 1));
 }
 
 ResultsViewer::ResultsViewer(const ResultsViewerServices& services, const QString& mainTitle,
@@ -282,8 +283,7 @@ void ResultsViewer::ChangeFont(bool title) {
         preset.underline = current.underline();
         preset.strikeOut = current.strikeOut();
         preset.colour = title ? m_titleColour : m_textColour;
-        m_services.fontDialog->Preset(preset);
-        if (const std::optional<FontChoice> choice = m_services.fontDialog->Choose()) {
+        if (const std::optional<FontChoice> choice = m_services.fontDialog->Choose(preset)) {
             QFont font = FaceWithFallback(choice->family, QFont());
             font.setPointSize(std::clamp(choice->pointSize, kMinViewerFontPoints, kMaxViewerFontPoints));
             font.setBold(choice->bold);

@@ -1,11 +1,13 @@
 #include <QBuffer>
 #include <QComboBox>
+#include <QFontInfo>
 #include <QGuiApplication>
 #include <QImage>
 #include <QLabel>
 #include <QScreen>
 
 #include "app/StageFixture.h"
+#include "config/LayoutScaling.h"
 #include "config/StageAppearance.h"
 
 namespace korvani::testing {
@@ -112,9 +114,36 @@ TEST_F(AppearanceTest, ACancelledFontDialogStillWritesTheLabelsFontAndHeight) {
     Control("透明标签_主标题")->resize(Control("透明标签_主标题")->width(), 10);
     Choose("主标题");
     EXPECT_EQ(m_fonts.calls, 1);
+    // The design size grown with the window: 48 points on the 760-pixel design.
+    const int points = ScaleDesignFontPoints(48, m_window->height());
     EXPECT_EQ(SectionLines("yanse"),
-              (std::vector<std::string>{"主标题字体=宋体", "主标题字体大小=48", "主标题字体颜色=16777215"}));
-    EXPECT_EQ(Control("透明标签_主标题")->height(), 86);
+              (std::vector<std::string>{"主标题字体=宋体", "主标题字体大小=" + std::to_string(points),
+                                        "主标题字体颜色=16777215"}));
+    EXPECT_EQ(Control("透明标签_主标题")->height(), static_cast<int>(points * 1.8));
+}
+
+TEST_F(AppearanceTest, TheFontDialogOpensAtTheLabelsFontSoASizeChangeAloneKeepsTheColour) {
+    StartStage();
+    auto* winner = Control<QLabel>("透明标签_中奖人");
+    const QFont before = winner->font();
+    m_fonts.PushEdit([](FontChoice preset) -> std::optional<FontChoice> {
+        preset.pointSize = 50;
+        return preset;
+    });
+    Choose("滚动及抽取结果");
+    ASSERT_EQ(m_fonts.presets.size(), 1u);
+    EXPECT_EQ(m_fonts.presets[0].family, QFontInfo(before).family());
+    EXPECT_EQ(m_fonts.presets[0].pointSize, before.pointSize());
+    EXPECT_EQ(m_fonts.presets[0].bold, before.bold());
+    EXPECT_EQ(m_fonts.presets[0].colour, QColor(255, 255, 0));
+    EXPECT_EQ(winner->font().pointSize(), 50);
+    EXPECT_EQ(winner->palette().color(QPalette::WindowText), QColor(255, 255, 0));
+    EXPECT_EQ(Setting(kSectionYanse, "中奖人字体颜色"), "65535");
+
+    // Each label presets the dialog with its own colour.
+    Choose("副标题");
+    ASSERT_EQ(m_fonts.presets.size(), 2u);
+    EXPECT_EQ(m_fonts.presets[1].colour, QColor(255, 255, 255));
 }
 
 TEST_F(AppearanceTest, AConfirmedSubtitleFontIsShownSavedAndColoursTheHints) {

@@ -264,7 +264,7 @@ TEST_F(RestoreLayoutTest, PlacesSavedOnAScreenTwiceAsLargeComeBackHalved) {
     // The stop button's keys are missing while the start button's are there: it goes to 0, 0.
     EXPECT_EQ(Control("超级按钮_停止")->pos(), QPoint(0, 0));
     // A left key without its top key moves the element only sideways.
-    EXPECT_EQ(Control("组合框1")->pos(), QPoint(w / 16, h - 30 - 60));
+    EXPECT_EQ(Control("组合框1")->pos(), QPoint(w / 16, h - Control("组合框1")->height() - 60));
 }
 
 TEST_F(RestoreLayoutTest, DamagedPlacesAndScreenSizesNeverLoseAnElement) {

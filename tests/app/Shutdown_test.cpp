@@ -4,6 +4,7 @@
 
 #include "app/StageFixture.h"
 #include "draw/ArchiveName.h"
+#include "draw/DrawCycle.h"
 
 namespace korvani::testing {
 namespace {
@@ -124,6 +125,61 @@ TEST_F(ShutdownWindowTest, AResumedRunWithoutANewDrawArchivesTheResumedResults) 
     EXPECT_EQ(AppFile("历史抽奖记录/" + ArchiveFileName(m_now)), GbkBytes("P101  ------  特等奖\r\n"));
     EXPECT_EQ(AppFile("进度.a"), "P101\r\n");
     EXPECT_EQ(Setting(kSectionJindu, "计数1"), "1");
+}
+
+// The exit confirmation as an operator meets it: it stays open for a while (long enough for a
+// due auto-stop to fire), with window events going on, then is answered.
+class SlowExitBox final : public MessageBox {
+public:
+    SlowExitBox(Answer answer, int openMs) : m_answer(answer), m_openMs(openMs) {}
+    Answer Show(const QString&, const QString& caption, Buttons, Icon, Answer defaultButton) override {
+        if (caption != QStringLiteral("确定退出软件吗？")) return defaultButton;
+        QTest::qWait(m_openMs);
+        return m_answer;
+    }
+
+private:
+    Answer m_answer;
+    int m_openMs;
+};
+
+TEST_F(ShutdownWindowTest, AnAutoStopDueWhileTheExitIsAskedDrawsNothing) {
+    for (const MessageBox::Answer answer : {MessageBox::Answer::Ok, MessageBox::Answer::Cancel}) {
+        const bool ok = answer == MessageBox::Answer::Ok;
+        SlowExitBox box(answer, 1300);
+        m_messageBoxOverride = &box;
+        MainWindow& window = StartStage("[zbt]\r\n特等奖=特等奖\r\n特等奖人数=3\r\n自动停止=1\r\n禁用特效=真\r\n");
+        Control<QComboBox>("组合框1")->setCurrentIndex(0);
+        window.SelectTier();
+        window.StartDraw();
+        ASSERT_EQ(window.Cycle().Phase(), DrawPhase::Rolling);
+        int frames = 0;
+        QObject::connect(&window, &MainWindow::RollingFrameShown, &window, [&frames] { ++frames; });
+
+        window.close();  // the auto-stop falls due while the question is open
+
+        EXPECT_EQ(frames, 0) << "frames went on behind the question";
+        EXPECT_TRUE(window.Records().NewWinners().empty());
+        EXPECT_EQ(AppFile("抽奖结果.txt"), "<missing>");
+        if (ok) {
+            EXPECT_EQ(m_exitCode, 0);
+            EXPECT_EQ(AppFile("进度.a"), "");
+        } else {
+            // Cancel: the draw rolls on and its auto-stop still comes.
+            EXPECT_FALSE(m_exitCode.has_value());
+            EXPECT_EQ(window.Cycle().Phase(), DrawPhase::Rolling);
+            QTest::qWait(300);
+            EXPECT_GT(frames, 0);
+            for (int i = 0; i < 40 && window.Cycle().Phase() == DrawPhase::Rolling; ++i) QTest::qWait(50);
+            EXPECT_NE(window.Cycle().Phase(), DrawPhase::Rolling);
+            const std::string& winners = window.Records().NewWinners();
+            EXPECT_EQ(std::count(winners.begin(), winners.end(), '\n'), 1);
+        }
+        m_window.reset();
+        m_messageBoxOverride = nullptr;
+        m_exitCode.reset();
+        for (const char* name : {"进度.a", "抽奖结果.txt"}) std::filesystem::remove(m_dir / name);
+    }
 }
 
 }  // namespace

@@ -48,7 +48,7 @@ protected:
         AppContext context;
         context.appDir = m_dir;
         context.workingDir = m_dir / "cwd";
-        context.messageBox = &m_messages;
+        context.messageBox = m_messageBoxOverride != nullptr ? m_messageBoxOverride : &m_messages;
         context.inputBox = &m_inputs;
         context.clock = &m_clock;
         context.sound = &m_sound;
@@ -75,6 +75,7 @@ protected:
 
     std::filesystem::path m_dir;
     ScriptedMessageBox m_messages;
+    MessageBox* m_messageBoxOverride = nullptr;  // a box of the test's own making, when set
     ScriptedInputBox m_inputs;
     ManualClock m_clock;
     RecordingSoundPlayer m_sound;

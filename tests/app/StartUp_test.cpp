@@ -3,6 +3,7 @@
 #include <QScreen>
 
 #include "app/StartUpFixture.h"
+#include "config/LayoutScaling.h"
 #include "config/SettingsKeys.h"
 
 namespace korvani::testing {
@@ -132,7 +133,8 @@ TEST_F(StartUpTest, SavedFontsAndTitleHeights) {
     EXPECT_EQ(Control<QLabel>("透明标签_抽取进度")->palette().color(QPalette::WindowText), QColor(0, 255, 0));
     EXPECT_EQ(Control<QLabel>("透明标签_奖项等级")->palette().color(QPalette::WindowText), QColor(0, 255, 0));
     // Without its colour key the winner line keeps its design font.
-    EXPECT_EQ(Control<QLabel>("透明标签_中奖人")->font().pointSize(), 28);
+    EXPECT_EQ(Control<QLabel>("透明标签_中奖人")->font().pointSize(),
+              ScaleDesignFontPoints(28, m_window->height()));
 }
 
 TEST_F(StartUpTest, HiddenButtonsAndPictureSize) {
@@ -147,18 +149,41 @@ TEST_F(StartUpTest, HiddenButtonsAndPictureSize) {
     EXPECT_TRUE(Control("外形框1")->isHidden());
 }
 
-TEST_F(StartUpTest, DefaultLayoutFollowsTheWindowSize) {
+TEST_F(StartUpTest, DefaultLayoutIsTheDesignScaledToTheWindow) {
     WriteGbk("抽奖号码库.txt", "a\n");
     MainWindow& window = Start();
     const QSize size = window.size();
-    EXPECT_EQ(Control("超级按钮_开始")->x(), static_cast<int>(size.width() / 2.0 - 199 / 2.0));
-    EXPECT_EQ(Control("透明标签_按钮移动")->pos(),
-              QPoint(Control("超级按钮_开始")->x() + 199, Control("超级按钮_开始")->y()));
-    EXPECT_EQ(Control("透明标签_中奖人")->geometry(), QRect(0, 340, size.width(), 70));
-    EXPECT_EQ(Control("透明标签_恭喜")->x(), 0);
-    EXPECT_EQ(Control("组合框1")->y(), size.height() - 30 - 60);
-    EXPECT_EQ(Control("透明标签_奖项等级")->y(), size.height() - 30 - 55);
+    const auto scaled = [&size](DesignRect design) {
+        const DesignRect r = ScaleDesignRect(design, size.width(), size.height());
+        return QRect(r.left, r.top, r.width, r.height);
+    };
+    const QRect button = scaled({465, 190, 199, 70});
+    EXPECT_EQ(Control("超级按钮_开始")->geometry(),
+              QRect(static_cast<int>(size.width() / 2.0 - button.width() / 2.0), button.top(), button.width(),
+                    button.height()));
+    EXPECT_EQ(Control("超级按钮_停止")->geometry(), Control("超级按钮_开始")->geometry());
+    EXPECT_EQ(Control("透明标签_按钮移动")->geometry(),
+              QRect(Control("超级按钮_开始")->geometry().right() + 1, button.top(), scaled({671, 264, 25, 64}).width(),
+                    scaled({671, 264, 25, 64}).height()));
+    const QRect winner = scaled({64, 340, 920, 70});
+    EXPECT_EQ(Control("透明标签_中奖人")->geometry(), QRect(0, winner.top(), size.width(), winner.height()));
+    EXPECT_EQ(Control("透明标签_恭喜")->geometry(), QRect(0, scaled({8, 265, 976, 70}).top(), size.width(),
+                                                         scaled({8, 265, 976, 70}).height()));
+    const QRect chooser = scaled({180, 704, 108, 30});
+    EXPECT_EQ(Control("组合框1")->geometry(),
+              QRect(chooser.left(), size.height() - chooser.height() - 60, chooser.width(), chooser.height()));
+    const QRect hint = scaled({43, 704, 125, 30});
+    EXPECT_EQ(Control("透明标签_奖项等级")->geometry(),
+              QRect(hint.left(), size.height() - hint.height() - 55, hint.width(), hint.height()));
+    EXPECT_EQ(Control("透明标签_抽取进度")->pos(),
+              QPoint(scaled({312, 704, 48, 30}).left(), size.height() - hint.height() - 55));
+    const QRect picture = scaled({672, 272, 248, 240});
+    EXPECT_EQ(Control("动画框_奖品图片")->pos(), picture.topLeft());
     EXPECT_EQ(Control("透明标签_主标题")->width(), size.width());
+    // Design fonts grow with the window's height.
+    EXPECT_EQ(Control("透明标签_主标题")->font().pointSize(), ScaleDesignFontPoints(48, size.height()));
+    EXPECT_EQ(Control("透明标签_中奖人")->font().pointSize(), ScaleDesignFontPoints(28, size.height()));
+    EXPECT_EQ(Control("透明标签_抽取进度")->font().pointSize(), ScaleDesignFontPoints(14, size.height()));
 }
 
 // Damaged inputs start normally with defaults or an empty pool.

@@ -70,5 +70,39 @@ INSTANTIATE_TEST_SUITE_P(
                       ReachCase{5000, 0, 1280, 1280},     // a zero-height button row
                       ReachCase{50, 200, 0, 0}));
 
+TEST(ScaleDesignRectTest, ScalesLeftsAndWidthsByTheWidthAndTopsAndHeightsByTheHeight) {
+    struct Case {
+        DesignRect design;
+        int32_t width, height;
+        DesignRect expected;
+    };
+    const Case cases[] = {
+        {{64, 340, 920, 70}, 1000, 760, {64, 340, 920, 70}},
+        {{64, 340, 920, 70}, 1920, 1080, {123, 483, 1766, 99}},
+        {{672, 272, 248, 240}, 3840, 2160, {2580, 773, 952, 682}},
+        {{465, 190, 199, 70}, 1280, 800, {595, 200, 255, 74}},
+        {{180, 704, 108, 30}, 800, 600, {144, 556, 86, 24}},
+        {{-10, -20, 0, 0}, 2000, 1520, {-20, -40, 0, 0}},
+        {{24, 20, 976, 90}, 0, -5, {0, 0, 0, 0}},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(ScaleDesignRect(c.design, c.width, c.height), c.expected)
+            << c.design.left << "," << c.design.top << " on " << c.width << "x" << c.height;
+    }
+}
+
+TEST(ScaleDesignFontPointsTest, GrowsWithTheWindowHeightAndStaysVisible) {
+    struct Case {
+        double points;
+        int32_t height;
+        int32_t expected;
+    };
+    const Case cases[] = {{28, 760, 28}, {28, 1080, 40}, {28, 2160, 80}, {48, 800, 51}, {14, 600, 11},
+                          {20, 1, 1},    {0, 1080, 1},   {-3, 1080, 1}, {28, 0, 1},     {1e300, 1080, 4096}};
+    for (const Case& c : cases) {
+        EXPECT_EQ(ScaleDesignFontPoints(c.points, c.height), c.expected) << c.points << " at " << c.height;
+    }
+}
+
 }  // namespace
 }  // namespace korvani

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <numeric>
 #include <string>
 #include <vector>
 
@@ -43,6 +45,120 @@ TEST(RollLayoutTest, TextBuiltOneByOneNeverEndsInBlanks) {
     EXPECT_EQ(layout.Text(), "A    B    C\r\n");
     layout.Append("D");
     EXPECT_EQ(layout.Take(), "A    B    C\r\nD");
+}
+
+TEST(SplitRollRowsTest, GivesBackTheRowsAndEntriesThatWereLaidOut) {
+    struct Case {
+        const char* what;
+        std::vector<std::string> entries;
+        int32_t columns;
+        std::vector<std::vector<std::string>> rows;
+    };
+    const Case cases[] = {
+        {"5 in 2 columns", {"A", "B", "C", "D", "E"}, 2, {{"A", "B"}, {"C", "D"}, {"E"}}},
+        {"4 in 2 columns, final CR LF", {"A", "B", "C", "D"}, 2, {{"A", "B"}, {"C", "D"}}},
+        {"one column", {"13800000000", "XC1210 石丽 市场营销部"}, 1, {{"13800000000"}, {"XC1210 石丽 市场营销部"}}},
+        {"single blanks stay inside an entry", {"王 小 明", "李  四"}, 3, {{"王 小 明", "李  四"}}},
+        {"an empty entry keeps its place", {"A", "", "C"}, 3, {{"A", "", "C"}}},
+        {"nothing", {}, 3, {}},
+    };
+    for (const Case& c : cases) {
+        RollLayout layout(c.columns);
+        for (const std::string& entry : c.entries) layout.Append(entry);
+        const auto rows = SplitRollRows(layout.Text());
+        std::vector<std::vector<std::string>> got;
+        for (const auto& row : rows) got.emplace_back(row.begin(), row.end());
+        EXPECT_EQ(got, c.rows) << c.what;
+    }
+}
+
+TEST(LegibleFloorTest, IsTwoAndAHalfPercentOfTheWindowHeightRoundedUp) {
+    const std::pair<int32_t, int32_t> cases[] = {{760, 19}, {1080, 27}, {2160, 54}, {600, 15}, {801, 21}, {0, 1}, {-5, 1}};
+    for (const auto& [height, floor] : cases) EXPECT_EQ(LegibleFloorPixels(height), floor) << height;
+}
+
+// A request measured at a set size of 40 pixels: rows 50 pixels high, columns 10 pixels apart.
+RollBlockRequest Request(std::vector<double> widths, int32_t rows, double areaWidth, double areaHeight,
+                         int32_t floor = 20) {
+    RollBlockRequest request;
+    request.columnWidths = std::move(widths);
+    request.rows = rows;
+    request.setPixels = 40;
+    request.lineHeight = 50;
+    request.gapWidth = 10;
+    request.areaWidth = areaWidth;
+    request.areaHeight = areaHeight;
+    request.floorPixels = floor;
+    request.markHeight = 12;
+    return request;
+}
+
+TEST(FitRollBlockTest, ChoosesTheSizeAndPagesThatFitTheArea) {
+    struct Case {
+        const char* what;
+        RollBlockRequest request;
+        int32_t pixels;
+        int32_t rowsPerPage;
+        int32_t pages;
+    };
+    const Case cases[] = {
+        {"fits at the set size", Request({300}, 1, 1000, 500), 40, 1, 1},
+        {"never grows past the set size", Request({10}, 1, 5000, 5000), 40, 1, 1},
+        {"too wide: shrinks to the width", Request({400, 400}, 1, 405, 500), 20, 1, 1},
+        {"too many rows: shrinks to the height", Request({100}, 10, 1000, 250), 20, 10, 1},
+        {"below the floor: pages at the floor", Request({100}, 30, 1000, 250), 20, 9, 4},
+        {"width below the floor: no larger than the width allows", Request({1000}, 30, 300, 250), 12, 15, 2},
+        {"one row taller than the area shrinks to fit it", Request({100}, 1, 1000, 30), 24, 1, 1},
+        {"no rows", Request({}, 0, 1000, 500), 40, 0, 1},
+        {"no room at all stays one pixel", Request({100}, 3, 0, 0), 1, 3, 1},
+    };
+    for (const Case& c : cases) {
+        const RollBlockFit fit = FitRollBlock(c.request);
+        EXPECT_EQ(fit.pixels, c.pixels) << c.what;
+        EXPECT_EQ(fit.rowsPerPage, c.rowsPerPage) << c.what;
+        EXPECT_EQ(fit.pages, c.pages) << c.what;
+    }
+}
+
+TEST(FitRollBlockTest, AFittedBlockLiesInsideItsAreaAndItsColumnsFollowOneAnother) {
+    for (const int32_t rows : {1, 5, 30, 450}) {
+        for (const size_t columns : {size_t{1}, size_t{3}, size_t{10}}) {
+            for (const double entryWidth : {60.0, 900.0}) {
+                for (const auto& [areaWidth, areaHeight] : {std::pair{800.0, 250.0}, std::pair{1920.0, 550.0}}) {
+                    RollBlockRequest request =
+                        Request(std::vector<double>(columns, entryWidth), rows, areaWidth, areaHeight, 15);
+                    request.columnWidths[0] += 30;  // columns of their own widths
+                    const RollBlockFit fit = FitRollBlock(request);
+                    const std::string what = std::to_string(rows) + " rows, " + std::to_string(columns) +
+                                             " columns of " + std::to_string(entryWidth);
+                    EXPECT_LE(fit.blockWidth, areaWidth + 1e-9) << what;
+                    EXPECT_LE(fit.blockHeight, areaHeight + 1e-9) << what;
+                    EXPECT_LE(fit.pixels, 40) << what;
+                    EXPECT_GE(fit.pixels, 1) << what;
+                    EXPECT_EQ(fit.pages, (rows + fit.rowsPerPage - 1) / fit.rowsPerPage) << what;
+                    // A paging block keeps the floor size, or the smaller one its width allows.
+                    const double setWidth = std::accumulate(request.columnWidths.begin(),
+                                                            request.columnWidths.end(), 0.0) +
+                                            10.0 * static_cast<double>(columns - 1);
+                    const int32_t byWidth =
+                        std::min(40, static_cast<int32_t>(std::floor(40 * areaWidth / setWidth)));
+                    if (fit.pages > 1) {
+                        EXPECT_EQ(fit.pixels, std::min(byWidth, 15)) << what;
+                    } else {
+                        EXPECT_EQ(fit.rowsPerPage, rows) << what;
+                    }
+                    ASSERT_EQ(fit.columnLefts.size(), columns) << what;
+                    EXPECT_DOUBLE_EQ(fit.columnLefts[0], 0.0) << what;
+                    for (size_t c = 1; c < columns; ++c) {
+                        EXPECT_NEAR(fit.columnLefts[c],
+                                    fit.columnLefts[c - 1] + fit.columnWidths[c - 1] + 10 * fit.scale, 1e-9)
+                            << what;
+                    }
+                    EXPECT_NEAR(fit.blockWidth, fit.columnLefts.back() + fit.columnWidths.back(), 1e-9) << what;
+                }
+            }
+        }
+    }
 }
 
 }  // namespace

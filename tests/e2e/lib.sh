@@ -13,7 +13,7 @@ e2e_setup() {
   for n in $(seq 90 140); do
     [ -e "/tmp/.X$n-lock" ] || [ -e "/tmp/.X11-unix/X$n" ] || { E2E_DISPLAY=":$n"; break; }
   done
-  Xvfb "$E2E_DISPLAY" -screen 0 1280x800x24 -nolisten tcp >"$E2E_DIR/xvfb.log" 2>&1 &
+  Xvfb "$E2E_DISPLAY" -screen 0 "${E2E_SCREEN:-1280x800}x24" -nolisten tcp >"$E2E_DIR/xvfb.log" 2>&1 &
   E2E_XVFB=$!
   export DISPLAY="$E2E_DISPLAY"
   for _ in $(seq 1 100); do xdpyinfo >/dev/null 2>&1 && break; sleep 0.1; done

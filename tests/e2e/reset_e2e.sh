@@ -43,8 +43,11 @@ E2E_APP_PID=$new_pid
 [ "$(grep -c 'stage shown' "$E2E_DIR/korvani.err")" = 2 ] || { cat "$E2E_DIR/korvani.err"; exit 1; }
 sleep 1
 [ -z "$(xdotool search --onlyvisible --name '^提示$' 2>/dev/null || true)" ] || { echo "a question was asked"; exit 1; }
+# The new copy holds F1: it opens the results viewer, and F1 again closes it.
 xdotool key F1
-e2e_wait_grep 'hot key F1 handled' "$E2E_DIR/korvani.err"
+wait_shown '^抽奖结果$' >/dev/null
+xdotool key F1
+e2e_wait_grep 'hot key F1 handled (viewer closed)' "$E2E_DIR/korvani.err"
 
 config=$(gbk_config)
 grep -q '^特等奖人数=3' <<<"$config" && grep -q '^zbt=年会抽奖' <<<"$config" || { echo "$config"; exit 1; }

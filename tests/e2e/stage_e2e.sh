@@ -30,7 +30,8 @@ for _ in $(seq 1 50); do
   sleep 0.1
 done
 
-# Ctrl held, the main title (design place 24, 20) is dragged by 100, 140.
+# Ctrl held, the main title (design place 24, 20, scaled to 31, 21 on 1280 x 800) is dragged
+# by 100, 140.
 xdotool mousemove 640 60
 xdotool keydown ctrl
 xdotool mousedown 1
@@ -38,8 +39,8 @@ xdotool mousemove 690 130
 xdotool mousemove 740 200
 xdotool mouseup 1
 xdotool keyup ctrl
-wait_config '标签1左边=124'
-wait_config '标签1顶边=160'
+wait_config '标签1左边=131'
+wait_config '标签1顶边=161'
 
 # The close box: the question comes, Cancel keeps the program and what was saved before it.
 "$E2E_DIR/close_request" "$main"

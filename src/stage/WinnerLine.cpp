@@ -1,0 +1,326 @@
+#include "stage/WinnerLine.h"
+
+#include <QFontInfo>
+#include <QFontMetricsF>
+#include <QMoveEvent>
+#include <QPainter>
+#include <QTimer>
+#include <algorithm>
+#include <cmath>
+
+namespace korvani {
+
+namespace {
+
+// A row is a little taller than the characters so that rows never touch.
+constexpr double kRowLeading = 1.08;
+// Real glyph widths do not grow quite in proportion to the size; keep a little room.
+constexpr double kWidthSafety = 0.98;
+constexpr double kHeightSafety = 0.98;
+
+QVector<QStringList> RowsOf(const QString& text) {
+    const QByteArray utf8 = text.toUtf8();
+    QVector<QStringList> rows;
+    for (const auto& cells : SplitRollRows(std::string_view(utf8.constData(), static_cast<size_t>(utf8.size())))) {
+        QStringList row;
+        for (const std::string_view cell : cells)
+            row << QString::fromUtf8(cell.data(), static_cast<qsizetype>(cell.size()));
+        rows << row;
+    }
+    return rows;
+}
+
+}  // namespace
+
+WinnerLine::WinnerLine(const QString& objectName, QWidget* parent)
+    : TransparentLabel(objectName, parent), m_pageTimer(new QTimer(this)) {
+    m_pageTimer->setInterval(kPageTurnMs);
+    connect(m_pageTimer, &QTimer::timeout, this, [this] { ShowPage(m_page + 1); });
+}
+
+void WinnerLine::SetFreeArea(const QRect& area, int floorPixels, const QRect& keepClear) {
+    m_area = area;
+    m_keepClear = keepClear;
+    m_floorPixels = std::max(floorPixels, 1);
+}
+
+void WinnerLine::BeginDraw(const QStringList& sample) {
+    m_sample = sample;
+    m_drawPixels.reset();
+    m_rollingWidest.reset();
+    m_page = 0;
+}
+
+void WinnerLine::ShowRollingFrame(const QString& text) {
+    setText(text);
+    Lay(text, false, false);
+}
+
+void WinnerLine::ShowWinners(const QString& text) {
+    setText(text);
+    m_page = 0;
+    Lay(text, true, false);
+    if (m_pageTimer->isActive()) m_pageTimer->start();  // the first page gets its full time
+}
+
+QFont WinnerLine::SetFont() const {
+    return font();
+}
+
+int WinnerLine::SetPixels() const {
+    return std::max(1, QFontInfo(font()).pixelSize());
+}
+
+QFont WinnerLine::FontAt(int pixels) const {
+    QFont sized = font();
+    sized.setPixelSize(std::max(pixels, 1));
+    return sized;
+}
+
+double WinnerLine::MarkHeight() const {
+    QFont mark = FontAt(std::max(9, m_floorPixels * 4 / 5));
+    mark.setBold(false);
+    return QFontMetricsF(mark).height() + 2;
+}
+
+void WinnerLine::Lay(const QString& text, bool winners, bool fromPaint) {
+    m_laidText = text;
+    m_laidAlignment = alignment();
+    m_laidFont = font();
+    m_rows = RowsOf(text);
+    qsizetype columns = 0;
+    for (const QStringList& row : m_rows) columns = std::max(columns, row.size());
+
+    // A rolling draw keeps its size; only a frame of another shape is fitted again.
+    m_layingWinners = winners;
+    const bool keep = !winners && m_drawPixels && m_fit.columnWidths.size() == static_cast<size_t>(columns) &&
+                      m_fit.rows == static_cast<int32_t>(m_rows.size());
+    if (keep) {
+        if (!fromPaint) update();
+        return;
+    }
+
+    const int setPixels = SetPixels();
+    const QFontMetricsF metrics(SetFont());
+    QVector<double> widths(columns, 0.0);
+    m_cellWidths.resize(m_rows.size());
+    for (qsizetype r = 0; r < m_rows.size(); ++r) {
+        const QStringList& row = m_rows[r];
+        m_cellWidths[r].resize(row.size());
+        for (qsizetype c = 0; c < row.size(); ++c) {
+            m_cellWidths[r][c] = metrics.horizontalAdvance(row[c]);
+            widths[c] = std::max(widths[c], m_cellWidths[r][c]);
+        }
+    }
+    m_setColumnWidths = widths;
+
+    // Rolling frames keep one column width for the whole draw: the widest that may roll.
+    if (!winners) {
+        if (!m_rollingWidest) {
+            double widest = -1;
+            QString widestText;
+            const auto consider = [&](const QString& entry) {
+                const double w = metrics.horizontalAdvance(entry);
+                if (w > widest) {
+                    widest = w;
+                    widestText = entry;
+                }
+            };
+            for (const QString& entry : m_sample) consider(entry);
+            for (const QStringList& row : m_rows) {
+                for (const QString& cell : row) consider(cell);
+            }
+            m_rollingWidest = widestText;
+        }
+        std::fill(widths.begin(), widths.end(), metrics.horizontalAdvance(*m_rollingWidest));
+    }
+
+    // Sizes are measured at the set font; a cap (the rolling frames' size) measures at the cap.
+    int limit = setPixels;
+    if (m_drawPixels) limit = std::min(limit, *m_drawPixels);
+    const double k = static_cast<double>(limit) / setPixels;
+
+    RollBlockRequest request;
+    for (const double w : widths) request.columnWidths.push_back(w * k);
+    request.rows = static_cast<int32_t>(m_rows.size());
+    request.setPixels = limit;
+    request.lineHeight = metrics.height() * kRowLeading * k;
+    request.gapWidth = std::max(metrics.horizontalAdvance(QStringLiteral("    ")), setPixels * 0.5) * k;
+    request.floorPixels = m_floorPixels;
+    request.markHeight = MarkHeight();
+
+    FitInto(m_area, request);
+    const QRect block = BlockRect();
+    if (m_keepClear.isValid() && !m_rows.isEmpty() && block.intersects(m_keepClear)) {
+        // The block keeps to the wider side of the picture, never under it.
+        const int gap = std::max(4, m_floorPixels / 2);
+        const QRect leftSide(m_area.left(), m_area.top(), m_keepClear.left() - gap - m_area.left(),
+                             m_area.height());
+        const int rightStart = m_keepClear.left() + m_keepClear.width() + gap;
+        const QRect rightSide(rightStart, m_area.top(), m_area.left() + m_area.width() - rightStart,
+                              m_area.height());
+        FitInto(leftSide.width() >= rightSide.width() ? leftSide : rightSide, request);
+    }
+    if (!winners && !m_drawPixels) m_drawPixels = m_fit.pixels;
+    if (m_page >= m_fit.pages) m_page = 0;
+
+    if (fromPaint) return;
+    if (!m_rows.isEmpty()) resize(width(), std::max(1, static_cast<int>(std::ceil(m_fit.blockHeight))));
+    if (m_fit.pages > 1) {
+        if (!m_pageTimer->isActive()) m_pageTimer->start();
+    } else {
+        m_pageTimer->stop();
+    }
+    update();
+}
+
+std::vector<double> WinnerLine::ColumnWidthsAt(int pixels) const {
+    const QFontMetricsF metrics(FontAt(pixels));
+    std::vector<double> widths(m_fit.columnWidths.size(), 0.0);
+    if (!m_layingWinners && m_rollingWidest) {
+        std::fill(widths.begin(), widths.end(), metrics.horizontalAdvance(*m_rollingWidest));
+        return widths;
+    }
+    // Only the entries near their column's widest can be its widest at another size.
+    for (qsizetype r = 0; r < m_rows.size(); ++r) {
+        const QStringList& row = m_rows[r];
+        for (qsizetype c = 0; c < row.size() && static_cast<size_t>(c) < widths.size(); ++c) {
+            if (m_cellWidths[r][c] < m_setColumnWidths[c] * 0.9) continue;
+            widths[static_cast<size_t>(c)] = std::max(widths[static_cast<size_t>(c)], metrics.horizontalAdvance(row[c]));
+        }
+    }
+    return widths;
+}
+
+void WinnerLine::FitInto(const QRect& band, const RollBlockRequest& base) {
+    m_band = QRect(band.left(), band.top(), std::max(0, band.width()), std::max(0, band.height()));
+    RollBlockRequest request = base;
+    request.areaWidth = m_band.width() * kWidthSafety;
+    request.areaHeight = m_band.height() * kHeightSafety;
+    // Glyphs do not grow exactly in proportion to the size: the columns take the entries' real
+    // widths at the chosen size, and a block that then no longer fits is fitted a little smaller.
+    for (int attempt = 0; attempt < 6; ++attempt) {
+        m_fit = FitRollBlock(request);
+        const std::vector<double> real = ColumnWidthsAt(m_fit.pixels);
+        double left = 0;
+        for (size_t c = 0; c < real.size(); ++c) {
+            if (c > 0) left += base.gapWidth * m_fit.scale;
+            m_fit.columnLefts[c] = left;
+            m_fit.columnWidths[c] = std::max(m_fit.columnWidths[c], std::ceil(real[c]));
+            left += m_fit.columnWidths[c];
+        }
+        m_fit.blockWidth = left;
+        if (m_fit.blockWidth <= m_band.width() || m_fit.pixels <= 1) break;
+        request.areaWidth -= m_fit.blockWidth - m_band.width() + 1;
+    }
+    const Qt::Alignment horizontal = alignment() & Qt::AlignHorizontal_Mask;
+    if (horizontal & Qt::AlignLeft) {
+        m_blockLeft = m_band.left();
+    } else if (horizontal & Qt::AlignRight) {
+        m_blockLeft = m_band.left() + m_band.width() - m_fit.blockWidth;
+    } else {
+        m_blockLeft = m_band.left() + (m_band.width() - m_fit.blockWidth) / 2.0;
+    }
+}
+
+void WinnerLine::moveEvent(QMoveEvent* event) {
+    TransparentLabel::moveEvent(event);
+    const QPoint delta = event->pos() - event->oldPos();
+    m_area.translate(delta);
+    m_band.translate(delta);
+    m_blockLeft += delta.x();
+}
+
+void WinnerLine::ShowPage(int page) {
+    m_page = m_fit.pages > 0 ? ((page % m_fit.pages) + m_fit.pages) % m_fit.pages : 0;
+    update();
+}
+
+QString WinnerLine::PageMark() const {
+    if (m_fit.pages <= 1) return QString();
+    return QStringLiteral("%1/%2").arg(m_page + 1).arg(m_fit.pages);
+}
+
+QVector<WinnerLine::Cell> WinnerLine::VisibleCells() const {
+    QVector<Cell> cells;
+    if (m_fit.rowsPerPage <= 0) return cells;
+    const qsizetype first = static_cast<qsizetype>(m_page) * m_fit.rowsPerPage;
+    const qsizetype last = std::min<qsizetype>(m_rows.size(), first + m_fit.rowsPerPage);
+    for (qsizetype r = first; r < last; ++r) {
+        const QStringList& row = m_rows[r];
+        const double top = m_area.top() + static_cast<double>(r - first) * m_fit.lineHeight;
+        for (qsizetype c = 0; c < row.size() && c < static_cast<qsizetype>(m_fit.columnLefts.size()); ++c) {
+            const double left = m_blockLeft + m_fit.columnLefts[static_cast<size_t>(c)];
+            const QRect box(static_cast<int>(std::floor(left)), static_cast<int>(std::floor(top)),
+                            static_cast<int>(std::floor(m_fit.columnWidths[static_cast<size_t>(c)])),
+                            static_cast<int>(std::floor(m_fit.lineHeight)));
+            cells.push_back({box, static_cast<int>(r), static_cast<int>(c), row[c]});
+        }
+    }
+    return cells;
+}
+
+QRect WinnerLine::BlockRect() const {
+    return QRect(static_cast<int>(std::floor(m_blockLeft)), m_area.top(),
+                 static_cast<int>(std::ceil(m_fit.blockWidth)), static_cast<int>(std::ceil(m_fit.blockHeight)));
+}
+
+void WinnerLine::paintEvent(QPaintEvent*) {
+    // A text set directly (not through the two Show calls), a new alignment or a new font: laid
+    // out again for what now stands.
+    if (text() != m_laidText || alignment() != m_laidAlignment || font() != m_laidFont) {
+        m_drawPixels.reset();
+        Lay(text(), true, true);
+        // A line set lower than its rows (a font change) grows to them once this paint is done.
+        const int needed = static_cast<int>(std::ceil(m_fit.blockHeight));
+        if (!m_rows.isEmpty() && needed > height()) {
+            QTimer::singleShot(0, this, [this, needed] {
+                if (needed > height()) resize(width(), needed);
+            });
+        }
+    }
+    if (m_rows.isEmpty()) return;
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::TextAntialiasing);
+    painter.translate(-pos());  // cells are in the parent's coordinates
+    painter.setPen(palette().color(QPalette::WindowText));
+    const QFont sized = FontAt(m_fit.pixels);
+    painter.setFont(sized);
+    const QFontMetricsF metrics(sized);
+    const QColor colour = palette().color(QPalette::WindowText);
+    const bool large = LargeTextCache::Worthwhile(sized);
+    const auto draw = [&](const QPointF& origin, const QString& text) {
+        if (large) {
+            m_largeText.Draw(painter, origin, text, sized, colour);
+        } else {
+            painter.drawText(origin, text);
+        }
+    };
+    for (const Cell& cell : VisibleCells()) {
+        const double textWidth = metrics.horizontalAdvance(cell.text);
+        const QPointF origin(cell.box.left(), cell.box.top() + metrics.ascent());
+        if (textWidth <= cell.box.width() || textWidth <= 0) {
+            draw(origin, cell.text);
+            continue;
+        }
+        // An entry wider than its column (a rolling entry longer than any foreseen) is narrowed,
+        // never cut.
+        painter.save();
+        painter.translate(origin);
+        painter.scale(cell.box.width() / textWidth, 1.0);
+        draw(QPointF(0, 0), cell.text);
+        painter.restore();
+    }
+    const QString mark = PageMark();
+    if (!mark.isEmpty()) {
+        QFont markFont = FontAt(std::max(9, m_floorPixels * 4 / 5));
+        markFont.setBold(false);
+        painter.setFont(markFont);
+        const QRect block = BlockRect();
+        const double markHeight = MarkHeight();
+        painter.drawText(QRectF(block.left(), block.bottom() + 1 - markHeight, block.width(), markHeight),
+                         Qt::AlignRight | Qt::AlignVCenter, mark);
+    }
+}
+
+}  // namespace korvani

@@ -1,0 +1,136 @@
+#include <QBuffer>
+#include <QComboBox>
+#include <QGuiApplication>
+#include <QImage>
+#include <QScreen>
+#include <memory>
+
+#include "app/StartUpFixture.h"
+#include "draw/DrawCycle.h"
+#include "draw/RollLayout.h"
+#include "stage/WinnerLine.h"
+
+namespace korvani::testing {
+namespace {
+
+std::string JpegBytes(int width, int height) {
+    QImage image(width, height, QImage::Format_RGB32);
+    image.fill(QColor(30, 90, 200));
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    EXPECT_TRUE(image.save(&buffer, "JPG"));
+    return bytes.toStdString();
+}
+
+class StageLayoutTest : public StartUpFixture {
+protected:
+    // Sixty long participants and one tier with a prize picture.
+    MainWindow& StartEvent(int perDraw, int columns, const std::string& extra = "") {
+        std::string list;
+        for (int i = 1; i <= 60; ++i) list += "XC" + std::to_string(1200 + i) + " 石丽 市场营销部\r\n";
+        WriteGbk("抽奖号码库.txt", list);
+        // Tier keys are read only when the first tier's key holds a value.
+        WriteGbk("peizhi.a", "[zbt]\r\n一等奖=一等奖\r\n特等奖人数=0\r\n一等奖人数=60\r\n特等奖一次抽取人数=1\r\n"
+                             "一等奖一次抽取人数=" + std::to_string(perDraw) + "\r\n列1=1\r\n列2=" +
+                                 std::to_string(columns) + "\r\n禁用特效=真\r\n" + extra);
+        std::filesystem::create_directories(m_dir / "奖品图片");
+        EXPECT_TRUE(WriteFileAtomic(m_dir / "奖品图片" / "2.jpg", JpegBytes(300, 240)));
+        MainWindow& window = Start();
+        window.show();
+        auto* chooser = Control<QComboBox>("组合框1");
+        chooser->setCurrentIndex(0);
+        window.SelectTier();
+        return window;
+    }
+    WinnerLine* Line() { return Control<WinnerLine>("透明标签_中奖人"); }
+
+    // Every shown entry lies inside the window, clear of the picture and of the chooser row.
+    void ExpectClearOfThePicture(const std::string& what) {
+        const QRect picture = Control("动画框_奖品图片")->geometry();
+        const QRect window = m_window->rect();
+        const int chooserTop = Control("组合框1")->y();
+        ASSERT_FALSE(Line()->VisibleCells().isEmpty()) << what;
+        for (int page = 0; page < Line()->Pages(); ++page) {
+            Line()->ShowPage(page);
+            for (const WinnerLine::Cell& cell : Line()->VisibleCells()) {
+                EXPECT_FALSE(cell.box.intersects(picture)) << what << ": " << cell.text.toStdString();
+                EXPECT_TRUE(window.contains(cell.box)) << what << ": " << cell.text.toStdString();
+                EXPECT_LT(cell.box.bottom(), chooserTop) << what << ": " << cell.text.toStdString();
+            }
+        }
+    }
+};
+
+TEST_F(StageLayoutTest, ThePictureNeverHidesAWinnerAndTheSizeHoldsWhileRolling) {
+    for (const auto& [perDraw, columns] : {std::pair{1, 1}, std::pair{10, 2}, std::pair{50, 5}}) {
+        const std::string what = std::to_string(perDraw) + " in " + std::to_string(columns);
+        MainWindow& window = StartEvent(perDraw, columns);
+        ASSERT_TRUE(Control("动画框_奖品图片")->isVisible()) << what;
+        // The winner line is stacked above the picture.
+        const QObjectList& children = window.children();
+        EXPECT_GT(children.indexOf(Line()), children.indexOf(Control("动画框_奖品图片"))) << what;
+
+        window.StartDraw();
+        const int size = Line()->BlockPixels();
+        ExpectClearOfThePicture(what + " rolling");
+        for (int frame = 0; frame < 5; ++frame) {
+            window.NextFrame();
+            EXPECT_EQ(Line()->BlockPixels(), size) << what;
+        }
+        window.StopDraw();
+        window.NextFrame();
+        ASSERT_EQ(window.Cycle().Phase(), DrawPhase::Idle) << what;
+        ExpectClearOfThePicture(what + " winners");
+        int shown = 0;
+        for (int page = 0; page < Line()->Pages(); ++page) {
+            Line()->ShowPage(page);
+            shown += static_cast<int>(Line()->VisibleCells().size());
+        }
+        EXPECT_EQ(shown, perDraw) << what;
+        m_window.reset();
+        // The next case starts a fresh event.
+        std::filesystem::remove(m_dir / "进度.a");
+        std::filesystem::remove(m_dir / "抽奖结果.txt");
+    }
+}
+
+TEST_F(StageLayoutTest, ADraggedPictureStaysBelowTheWinners) {
+    MainWindow& window = StartEvent(3, 3);
+    QWidget* picture = Control("动画框_奖品图片");
+    picture->move(Line()->x() + 10, Line()->y());
+    window.SelectTier();
+    const QObjectList& children = window.children();
+    EXPECT_GT(children.indexOf(Line()), children.indexOf(picture));
+    EXPECT_GT(children.indexOf(Control("透明标签_恭喜")), children.indexOf(picture));
+}
+
+// A message box that notes whether the loading splash is on the screen when it is asked.
+class SplashWatchingBox final : public MessageBox {
+public:
+    Answer Show(const QString&, const QString& caption, Buttons, Icon, Answer defaultButton) override {
+        captions.push_back(caption);
+        bool splashShown = false;
+        for (QWidget* top : QApplication::topLevelWidgets()) {
+            if (top->objectName() == QStringLiteral("LoadingSplash") && top->isVisible()) splashShown = true;
+        }
+        splashShownAtQuestion.push_back(splashShown);
+        return defaultButton;
+    }
+    std::vector<QString> captions;
+    std::vector<bool> splashShownAtQuestion;
+};
+
+TEST_F(StageLayoutTest, TheResumeQuestionIsNeverUnderTheSplash) {
+    SplashWatchingBox box;
+    m_messageBoxOverride = &box;
+    WriteGbk("抽奖号码库.txt", "A\r\nB\r\n");
+    WriteGbk("进度.a", "A\r\n");
+    Start();
+    ASSERT_EQ(box.captions.size(), 1u);
+    EXPECT_EQ(box.captions[0], QStringLiteral("提示"));
+    EXPECT_FALSE(box.splashShownAtQuestion[0]);
+}
+
+}  // namespace
+}  // namespace korvani::testing
