@@ -40,32 +40,35 @@ int TitleHeight(const QWidget* label) {
 }  // namespace
 
 bool MainWindow::RunStartUp() {
+    // A draw's files that a crash left half committed are put right before anything reads them.
+    RecoverDrawFiles(m_context.appDir);
+
     const QSize screen = PrimaryScreenSize();
-    // 1-2: the whole screen; the titles span it.
+    // The window takes the whole screen; the titles span it.
     setGeometry(0, 0, screen.width(), screen.height());
     for (QWidget* label : {static_cast<QWidget*>(m_mainTitle), static_cast<QWidget*>(m_congratulation),
                            static_cast<QWidget*>(m_subtitle)}) {
         label->resize(width(), label->height());
     }
 
-    // 3: titles.
+    // The titles from the configuration.
     const std::string defaultTitle = Gbk("某某公司现场抽奖仪式");
     m_mainTitle->setText(FromGbk(m_config.ReadSetting(kSectionZbt, kMainTitleKey, defaultTitle)));
     m_subtitle->setText(FromGbk(m_config.ReadSetting(kSectionZbt, kSubtitleKey, defaultTitle)));
 
-    // 4: the grab handle at the start button's right edge.
+    // The grab handle at the start button's right edge.
     m_buttonHandle->move(m_startButton->x() + m_startButton->width(), m_startButton->y());
 
-    // 5: F1 for the whole desktop; a key another program holds stays silent.
+    // F1 for the whole desktop; a key another program holds stays silent.
     m_hotKey = CreateGlobalHotKey(this);
     connect(m_hotKey.get(), &GlobalHotKey::Triggered, this, &MainWindow::OnHotKey);
     m_hotKeyId = m_hotKey->Register(Qt::Key_F1) ? GlobalHotKey::kF1Id : -1;
 
-    // 6: rounded buttons, clipped once for their present size.
+    // Rounded buttons, clipped once for their present size.
     m_startButton->ApplyRoundedRegion();
     m_stopButton->ApplyRoundedRegion();
 
-    // 7: without a participant list there is nothing to draw.
+    // Without a participant list there is nothing to draw.
     const std::filesystem::path listPath = m_context.appDir / "抽奖号码库.txt";
     if (!PathExists(listPath)) {
         m_context.messageBox->Show(QStringLiteral("抽奖号码库文件不存在！"),
@@ -75,59 +78,59 @@ bool MainWindow::RunStartUp() {
         return false;
     }
 
-    // 8: the list is read with the pool below; an unreadable list (or a folder of that name)
-    // loads as an empty pool.
+    // The list is read with the pool below; an unreadable list, or anything but a regular file of
+    // that name (a folder, a FIFO), loads as an empty pool without waiting on it.
 
-    // 9: settings, then what they decide about the window.
+    // Settings, then what they decide about the window.
     LoadSettings(m_config, m_settings);
     m_settingsFrame->ShowModel();
     ApplyWindowMode();
     ApplySettingsToControls();
 
-    // 10-12: the pool, behind the splash.
+    // The pool, behind the splash.
     m_pool.Clear();
     LoadingSplash splash;
     splash.show();
     QCoreApplication::processEvents();
     LoadParticipants(splash, listPath);
 
-    // 13
+    // Start has the focus; a draw counts from the first winner until a tier says otherwise.
     m_startButton->setFocus();
     m_drawState.nextOrdinal = 1;
 
-    // 14: the background picture; a missing or broken file shows the colour.
+    // The background picture, decoded no larger than the stage shows it; a missing or broken file shows the colour.
     SetBackgroundPicture(DecodeImage(ReadWholeFile(m_context.appDir / "底图.jpg").value_or(std::string())));
 
-    // 15
+    // The tier line takes the subtitle's colour.
     SetTextColour(m_progress, TextColour(m_subtitle));
     SetTextColour(m_tierHint, TextColour(m_subtitle));
 
-    // 16
+    // The named tiers, none chosen yet.
     FillTierChooser();
 
-    // 17
+    // Buttons centred, the tier line at the bottom edge.
     ApplyDefaultLayout();
 
-    // 18
+    // Continue an interrupted event, or keep the earlier results aside for a fresh one.
     OfferResume(splash);
 
-    // 19
+    // The winner line's alignment from the configuration.
     ApplyWinnerAlignment();
 
-    // 20: a window size kept from the last run in windowed mode.
+    // A window size kept from the last run in windowed mode.
     if (m_settings.windowMode == WindowMode::Windowed) {
         if (const std::optional<QSize> saved = SavedWindowSize()) resize(*saved);
     }
 
-    // 21
+    // Title heights follow their fonts.
     m_mainTitle->resize(m_mainTitle->width(), TitleHeight(m_mainTitle));
     m_subtitle->resize(m_subtitle->width(), TitleHeight(m_subtitle));
 
-    // 22-24
+    // The operator's saved places, then the splash goes.
     RestoreLayout();
     splash.close();
 
-    // 25
+    // The title file in the working folder has the last word on the main title.
     ApplyTitleFile();
     // The prize-picture marks, the open panel on top and the window size, for the whole run.
     m_settingsFrame->StartIndicatorTimer();
