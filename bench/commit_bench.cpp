@@ -28,14 +28,16 @@ void WriteTypicalConfig(IniFile& ini) {
         ini.WriteSetting("zbt", "tier" + std::to_string(k), "Prize " + std::to_string(k));
         ini.WriteSetting("zbt", "quota" + std::to_string(k), "10");
     }
-    for (int i = 0; i < 40; ++i) ini.WriteSetting("zweizhi", "place" + std::to_string(i), std::to_string(i * 37));
+    for (int i = 0; i < 40; ++i)
+        ini.WriteSetting("zweizhi", "place" + std::to_string(i), std::to_string(i * 37));
     for (int k = 1; k <= 8; ++k) ini.WriteSetting("jindu", "count" + std::to_string(k), "0");
 }
 
 // A folder on memory-backed storage, where a sync costs nothing, to show the commit's own cost.
 class MemoryDir {
 public:
-    MemoryDir() : m_path(std::filesystem::path("/dev/shm") / ("korvani_commit_bench_" + std::to_string(::getpid()))) {
+    MemoryDir()
+        : m_path(std::filesystem::path("/dev/shm") / ("korvani_commit_bench_" + std::to_string(::getpid()))) {
         std::filesystem::create_directories(m_path);
     }
     ~MemoryDir() {
@@ -113,7 +115,8 @@ void BM_RecoveryWithNothingToDo(benchmark::State& state) {
     bench::ScratchDir dir("korvani_recovery_bench");
     const std::filesystem::path app = dir.Path();
     bench::GenerateNumbersFile(app / "抽奖号码库.txt", 2000, 7);
-    for (const char* name : {"peizhi.a", "抽奖结果.txt", "进度.a", "底图.jpg"}) WriteFileAtomic(app / name, "x");
+    for (const char* name : {"peizhi.a", "抽奖结果.txt", "进度.a", "底图.jpg"})
+        WriteFileAtomic(app / name, "x");
     std::filesystem::create_directories(app / "奖品图片");
     std::filesystem::create_directories(app / "历史抽奖记录");
     for (int k = 1; k <= 8; ++k) WriteFileAtomic(app / "奖品图片" / (std::to_string(k) + ".jpg"), "x");

@@ -191,7 +191,8 @@ void MainWindow::ChangeBackgroundPicture() {
     const std::filesystem::path background = m_context.appDir / "底图.jpg";
     CopyFileAtomic(*chosen, background);
     // Whatever the file now holds is shown; a broken picture shows the background colour.
-    SetBackgroundPicture(DecodeImage(ReadWholeFile(background).value_or(std::string()), PrimaryScreenSize()));
+    SetBackgroundPicture(
+        DecodeImage(ReadWholeFile(background).value_or(std::string()), PrimaryScreenSize()));
 }
 
 void MainWindow::RemoveBackgroundPicture() {

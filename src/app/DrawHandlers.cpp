@@ -229,9 +229,9 @@ void MainWindow::EndCelebration() {
 
 void MainWindow::OfferResume(LoadingSplash& splash) {
     if (ProgressFileExists(m_context.appDir)) {
-        const MessageBox::Answer answer =
-            m_context.messageBox->Show(Utf8(kResumeQuestion), Utf8(kResumeCaption), MessageBox::Buttons::YesNo,
-                                       MessageBox::Icon::Question, MessageBox::Answer::Yes);
+        const MessageBox::Answer answer = m_context.messageBox->Show(
+            Utf8(kResumeQuestion), Utf8(kResumeCaption), MessageBox::Buttons::YesNo,
+            MessageBox::Icon::Question, MessageBox::Answer::Yes);
         if (answer == MessageBox::Answer::Yes) {
             splash.SetStatus(Utf8(kResumeSplashText));
             m_records.ResumeFromDisk(m_context.appDir, m_config, m_drawState, m_pool, m_settings.allowRepeat);

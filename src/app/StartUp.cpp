@@ -98,9 +98,10 @@ bool MainWindow::RunStartUp() {
     m_startButton->setFocus();
     m_drawState.nextOrdinal = 1;
 
-    // The background picture, decoded no larger than the stage shows it; a missing or broken file shows the colour.
-    SetBackgroundPicture(
-        DecodeImage(ReadWholeFile(m_context.appDir / "底图.jpg").value_or(std::string()), PrimaryScreenSize()));
+    // The background picture, decoded no larger than the stage shows it; a missing or broken file
+    // shows the colour.
+    SetBackgroundPicture(DecodeImage(ReadWholeFile(m_context.appDir / "底图.jpg").value_or(std::string()),
+                                     PrimaryScreenSize()));
 
     // The tier line takes the subtitle's colour.
     SetTextColour(m_progress, TextColour(m_subtitle));

@@ -317,7 +317,8 @@ std::optional<IniFile::Setting> PrepareWrite(IniFile::Setting setting) {
     setting.section = NormalizeName(setting.section);
     setting.key = NormalizeName(setting.key);
     if (setting.section.empty() || setting.key.empty()) return std::nullopt;
-    if (setting.section.find_first_of("\r\n") != std::string_view::npos || EndsInsideCharacter(setting.section))
+    if (setting.section.find_first_of("\r\n") != std::string_view::npos ||
+        EndsInsideCharacter(setting.section))
         return std::nullopt;
     if (setting.key.find_first_of("=\r\n") != std::string_view::npos || setting.key.front() == ';' ||
         setting.key.front() == '[') {

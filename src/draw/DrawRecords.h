@@ -50,7 +50,8 @@ public:
     // Counts that already stand in the configuration file are left as they are. When the
     // configuration file cannot be edited (it exists but cannot be read), the two texts are still
     // written together and the counts are reported as not written.
-    CommitOutcome CommitDrawFiles(const std::filesystem::path& appDir, IniFile& ini, const DrawState& state) const;
+    CommitOutcome CommitDrawFiles(const std::filesystem::path& appDir, IniFile& ini,
+                                  const DrawState& state) const;
 
     // Continues an interrupted event: restores the counts from jindu/计数k, the results log text
     // from 抽奖结果.txt (empty when missing) and the resumed list from 进度.a; with repeats off,

@@ -91,7 +91,8 @@ bool DecodeJpegInto(std::string_view bytes, QSize shownAt, QImage* out) {
     info.out_color_space = cmyk ? JCS_CMYK : JCS_EXT_BGRX;
     const bool inverted = cmyk && info.saw_Adobe_marker;
     if (shownAt.isValid()) {
-        info.scale_num = static_cast<unsigned>(JpegScaleEighths(info.image_width, info.image_height, shownAt));
+        info.scale_num =
+            static_cast<unsigned>(JpegScaleEighths(info.image_width, info.image_height, shownAt));
         info.scale_denom = 8;
     }
     jpeg_start_decompress(&info);

@@ -22,7 +22,7 @@ constexpr std::string_view kJournalHeader = "korvani joint commit 1\n";
 constexpr std::string_view kJournalEnd = "end ";
 
 struct PendingRename {
-    std::string temp;    // file names inside the folder
+    std::string temp;  // file names inside the folder
     std::string target;
 };
 
@@ -37,12 +37,14 @@ uint64_t Checksum(std::string_view text) {
 
 // A bare name that stays inside the folder and cannot break a journal line.
 bool PlainName(std::string_view name) {
-    return !name.empty() && name != "." && name != ".." && name.find_first_of("/\t\n") == std::string_view::npos;
+    return !name.empty() && name != "." && name != ".." &&
+           name.find_first_of("/\t\n") == std::string_view::npos;
 }
 
 std::string JournalText(const std::vector<PendingRename>& renames) {
     std::string body(kJournalHeader);
-    for (const PendingRename& rename : renames) body.append(rename.temp).append("\t").append(rename.target).append("\n");
+    for (const PendingRename& rename : renames)
+        body.append(rename.temp).append("\t").append(rename.target).append("\n");
     char end[64];
     std::snprintf(end, sizeof end, "%zu %016" PRIx64 "\n", renames.size(), Checksum(body));
     return body.append(kJournalEnd).append(end);
@@ -163,8 +165,7 @@ JointCommitRecovery RecoverJointCommit(const std::filesystem::path& folder) {
     if (::lstat(journal.c_str(), &st) == 0) {
         const bool journalIsFile = S_ISREG(st.st_mode);
         const std::optional<std::string> text = journalIsFile ? ReadWholeFile(journal) : std::nullopt;
-        const std::optional<std::vector<PendingRename>> renames =
-            text ? ParseJournal(*text) : std::nullopt;
+        const std::optional<std::vector<PendingRename>> renames = text ? ParseJournal(*text) : std::nullopt;
         if (renames) {
             for (const PendingRename& rename : *renames) {
                 const std::filesystem::path temp = folder / rename.temp;

@@ -1,11 +1,10 @@
-#include <QComboBox>
-#include <QGuiApplication>
-#include <QScreen>
-
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <QComboBox>
+#include <QGuiApplication>
+#include <QScreen>
 #include <vector>
 
 #include "app/StartUpFixture.h"
@@ -191,7 +190,6 @@ TEST_F(StartUpTest, HugeValueAndBrokenSectionLines) {
     EXPECT_EQ(window.Pool().Count(), 3u);
 }
 
-
 // A commit of the draw's files cut short by a kill after its journal stood: the start finishes it
 // before it reads anything, so the settings, the resume question and the files agree.
 TEST_F(StartUpTest, AnInterruptedCommitIsFinishedBeforeAnythingIsRead) {
@@ -232,8 +230,8 @@ TEST_F(StartUpTest, AnInterruptedCommitIsFinishedBeforeAnythingIsRead) {
 // Nothing in the application folder can hold the start up: a FIFO in the place of the list, the
 // configuration, the progress file, the background picture or the title file is read as no file.
 TEST_F(StartUpTest, FifosInThePlaceOfFilesNeverHoldTheStartUp) {
-    for (const std::filesystem::path& file :
-         {m_dir / "抽奖号码库.txt", m_dir / "peizhi.a", m_dir / "进度.a", m_dir / "底图.jpg", m_dir / "cwd" / "cjini.txt"}) {
+    for (const std::filesystem::path& file : {m_dir / "抽奖号码库.txt", m_dir / "peizhi.a", m_dir / "进度.a",
+                                              m_dir / "底图.jpg", m_dir / "cwd" / "cjini.txt"}) {
         ASSERT_EQ(::mkfifo(file.c_str(), 0644), 0) << file;
     }
     MainWindow& window = Start();
@@ -271,7 +269,8 @@ TEST_F(StartUpTest, AFreshStartCopiesTheEarlierResultsAside) {
             m_messages.PushAnswer(c.answer);
         }
         Start();
-        EXPECT_EQ(ReadWholeFile(copy).value_or("<missing>"), c.copied ? GbkBytes("A  ------  特等奖\r\n") : "<missing>");
+        EXPECT_EQ(ReadWholeFile(copy).value_or("<missing>"),
+                  c.copied ? GbkBytes("A  ------  特等奖\r\n") : "<missing>");
         // The results file itself stays until the first draw.
         EXPECT_EQ(ReadWholeFile(m_dir / "抽奖结果.txt"), GbkBytes("A  ------  特等奖\r\n"));
     }

@@ -296,7 +296,6 @@ TEST_F(IniFileTest, FailedWritesReportFalseAndLoseNothing) {
     EXPECT_EQ(unnamed.ReadSetting("s", "k", "d"), "");
 }
 
-
 struct EditCase {
     const char* name;
     std::optional<std::string> before;
@@ -310,14 +309,22 @@ TEST_F(IniFileTest, EditedBytesAreWhatTheWritesWouldLeaveWithoutWriting) {
     const std::string count1 = Gbk("计数1");
     const std::string count2 = Gbk("计数2");
     const std::vector<EditCase> cases = {
-        {"one count replaced", "[zbt]\r\nzbt=T\r\n[jindu]\r\n" + count1 + "=1\r\n", {{"jindu", count1, "2"}},
+        {"one count replaced",
+         "[zbt]\r\nzbt=T\r\n[jindu]\r\n" + count1 + "=1\r\n",
+         {{"jindu", count1, "2"}},
          "[zbt]\r\nzbt=T\r\n[jindu]\r\n" + count1 + "=2\r\n"},
-        {"a second key after the first", "[jindu]\r\n" + count1 + "=1\r\n; note\r\n",
+        {"a second key after the first",
+         "[jindu]\r\n" + count1 + "=1\r\n; note\r\n",
          {{"jindu", count1, "3"}, {"jindu", count2, "4"}},
          "[jindu]\r\n" + count1 + "=3\r\n" + count2 + "=4\r\n; note\r\n"},
-        {"missing file", std::nullopt, {{"jindu", count1, "1"}, {"jindu", count2, "0"}},
+        {"missing file",
+         std::nullopt,
+         {{"jindu", count1, "1"}, {"jindu", count2, "0"}},
          "[jindu]\r\n" + count1 + "=1\r\n" + count2 + "=0\r\n"},
-        {"later write of the same key wins", "[s]\r\na=1\r\n", {{"s", "a", "2"}, {"s", "A", "3"}}, "[s]\r\na=3\r\n"},
+        {"later write of the same key wins",
+         "[s]\r\na=1\r\n",
+         {{"s", "a", "2"}, {"s", "A", "3"}},
+         "[s]\r\na=3\r\n"},
         {"value cut at its line break", "[s]\r\na=1\r\n", {{"s", "a", "x\r\n[evil]"}}, "[s]\r\na=x\r\n"},
         {"no settings", "[s]\r\na=1", {}, "[s]\r\na=1"},
     };

@@ -247,7 +247,6 @@ TEST_F(DrawRecordsTest, ProgressFileMustBeAFile) {
     EXPECT_TRUE(ProgressFileExists(m_dir));
 }
 
-
 // One draw's commit: the log, the list of winners and the count that changed, with every other
 // byte of the configuration file kept and the configuration read back at once.
 TEST_F(DrawRecordsTest, ACommitWritesTheThreeFilesWithOnlyTheChangedCount) {

@@ -119,7 +119,6 @@ TEST_F(ShutdownTest, AFileInThePlaceOfTheHistoryFolderIsNoObstacleToEnding) {
     EXPECT_EQ(Bytes(m_dir / "进度.a"), "");
 }
 
-
 // A fresh run that ends without a draw: once the earlier results are copied aside, the results
 // file is emptied with the progress and the counts, so the three agree for the next start; when no
 // copy was made, the results file is left as it is.

@@ -40,7 +40,8 @@ protected:
         Listing files;
         for (const auto& entry : std::filesystem::directory_iterator(m_dir)) {
             const std::string name = entry.path().filename().string();
-            files[name] = entry.is_directory() ? "<dir>" : ReadWholeFile(entry.path()).value_or("<unreadable>");
+            files[name] =
+                entry.is_directory() ? "<dir>" : ReadWholeFile(entry.path()).value_or("<unreadable>");
         }
         return files;
     }
@@ -50,7 +51,8 @@ protected:
     std::filesystem::path m_dir;
 };
 
-const Listing kOld = {{"抽奖结果.txt", "A  ------  T\r\n"}, {"进度.a", "A\r\n"}, {"peizhi.a", "[jindu]\r\n计数1=1\r\n"}};
+const Listing kOld = {
+    {"抽奖结果.txt", "A  ------  T\r\n"}, {"进度.a", "A\r\n"}, {"peizhi.a", "[jindu]\r\n计数1=1\r\n"}};
 const Listing kNew = {{"抽奖结果.txt", "A  ------  T\r\nB  ------  T\r\n"},
                       {"进度.a", "A\r\nB\r\n"},
                       {"peizhi.a", "[jindu]\r\n计数1=2\r\n"}};
@@ -65,8 +67,7 @@ TEST_F(JointCommitTest, ReplacesEveryFileAndLeavesNothingElseBehind) {
     Put("抽奖结果.txt", kOld.at("抽奖结果.txt"));
     Put("进度.a", kOld.at("进度.a"));
     // peizhi.a does not exist yet: a missing target is created like the others.
-    ASSERT_TRUE(ReplaceFilesTogether(
-        m_dir, NewSet()));
+    ASSERT_TRUE(ReplaceFilesTogether(m_dir, NewSet()));
     EXPECT_EQ(Files(), kNew);
     const JointCommitRecovery recovery = RecoverJointCommit(m_dir);
     EXPECT_FALSE(recovery.rolledForward);
@@ -79,13 +80,13 @@ TEST_F(JointCommitTest, AFolderInATargetsPlaceFailsTheWholeSetBeforeAnythingChan
     for (const auto& [name, bytes] : kOld) Put(name, bytes);
     std::filesystem::remove(m_dir / "进度.a");
     std::filesystem::create_directory(m_dir / "进度.a");
-    EXPECT_FALSE(ReplaceFilesTogether(
-        m_dir, NewSet()));
+    EXPECT_FALSE(ReplaceFilesTogether(m_dir, NewSet()));
     Listing expected = kOld;
     expected["进度.a"] = "<dir>";
     EXPECT_EQ(Files(), expected);
 
-    EXPECT_FALSE(ReplaceFilesTogether(m_dir / "gone", {{m_dir / "gone" / "a", "1"}, {m_dir / "gone" / "b", "2"}}));
+    EXPECT_FALSE(
+        ReplaceFilesTogether(m_dir / "gone", {{m_dir / "gone" / "a", "1"}, {m_dir / "gone" / "b", "2"}}));
     // A target outside the folder named is refused.
     EXPECT_FALSE(ReplaceFilesTogether(m_dir, {{m_dir / "a", "1"}, {m_dir.parent_path() / "b", "2"}}));
     EXPECT_EQ(Files(), expected);
@@ -95,8 +96,7 @@ TEST_F(JointCommitTest, AFolderInATargetsPlaceFailsTheWholeSetBeforeAnythingChan
 // old or all new, never mixed, and nothing of the commit is left in the folder. Once one kill
 // point gives the new set, every later one does too.
 TEST_F(JointCommitTest, AKillAtAnyDurableStepLeavesTheOldSetOrTheNewOne) {
-    const std::vector<FileReplacement> set =
-        NewSet();
+    const std::vector<FileReplacement> set = NewSet();
     // How many durable steps a whole commit takes.
     for (const auto& [name, bytes] : kOld) Put(name, bytes);
     CrashAtDurableStepForTesting(0);
@@ -137,7 +137,8 @@ TEST_F(JointCommitTest, RecoveryRollsACompleteJournalForwardAndDiscardsAnyOther)
     ASSERT_GE(child, 0);
     if (child == 0) {
         CrashAtDurableStepForTesting(2 + 3 + 1);
-        ReplaceFilesTogether(m_dir, {{m_dir / "进度.a", kNew.at("进度.a")}, {m_dir / "peizhi.a", kNew.at("peizhi.a")}});
+        ReplaceFilesTogether(
+            m_dir, {{m_dir / "进度.a", kNew.at("进度.a")}, {m_dir / "peizhi.a", kNew.at("peizhi.a")}});
         ::_exit(0);
     }
     int status = 0;
@@ -192,8 +193,7 @@ TEST_F(JointCommitTest, RecoveryRollsACompleteJournalForwardAndDiscardsAnyOther)
 }
 
 TEST_F(JointCommitTest, ACompleteJournalIsFinishedWhereverTheRenamesStopped) {
-    const std::vector<FileReplacement> set =
-        NewSet();
+    const std::vector<FileReplacement> set = NewSet();
     for (const auto& [name, bytes] : kOld) Put(name, bytes);
     CrashAtDurableStepForTesting(0);
     ASSERT_TRUE(ReplaceFilesTogether(m_dir, set));
@@ -220,10 +220,10 @@ TEST_F(JointCommitTest, ACompleteJournalIsFinishedWhereverTheRenamesStopped) {
 }
 
 TEST_F(JointCommitTest, StaleTemporariesOfOursGoAndOtherFilesStay) {
-    const Listing mine = {{".peizhi.a.tmp123", "x"}, {".抽奖结果.txt.tmp9", "y"},
-                          {".korvani-commit.journal.tmp77", "z"}};
-    const Listing theirs = {{".hidden", "1"}, {"x.tmp1", "2"}, {".a.tmp", "3"}, {".a.tmp1x", "4"},
-                            {".tmp5", "5"}, {"进度.a", "6"}};
+    const Listing mine = {
+        {".peizhi.a.tmp123", "x"}, {".抽奖结果.txt.tmp9", "y"}, {".korvani-commit.journal.tmp77", "z"}};
+    const Listing theirs = {{".hidden", "1"},  {"x.tmp1", "2"}, {".a.tmp", "3"},
+                            {".a.tmp1x", "4"}, {".tmp5", "5"},  {"进度.a", "6"}};
     for (const auto& [name, bytes] : mine) Put(name, bytes);
     for (const auto& [name, bytes] : theirs) Put(name, bytes);
     std::filesystem::create_directory(m_dir / ".dir.tmp1");
@@ -240,10 +240,11 @@ TEST(TemporaryNameTest, OnlyOurPatternIsATemporary) {
         bool temporary;
     };
     const Case cases[] = {
-        {".peizhi.a.tmp1", true},  {".抽奖结果.txt.tmp4294967296", true}, {".a.tmp0", true},
-        {"peizhi.a.tmp1", false},  {".peizhi.a.tmp", false},            {".peizhi.a.tmp1a", false},
-        {".tmp1", false},          {"..tmp1", false},                   {".peizhi.a", false},
-        {"", false},
+        {".peizhi.a.tmp1", true}, {".抽奖结果.txt.tmp4294967296", true},
+        {".a.tmp0", true},        {"peizhi.a.tmp1", false},
+        {".peizhi.a.tmp", false}, {".peizhi.a.tmp1a", false},
+        {".tmp1", false},         {"..tmp1", false},
+        {".peizhi.a", false},     {"", false},
     };
     for (const Case& c : cases) EXPECT_EQ(IsTemporaryName(c.name), c.temporary) << c.name;
 }

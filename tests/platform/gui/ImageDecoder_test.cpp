@@ -91,7 +91,8 @@ TEST(JpegScaleTest, TheSmallestScaleThatCoversTheShownSizeWithinFourTimesItsPixe
     };
     for (const Case& c : cases) {
         EXPECT_EQ(JpegScaleEighths(c.width, c.height, c.shownAt), c.eighths)
-            << c.width << " x " << c.height << " shown at " << c.shownAt.width() << " x " << c.shownAt.height();
+            << c.width << " x " << c.height << " shown at " << c.shownAt.width() << " x "
+            << c.shownAt.height();
     }
 }
 
@@ -165,8 +166,8 @@ TEST(ImageDecoderTest, CmykAndYcckPicturesComeOutInTheirColours) {
 
 TEST(ImageDecoderTest, WhatIsNoPictureGivesNothing) {
     const std::string good = EncodeJpeg({16, 16, JCS_RGB, JCS_YCbCr, true, false, {1, 2, 3}});
-    for (const std::string& bytes : {std::string(), std::string("not a picture"), good.substr(0, 20),
-                                     std::string("\xFF\xD8\xFF", 3)}) {
+    for (const std::string& bytes :
+         {std::string(), std::string("not a picture"), good.substr(0, 20), std::string("\xFF\xD8\xFF", 3)}) {
         EXPECT_TRUE(DecodeImage(bytes, QSize(100, 100)).isNull());
     }
 }
