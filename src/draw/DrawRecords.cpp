@@ -95,7 +95,7 @@ DrawRecords::CommitOutcome DrawRecords::Commit(const std::filesystem::path& appD
     const std::string progress = ProgressFileText();
     std::vector<FileReplacement> files = {{ProgressFilePath(appDir), progress}};
     if (withResults) files.insert(files.begin(), {ResultsLogPath(appDir), m_results});
-    const bool iniBeside = ini.Path().parent_path() == appDir;
+    const bool iniBeside = SameFolder(ini.Path().parent_path(), appDir);
     std::optional<std::string> config;
     if (!changed.empty() && iniBeside) {
         config = ini.EditedBytes(changed);

@@ -104,6 +104,18 @@ std::optional<std::string> WriteTemporary(const std::filesystem::path& target, s
     return temp.filename().string();
 }
 
+}  // namespace
+
+bool SameFolder(const std::filesystem::path& a, const std::filesystem::path& b) {
+    auto plain = [](const std::filesystem::path& path) {
+        std::filesystem::path normal = path.lexically_normal();
+        return normal.has_filename() ? normal : normal.parent_path();
+    };
+    return plain(a) == plain(b);
+}
+
+namespace {
+
 bool IsFolder(const std::filesystem::path& path) {
     struct stat st {};
     return ::lstat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
@@ -121,7 +133,7 @@ bool ReplaceFilesTogether(const std::filesystem::path& folder, const std::vector
     for (size_t i = 0; i < files.size(); ++i) {
         const FileReplacement& file = files[i];
         // A folder in a target's place would fail its rename half way through the set.
-        if (file.target.parent_path() != folder || !PlainName(file.target.filename().string()) ||
+        if (!SameFolder(file.target.parent_path(), folder) || !PlainName(file.target.filename().string()) ||
             IsFolder(file.target))
             return fail(i);
     }

@@ -41,6 +41,9 @@ struct JointCommitRecovery {
 // temporary file a write of this program left there.
 JointCommitRecovery RecoverJointCommit(const std::filesystem::path& folder);
 
+// True when both name the same folder, however spelled ("a/b", "a/b/", "a/./b").
+bool SameFolder(const std::filesystem::path& a, const std::filesystem::path& b);
+
 // Removes the temporary files a write of this program left in `folder`; returns how many.
 size_t RemoveStaleTemporaries(const std::filesystem::path& folder);
 

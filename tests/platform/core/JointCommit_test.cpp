@@ -74,6 +74,13 @@ TEST_F(JointCommitTest, ReplacesEveryFileAndLeavesNothingElseBehind) {
     EXPECT_FALSE(recovery.discarded);
     EXPECT_EQ(recovery.temporariesRemoved, 0u);
     EXPECT_EQ(Files(), kNew);
+
+    // The folder however it is spelled.
+    const std::string again = "again";
+    ASSERT_TRUE(ReplaceFilesTogether(m_dir.string() + "/",
+                                     {{m_dir / "." / "进度.a", again}, {m_dir / "peizhi.a", again}}));
+    EXPECT_EQ(Files().at("进度.a"), again);
+    EXPECT_EQ(Files().at("peizhi.a"), again);
 }
 
 TEST_F(JointCommitTest, AFolderInATargetsPlaceFailsTheWholeSetBeforeAnythingChanges) {

@@ -14,7 +14,7 @@
 namespace korvani {
 namespace {
 
-struct JpegSpec {
+struct PictureRecipe {
     int width = 16;
     int height = 16;
     J_COLOR_SPACE input = JCS_RGB;   // the samples handed over
@@ -24,7 +24,7 @@ struct JpegSpec {
     std::vector<unsigned char> sample;  // one pixel's samples, repeated over the picture
 };
 
-std::string EncodeJpeg(const JpegSpec& spec) {
+std::string EncodeJpeg(const PictureRecipe& recipe) {
     jpeg_compress_struct info{};
     jpeg_error_mgr errors{};
     info.err = jpeg_std_error(&errors);
@@ -32,18 +32,18 @@ std::string EncodeJpeg(const JpegSpec& spec) {
     unsigned char* buffer = nullptr;
     unsigned long size = 0;
     jpeg_mem_dest(&info, &buffer, &size);
-    info.image_width = static_cast<JDIMENSION>(spec.width);
-    info.image_height = static_cast<JDIMENSION>(spec.height);
-    info.input_components = static_cast<int>(spec.sample.size());
-    info.in_color_space = spec.input;
+    info.image_width = static_cast<JDIMENSION>(recipe.width);
+    info.image_height = static_cast<JDIMENSION>(recipe.height);
+    info.input_components = static_cast<int>(recipe.sample.size());
+    info.in_color_space = recipe.input;
     jpeg_set_defaults(&info);
-    jpeg_set_colorspace(&info, spec.stored);
-    if (spec.stored == JCS_CMYK || spec.stored == JCS_YCCK) info.write_Adobe_marker = spec.adobeMarker;
+    jpeg_set_colorspace(&info, recipe.stored);
+    if (recipe.stored == JCS_CMYK || recipe.stored == JCS_YCCK) info.write_Adobe_marker = recipe.adobeMarker;
     jpeg_set_quality(&info, 100, TRUE);
-    if (spec.progressive) jpeg_simple_progression(&info);
+    if (recipe.progressive) jpeg_simple_progression(&info);
     jpeg_start_compress(&info, TRUE);
     std::vector<unsigned char> row;
-    for (int x = 0; x < spec.width; ++x) row.insert(row.end(), spec.sample.begin(), spec.sample.end());
+    for (int x = 0; x < recipe.width; ++x) row.insert(row.end(), recipe.sample.begin(), recipe.sample.end());
     while (info.next_scanline < info.image_height) {
         JSAMPROW line = row.data();
         jpeg_write_scanlines(&info, &line, 1);
