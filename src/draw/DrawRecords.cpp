@@ -21,6 +21,18 @@ namespace {
 
 constexpr std::string_view kCrLf = "\r\n";
 
+// Copies a results file with text in it into the archive under `when`; true when there was nothing
+// to keep (no file, or an empty one) or the copy was made.
+bool CopyEarlierResults(const std::filesystem::path& appDir, const LocalDateTime& when) {
+    const std::filesystem::path log = DrawRecords::ResultsLogPath(appDir);
+    std::error_code error;
+    // Only a regular file with text in it is worth keeping (and only that can be copied).
+    const bool regular = std::filesystem::is_regular_file(log, error);
+    if (!regular || std::filesystem::file_size(log, error) == 0 || error) return !regular || !error;
+    std::filesystem::create_directory(ArchiveFolder(appDir), error);
+    return CopyFileAtomic(log, ArchivePath(appDir, when));
+}
+
 // Lines of 进度.a: split at CR LF; the text after the last CR LF is a line when not empty.
 std::vector<std::string_view> SplitProgressLines(std::string_view text) {
     std::vector<std::string_view> lines;
@@ -92,6 +104,12 @@ DrawRecords::CommitOutcome DrawRecords::Commit(const std::filesystem::path& appD
         if (ini.ReadSetting(kSectionJindu, DrawnCountKey(k)) != counts[i])
             changed.push_back({kSectionJindu, DrawnCountKey(k), counts[i]});
     }
+    // A fresh run whose copy of the earlier results could not be made tries again before its results
+    // replace them (the disk may have room again).
+    if (withResults && m_keepOwedAt) {
+        m_earlierResultsKept = CopyEarlierResults(appDir, *m_keepOwedAt);
+        if (m_earlierResultsKept) m_keepOwedAt.reset();
+    }
     const std::string progress = ProgressFileText();
     std::vector<FileReplacement> files = {{ProgressFilePath(appDir), progress}};
     if (withResults) files.insert(files.begin(), {ResultsLogPath(appDir), m_results});
@@ -149,16 +167,8 @@ void RecoverDrawFiles(const std::filesystem::path& appDir) {
 }
 
 bool DrawRecords::KeepEarlierResults(const std::filesystem::path& appDir, const LocalDateTime& when) {
-    const std::filesystem::path log = ResultsLogPath(appDir);
-    std::error_code error;
-    // Only a regular file with text in it is worth keeping (and only that can be copied).
-    const bool regular = std::filesystem::is_regular_file(log, error);
-    if (!regular || std::filesystem::file_size(log, error) == 0 || error) {
-        m_earlierResultsKept = !regular || !error;
-        return m_earlierResultsKept;
-    }
-    std::filesystem::create_directory(ArchiveFolder(appDir), error);
-    m_earlierResultsKept = CopyFileAtomic(log, ArchivePath(appDir, when));
+    m_earlierResultsKept = CopyEarlierResults(appDir, when);
+    m_keepOwedAt = m_earlierResultsKept ? std::nullopt : std::optional<LocalDateTime>(when);
     return m_earlierResultsKept;
 }
 

@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -62,7 +63,8 @@ public:
 
     // A fresh run (no resume) keeps what the results file holds: when it is not empty it is copied
     // into 历史抽奖记录 under the date-and-time name of `when` before this run's first draw
-    // replaces it. False when there was something to keep and it could not be copied.
+    // replaces it. False when there was something to keep and it could not be copied; each commit
+    // of the results then tries the copy again first.
     bool KeepEarlierResults(const std::filesystem::path& appDir, const LocalDateTime& when);
     // True once KeepEarlierResults found nothing to keep or copied it: the results file on disk may
     // then be replaced by this run's (even empty) results.
@@ -78,7 +80,9 @@ private:
     std::string m_results;
     std::string m_resumedProgress;
     std::string m_newWinners;
-    bool m_earlierResultsKept = false;
+    // The copy of earlier results is owed while a fresh run could not make it; a commit retries it.
+    mutable bool m_earlierResultsKept = false;
+    mutable std::optional<LocalDateTime> m_keepOwedAt;
 };
 
 // Start-up, before anything reads the draw's files: finishes or discards a commit of them that a

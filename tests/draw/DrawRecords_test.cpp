@@ -358,6 +358,21 @@ TEST_F(DrawRecordsTest, AFreshRunKeepsTheEarlierResultsAside) {
         EXPECT_EQ(Bytes(ArchivePath(m_dir, when)), c.copied ? *c.results : "<missing>");
         EXPECT_EQ(Bytes(ResultsFile()), c.results.value_or("<missing>"));
     }
+
+    // The copy that could not be made (the last case) is tried again before the first draw
+    // replaces the file, once the way is free.
+    IniFile ini(ConfigFile());
+    DrawState state;
+    DrawRecords records;
+    ASSERT_FALSE(records.KeepEarlierResults(m_dir, when));
+    std::filesystem::remove(ArchiveFolder(m_dir));
+    records.AppendResult("B", "T");
+    records.AddNewWinner("B");
+    state.drawnCount[0] = 1;
+    EXPECT_FALSE(records.CommitDrawFiles(m_dir, ini, state).resultsFailed);
+    EXPECT_TRUE(records.EarlierResultsKept());
+    EXPECT_EQ(Bytes(ArchivePath(m_dir, when)), "A  ------  T\r\n");
+    EXPECT_EQ(Bytes(ResultsFile()), "B  ------  T\r\n");
 }
 
 }  // namespace
