@@ -18,6 +18,8 @@ public:
     bool SetPictureBytes(std::string_view bytes);
     void ClearPicture();
     bool HasPicture() const { return !m_image.isNull(); }
+    // The size the picture was decoded to (empty without one).
+    QSize PictureSize() const { return m_image.size(); }
 
 Q_SIGNALS:
     void Pressed(QMouseEvent* event);
