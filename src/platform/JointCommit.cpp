@@ -104,6 +104,11 @@ std::optional<std::string> WriteTemporary(const std::filesystem::path& target, s
     return temp.filename().string();
 }
 
+bool IsFolder(const std::filesystem::path& path) {
+    struct stat st {};
+    return ::lstat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
 }  // namespace
 
 bool SameFolder(const std::filesystem::path& a, const std::filesystem::path& b) {
@@ -113,15 +118,6 @@ bool SameFolder(const std::filesystem::path& a, const std::filesystem::path& b) 
     };
     return plain(a) == plain(b);
 }
-
-namespace {
-
-bool IsFolder(const std::filesystem::path& path) {
-    struct stat st {};
-    return ::lstat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
-}
-
-}  // namespace
 
 bool ReplaceFilesTogether(const std::filesystem::path& folder, const std::vector<FileReplacement>& files,
                           size_t* failed) {
