@@ -112,8 +112,9 @@ void BM_SelectionAndWrites(benchmark::State& state) {
         const auto start = std::chrono::steady_clock::now();
         const FrameOutcome frame = draw->cycle.NextFrame(draw->model.tiers[0].name);
         const auto selected = std::chrono::steady_clock::now();
-        const bool ok = draw->records.WriteResultsLog(dir.Path()) &&
-                        draw->records.WriteProgress(dir.Path(), ini, draw->state);
+        const DrawRecords::CommitOutcome outcome =
+            draw->records.CommitDrawFiles(dir.Path(), ini, draw->state);
+        const bool ok = !outcome.resultsFailed && !outcome.progressFailed;
         benchmark::DoNotOptimize(ok);
         benchmark::DoNotOptimize(frame.selection.winners.size());
         selectionSeconds += Seconds(selected - start);

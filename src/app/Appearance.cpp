@@ -19,6 +19,7 @@
 #include "platform/GbkText.h"
 #include "platform/ImageDecoder.h"
 #include "platform/NameFilter.h"
+#include "platform/Screen.h"
 #include "platform/FileChooser.h"
 #include "stage/StageMenu.h"
 #include "stage/StageStyle.h"
@@ -204,7 +205,8 @@ void MainWindow::ChangeBackgroundPicture() {
     const std::filesystem::path background = m_context.appDir / "底图.jpg";
     CopyFileAtomic(*chosen, background);
     // Whatever the file now holds is shown; a broken picture shows the background colour.
-    SetBackgroundPicture(DecodeImage(ReadWholeFile(background).value_or(std::string())));
+    SetBackgroundPicture(
+        DecodeImage(ReadWholeFile(background).value_or(std::string()), PrimaryScreenSize()));
 }
 
 void MainWindow::RemoveBackgroundPicture() {

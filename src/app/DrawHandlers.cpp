@@ -17,6 +17,7 @@
 #include "platform/Dialogs.h"
 #include "platform/FileIo.h"
 #include "platform/GbkText.h"
+#include "platform/LocalTime.h"
 #include "platform/SoundPlayer.h"
 #include "settings/SettingsPanel.h"
 #include "stage/EffectsWindow.h"
@@ -195,15 +196,19 @@ void MainWindow::EndOfDraw(const DrawEnd& end) {
 }
 
 void MainWindow::WriteDrawFiles() {
-    // A file that cannot be written is named to the operator; the winners stay on the stage and in
-    // memory, and reach the disk with the next write.
-    if (!m_records.WriteResultsLog(m_context.appDir)) {
+    // The results, the progress and the counts reach the disk together, so a crash never leaves a
+    // winner in one file and not in another. A file that cannot be written is named to the
+    // operator; the winners stay on the stage and in memory, and reach the disk with the next write.
+    const DrawRecords::CommitOutcome written =
+        m_records.CommitDrawFiles(m_context.appDir, m_config, m_drawState);
+    // An audit line of the draw joins here, after the files it records are on disk.
+    if (written.resultsFailed) {
         m_context.messageBox->Show(
             QStringLiteral("无法写入文件“抽奖结果.txt”！中奖结果仍保存在程序中，下次写入时会一并保存。"),
             QStringLiteral("信息："), MessageBox::Buttons::Ok, MessageBox::Icon::Warning,
             MessageBox::Answer::Ok);
     }
-    if (!m_records.WriteProgress(m_context.appDir, m_config, m_drawState)) {
+    if (written.progressFailed) {
         m_context.messageBox->Show(
             QStringLiteral("无法写入文件“进度.a”！中奖进度仍保存在程序中，下次写入时会一并保存。"),
             QStringLiteral("信息："), MessageBox::Buttons::Ok, MessageBox::Icon::Warning,
@@ -234,14 +239,20 @@ void MainWindow::EndCelebration() {
 }
 
 void MainWindow::OfferResume(LoadingSplash& splash) {
-    if (!ProgressFileExists(m_context.appDir)) return;
-    const MessageBox::Answer answer =
-        m_context.messageBox->Show(Utf8(kResumeQuestion), Utf8(kResumeCaption), MessageBox::Buttons::YesNo,
-                                   MessageBox::Icon::Question, MessageBox::Answer::Yes);
-    if (answer != MessageBox::Answer::Yes) return;
-    splash.show();
-    splash.SetStatus(Utf8(kResumeSplashText));
-    m_records.ResumeFromDisk(m_context.appDir, m_config, m_drawState, m_pool, m_settings.allowRepeat);
+    if (ProgressFileExists(m_context.appDir)) {
+        const MessageBox::Answer answer = m_context.messageBox->Show(
+            Utf8(kResumeQuestion), Utf8(kResumeCaption), MessageBox::Buttons::YesNo,
+            MessageBox::Icon::Question, MessageBox::Answer::Yes);
+        if (answer == MessageBox::Answer::Yes) {
+            splash.show();
+            splash.SetStatus(Utf8(kResumeSplashText));
+            m_records.ResumeFromDisk(m_context.appDir, m_config, m_drawState, m_pool, m_settings.allowRepeat);
+            return;
+        }
+    }
+    // A fresh run: the results it did not write are copied aside before its first draw replaces them.
+    m_records.KeepEarlierResults(m_context.appDir,
+                                 m_context.localTime ? m_context.localTime() : CurrentLocalDateTime());
 }
 
 }  // namespace korvani

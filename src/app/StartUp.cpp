@@ -40,15 +40,18 @@ int TitleHeight(const QWidget* label) {
 }  // namespace
 
 bool MainWindow::RunStartUp() {
+    // A draw's files that a crash left half committed are put right before anything reads them.
+    RecoverDrawFiles(m_context.appDir);
+
     const QSize screen = PrimaryScreenSize();
-    // The whole screen; the titles span it.
+    // The window takes the whole screen; the titles span it.
     setGeometry(0, 0, screen.width(), screen.height());
     for (QWidget* label : {static_cast<QWidget*>(m_mainTitle), static_cast<QWidget*>(m_congratulation),
                            static_cast<QWidget*>(m_subtitle)}) {
         label->resize(width(), label->height());
     }
 
-    // The titles as saved.
+    // The titles from the configuration.
     const std::string defaultTitle = Gbk("某某公司现场抽奖仪式");
     m_mainTitle->setText(FromGbk(m_config.ReadSetting(kSectionZbt, kMainTitleKey, defaultTitle)));
     m_subtitle->setText(FromGbk(m_config.ReadSetting(kSectionZbt, kSubtitleKey, defaultTitle)));
@@ -75,8 +78,8 @@ bool MainWindow::RunStartUp() {
         return false;
     }
 
-    // The list is read with the pool below; an unreadable list (or a folder of that name) loads
-    // as an empty pool.
+    // The list is read with the pool below; an unreadable list, or anything but a regular file of
+    // that name (a folder, a FIFO), loads as an empty pool without waiting on it.
 
     // Settings, then what they decide about the window.
     LoadSettings(m_config, m_settings);
@@ -91,24 +94,31 @@ bool MainWindow::RunStartUp() {
     QCoreApplication::processEvents();
     LoadParticipants(splash, listPath);
 
-    // The first winner of the run is number 1.
+    // Start has the focus; a draw counts from the first winner until a tier says otherwise.
     m_startButton->setFocus();
     m_drawState.nextOrdinal = 1;
 
-    // The background picture; a missing or broken file shows the colour.
-    SetBackgroundPicture(DecodeImage(ReadWholeFile(m_context.appDir / "底图.jpg").value_or(std::string())));
+    // The background picture, decoded no larger than the stage shows it; a missing or broken file
+    // shows the colour.
+    SetBackgroundPicture(DecodeImage(ReadWholeFile(m_context.appDir / "底图.jpg").value_or(std::string()),
+                                     PrimaryScreenSize()));
 
-    // The chooser row's labels take the subtitle's colour.
+    // The tier line takes the subtitle's colour.
     SetTextColour(m_progress, TextColour(m_subtitle));
     SetTextColour(m_tierHint, TextColour(m_subtitle));
 
+    // The named tiers, none chosen yet.
     FillTierChooser();
+
+    // Buttons centred, the tier line at the bottom edge.
     ApplyDefaultLayout();
 
-    // The splash stays on top of every window: it steps aside while the resume question is up.
+    // Continue an interrupted event, or keep the earlier results aside for a fresh one. The splash
+    // stays on top of every window, so it steps aside while the resume question is up.
     splash.hide();
     OfferResume(splash);
 
+    // The winner line's alignment from the configuration.
     ApplyWinnerAlignment();
 
     // A window size kept from the last run in windowed mode.
@@ -120,11 +130,11 @@ bool MainWindow::RunStartUp() {
     m_mainTitle->resize(m_mainTitle->width(), TitleHeight(m_mainTitle));
     m_subtitle->resize(m_subtitle->width(), TitleHeight(m_subtitle));
 
-    // The operator's arrangement over the default one.
+    // The operator's saved places, then the splash goes.
     RestoreLayout();
     splash.close();
 
-    // A title file in the working folder names the company.
+    // The title file in the working folder has the last word on the main title.
     ApplyTitleFile();
     // The prize-picture marks, the open panel on top and the window size, for the whole run.
     m_settingsFrame->StartIndicatorTimer();

@@ -4,6 +4,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -307,23 +308,38 @@ std::string IniFile::ReadSetting(std::string_view section, std::string_view key,
     return CutValue(defaultValue);
 }
 
-bool IniFile::WriteSetting(std::string_view section, std::string_view key, std::string_view value) {
-    section = NormalizeName(section);
-    key = NormalizeName(key);
-    if (m_impl->path.empty() || section.empty() || key.empty()) return false;
-    // Names that could not be found again once written (they would start or break a line) are refused.
-    if (section.find_first_of("\r\n") != std::string_view::npos || EndsInsideCharacter(section)) return false;
-    if (key.find_first_of("=\r\n") != std::string_view::npos || key.front() == ';' || key.front() == '[') {
-        return false;
+namespace {
+
+// The names as a write uses them, or nothing when a name could not be found again once written
+// (it would start or break a line). A line break in the value would end the line and let the rest
+// of the text pose as new keys, so the value is cut at its first one.
+std::optional<IniFile::Setting> PrepareWrite(IniFile::Setting setting) {
+    setting.section = NormalizeName(setting.section);
+    setting.key = NormalizeName(setting.key);
+    if (setting.section.empty() || setting.key.empty()) return std::nullopt;
+    if (setting.section.find_first_of("\r\n") != std::string_view::npos ||
+        EndsInsideCharacter(setting.section))
+        return std::nullopt;
+    if (setting.key.find_first_of("=\r\n") != std::string_view::npos || setting.key.front() == ';' ||
+        setting.key.front() == '[') {
+        return std::nullopt;
     }
-    // A line break in the value would end the line and let the rest of the text pose as new keys.
-    value = value.substr(0, value.find_first_of("\r\n"));
+    setting.value = setting.value.substr(0, setting.value.find_first_of("\r\n"));
+    return setting;
+}
+
+}  // namespace
+
+bool IniFile::WriteSetting(std::string_view section, std::string_view key, std::string_view value) {
+    if (m_impl->path.empty()) return false;
+    const std::optional<Setting> write = PrepareWrite({section, key, value});
+    if (!write) return false;
 
     // Writes always start from the file as it is on disk now.
     m_impl->Refresh(true);
     if (m_impl->state != Impl::State::Readable && m_impl->state != Impl::State::Missing) return false;
 
-    std::string edited = m_impl->Edited(section, key, value);
+    std::string edited = m_impl->Edited(write->section, write->key, write->value);
     // Rewriting identical bytes would change nothing but cost a sync; the window-size timer
     // stores the same values several times a second.
     if (m_impl->state == Impl::State::Readable && edited == m_impl->bytes) return true;
@@ -331,15 +347,41 @@ bool IniFile::WriteSetting(std::string_view section, std::string_view key, std::
         m_impl->state = Impl::State::Unknown;
         return false;
     }
+    Replaced(std::move(edited));
+    return true;
+}
+
+std::optional<std::string> IniFile::EditedBytes(const std::vector<Setting>& settings) const {
+    if (m_impl->path.empty()) return std::nullopt;
+    std::vector<Setting> writes;
+    for (const Setting& setting : settings) {
+        const std::optional<Setting> write = PrepareWrite(setting);
+        if (!write) return std::nullopt;
+        writes.push_back(*write);
+    }
+    m_impl->Refresh(true);
+    if (m_impl->state != Impl::State::Readable && m_impl->state != Impl::State::Missing) return std::nullopt;
+    if (writes.empty()) return m_impl->bytes;
+    // Each edit works on the parse of the one before; the cache gets the file's own bytes back after.
+    std::string original = m_impl->bytes;
+    std::string edited;
+    for (const Setting& write : writes) {
+        edited = m_impl->Edited(write.section, write.key, write.value);
+        m_impl->Parse(edited);
+    }
+    m_impl->Parse(std::move(original));
+    return edited;
+}
+
+void IniFile::Replaced(std::string bytes) {
     FileStamp written;
     if (TakeStamp(m_impl->path, written) != StampResult::Present) {
         m_impl->state = Impl::State::Unknown;
-        return true;
+        return;
     }
     m_impl->stamp = written;
     m_impl->state = Impl::State::Readable;
-    m_impl->Parse(std::move(edited));
-    return true;
+    m_impl->Parse(std::move(bytes));
 }
 
 }  // namespace korvani

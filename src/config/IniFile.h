@@ -3,8 +3,10 @@
 #include <cstdint>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace korvani {
 
@@ -41,6 +43,19 @@ public:
     bool WriteSetting(std::string_view section, std::string_view key, std::string_view value);
 
     const std::filesystem::path& Path() const;
+
+    // For files that must reach the disk together with others: the file's bytes as the given
+    // writes, in order, would leave them (with the same rules as WriteSetting), without writing
+    // anything. Nothing when the file exists but cannot be read or a name is refused. The caller
+    // writes the bytes and then calls Replaced().
+    struct Setting {
+        std::string_view section;
+        std::string_view key;
+        std::string_view value;
+    };
+    std::optional<std::string> EditedBytes(const std::vector<Setting>& settings) const;
+    // Tells the cache that `bytes` now stand in the file, written by someone else.
+    void Replaced(std::string bytes);
 
 private:
     struct Impl;

@@ -2,8 +2,11 @@
 
 #include <cstddef>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <string_view>
+
+#include "platform/LocalTime.h"
 
 namespace korvani {
 
@@ -33,9 +36,23 @@ public:
 
     // Writes the results log text to AppDir/抽奖结果.txt. False when the file could not be written.
     bool WriteResultsLog(const std::filesystem::path& appDir) const;
-    // Writes AppDir/进度.a, then jindu/计数1 .. 计数8 from state.drawnCount. False when any write
-    // failed; every write is tried.
+    // Writes AppDir/进度.a and jindu/计数1 .. 计数8 from state.drawnCount, together as in
+    // CommitDrawFiles. False when any of them was not written.
     bool WriteProgress(const std::filesystem::path& appDir, IniFile& ini, const DrawState& state) const;
+
+    // What CommitDrawFiles could not write. The set is all or nothing, so a file that blocks it
+    // keeps the others back too; the flags name the file at fault (both when no single one is).
+    struct CommitOutcome {
+        bool resultsFailed = false;   // 抽奖结果.txt
+        bool progressFailed = false;  // 进度.a or the counts
+    };
+    // Writes 抽奖结果.txt, 进度.a and jindu/计数1 .. 计数8 so that they reach the disk together or
+    // not at all: a crash at any moment leaves the three as they were before or as they are now.
+    // Counts that already stand in the configuration file are left as they are. When the
+    // configuration file cannot be edited (it exists but cannot be read), the two texts are still
+    // written together and the counts are reported as not written.
+    CommitOutcome CommitDrawFiles(const std::filesystem::path& appDir, IniFile& ini,
+                                  const DrawState& state) const;
 
     // Continues an interrupted event: restores the counts from jindu/计数k, the results log text
     // from 抽奖结果.txt (empty when missing) and the resumed list from 进度.a; with repeats off,
@@ -44,14 +61,34 @@ public:
     size_t ResumeFromDisk(const std::filesystem::path& appDir, IniFile& ini, DrawState& state,
                           ParticipantPool& pool, bool allowRepeat);
 
+    // A fresh run (no resume) keeps what the results file holds: when it is not empty it is copied
+    // into 历史抽奖记录 under the date-and-time name of `when` before this run's first draw
+    // replaces it. False when there was something to keep and it could not be copied; each commit
+    // of the results then tries the copy again first.
+    bool KeepEarlierResults(const std::filesystem::path& appDir, const LocalDateTime& when);
+    // True once KeepEarlierResults found nothing to keep or copied it: the results file on disk may
+    // then be replaced by this run's (even empty) results.
+    bool EarlierResultsKept() const { return m_earlierResultsKept; }
+
     static std::filesystem::path ResultsLogPath(const std::filesystem::path& appDir);
     static std::filesystem::path ProgressFilePath(const std::filesystem::path& appDir);
 
 private:
+    CommitOutcome Commit(const std::filesystem::path& appDir, IniFile& ini, const DrawState& state,
+                         bool withResults) const;
+
     std::string m_results;
     std::string m_resumedProgress;
     std::string m_newWinners;
+    // The copy of earlier results is owed while a fresh run could not make it; a commit retries it.
+    mutable bool m_earlierResultsKept = false;
+    mutable std::optional<LocalDateTime> m_keepOwedAt;
 };
+
+// Start-up, before anything reads the draw's files: finishes or discards a commit of them that a
+// crash interrupted and removes stale temporary files of ours in AppDir and its history and
+// picture folders.
+void RecoverDrawFiles(const std::filesystem::path& appDir);
 
 // True when AppDir/进度.a exists: start-up then offers to continue the last event.
 bool ProgressFileExists(const std::filesystem::path& appDir);

@@ -55,9 +55,10 @@ private:
 // Splits the participant file into entries and appends them to a pool, a slice at a time so the
 // caller can repaint a splash between slices.
 //
-// Line rules: an LF ends a line and is consumed; a CR that is a line's last byte is dropped (the CR
-// of a CRLF pair, or a CR right before the end of the file, a NUL or a 0x1A); a CR elsewhere
-// belongs to the entry. A NUL or 0x1A byte ends the line before it and is then passed over like a
+// Line rules: an LF ends a line and is consumed; the CRs that end a line are dropped (the CR of a
+// CRLF pair, CRs right before the end of the file, a NUL or a 0x1A, and any run of them), so no
+// entry ends in a CR and a line of nothing but CRs is an empty line; a CR elsewhere belongs to the
+// entry. A NUL or 0x1A byte ends the line before it and is then passed over like a
 // line end. A byte of 0x80 or above is a lead byte and takes the next byte with it, so that byte is
 // never a line end, and a CR taken that way is kept. The last line needs no line end; empty lines
 // are skipped; nothing is trimmed.
@@ -66,7 +67,8 @@ public:
     // `excluded`: texts that are not admitted (the designated winners when repeats are off);
     // empty texts in it are ignored. The loader takes over the file's bytes.
     PoolLoader(ParticipantPool& pool, std::string fileBytes, std::vector<std::string> excluded = {});
-    // Reads the file itself, straight into memory the pool keeps (large lists on huge pages where
+    // Reads the file itself (never waiting on one that is not a regular file: a FIFO or a device
+    // loads as an unreadable file), straight into memory the pool keeps (large lists on huge pages where
     // the system offers them, which makes a long list several times quicker to read where page
     // faults are dear). When the file cannot be read the pool stays empty and FileRead() is false.
     PoolLoader(ParticipantPool& pool, const std::filesystem::path& file,

@@ -26,12 +26,19 @@ void SaveClosingSettings(IniFile& ini, const ClosingSettings& settings) {
 
 void SaveProgressAndArchive(const std::filesystem::path& appDir, const DrawRecords& records, IniFile& ini,
                             const DrawState& state, const LocalDateTime& when) {
-    records.WriteProgress(appDir, ini, state);
+    const std::filesystem::path log = DrawRecords::ResultsLogPath(appDir);
+    const std::string onDisk = ReadWholeFile(log).value_or(std::string());
+    // The results file joins the commit when it must change: a log that missed a write, or the
+    // earlier run's log after a fresh start that kept a copy of it, so the three files agree.
+    const bool logDiffers = onDisk != records.ResultsText();
+    if (logDiffers && (!records.ResultsText().empty() || records.EarlierResultsKept())) {
+        records.CommitDrawFiles(appDir, ini, state);
+    } else {
+        records.WriteProgress(appDir, ini, state);
+    }
     std::error_code error;
     std::filesystem::create_directory(ArchiveFolder(appDir), error);
     if (records.ResultsText().empty()) return;
-    const std::filesystem::path log = DrawRecords::ResultsLogPath(appDir);
-    if (ReadWholeFile(log) != records.ResultsText()) records.WriteResultsLog(appDir);
     CopyFileAtomic(log, ArchivePath(appDir, when));
 }
 

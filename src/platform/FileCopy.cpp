@@ -5,8 +5,9 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <random>
 #include <string>
+
+#include "platform/FileIo.h"
 
 namespace korvani {
 
@@ -60,32 +61,25 @@ bool CopyContent(int from, int to) {
 }  // namespace
 
 bool CopyFileAtomic(const std::filesystem::path& from, const std::filesystem::path& to) {
-    Descriptor source(::open(from.c_str(), O_RDONLY | O_CLOEXEC));
+    Descriptor source(::open(from.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
     if (source.Get() < 0) return false;
     struct stat sourceInfo {};
     if (::fstat(source.Get(), &sourceInfo) != 0 || !S_ISREG(sourceInfo.st_mode)) return false;
 
     const std::filesystem::path folder = to.has_parent_path() ? to.parent_path() : ".";
-    std::random_device seed;
     std::filesystem::path temp;
-    int rawFd = -1;
-    for (int attempt = 0; attempt < 16 && rawFd < 0; ++attempt) {
-        temp = folder / ("." + to.filename().string() + ".tmp" + std::to_string(seed()));
-        rawFd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
-        if (rawFd < 0 && errno != EEXIST) return false;
-    }
+    const int rawFd = CreateTemporaryBeside(to, temp);
     if (rawFd < 0) return false;
     Descriptor target(rawFd);
 
-    bool ok = CopyContent(source.Get(), target.Get()) && ::fsync(target.Get()) == 0;
+    bool ok = CopyContent(source.Get(), target.Get()) && SyncDescriptor(target.Get());
     ok = target.Close() && ok;
-    if (ok) ok = ::rename(temp.c_str(), to.c_str()) == 0;
+    if (ok) ok = RenamePath(temp, to);
     if (!ok) {
         ::unlink(temp.c_str());
         return false;
     }
-    Descriptor dir(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    if (dir.Get() >= 0) ::fsync(dir.Get());
+    SyncFolder(folder);
     return true;
 }
 

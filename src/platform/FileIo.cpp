@@ -7,10 +7,24 @@
 #include <cerrno>
 #include <cstdio>
 #include <random>
+#include <string>
 
 namespace korvani {
 
 namespace {
+
+uint64_t g_crashAt = 0;
+uint64_t g_steps = 0;
+
+void CountDurableStep() {
+    ++g_steps;
+    if (g_crashAt != 0 && g_steps >= g_crashAt) ::_exit(kCrashExitCode);
+}
+
+std::random_device& Seed() {
+    static std::random_device seed;
+    return seed;
+}
 
 class FileDescriptor {
 public:
@@ -49,7 +63,8 @@ bool WriteAll(int fd, std::string_view bytes) {
 }  // namespace
 
 std::optional<std::string> ReadWholeFile(const std::filesystem::path& path) {
-    FileDescriptor fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+    // Non-blocking, so a FIFO in the file's place cannot hold the program in open().
+    FileDescriptor fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
     if (fd.Get() < 0) return std::nullopt;
     struct stat st {};
     if (::fstat(fd.Get(), &st) != 0 || !S_ISREG(st.st_mode)) return std::nullopt;
@@ -70,18 +85,8 @@ std::optional<std::string> ReadWholeFile(const std::filesystem::path& path) {
 
 bool WriteFileAtomic(const std::filesystem::path& path, std::string_view bytes) {
     const std::filesystem::path folder = path.has_parent_path() ? path.parent_path() : ".";
-    std::random_device seed;
     std::filesystem::path temp;
-    int rawFd = -1;
-    for (int attempt = 0; attempt < 16 && rawFd < 0; ++attempt) {
-        std::string name = ".";
-        name += path.filename().string();
-        name += ".tmp";
-        name += std::to_string(seed());
-        temp = folder / name;
-        rawFd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
-        if (rawFd < 0 && errno != EEXIST) return false;
-    }
+    const int rawFd = CreateTemporaryBeside(path, temp);
     if (rawFd < 0) return false;
     FileDescriptor fd(rawFd);
 
@@ -89,17 +94,71 @@ bool WriteFileAtomic(const std::filesystem::path& path, std::string_view bytes) 
     struct stat old {};
     if (::stat(path.c_str(), &old) == 0 && S_ISREG(old.st_mode)) ::fchmod(fd.Get(), old.st_mode & 07777);
 
-    bool ok = WriteAll(fd.Get(), bytes) && ::fsync(fd.Get()) == 0;
+    bool ok = WriteAll(fd.Get(), bytes) && SyncDescriptor(fd.Get());
     ok = (::close(fd.Release()) == 0) && ok;
-    if (ok) ok = ::rename(temp.c_str(), path.c_str()) == 0;
+    if (ok) ok = RenamePath(temp, path);
     if (!ok) {
         ::unlink(temp.c_str());
         return false;
     }
     // Make the rename itself durable.
-    FileDescriptor dir(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    if (dir.Get() >= 0) ::fsync(dir.Get());
+    SyncFolder(folder);
     return true;
+}
+
+bool SyncDescriptor(int fd) {
+    CountDurableStep();
+    return ::fsync(fd) == 0;
+}
+
+bool SyncFolder(const std::filesystem::path& folder) {
+    FileDescriptor dir(::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (dir.Get() < 0) return false;
+    return SyncDescriptor(dir.Get());
+}
+
+bool RenamePath(const std::filesystem::path& from, const std::filesystem::path& to) {
+    CountDurableStep();
+    return ::rename(from.c_str(), to.c_str()) == 0;
+}
+
+std::string TemporaryName(const std::filesystem::path& target, uint64_t unique) {
+    std::string name = ".";
+    name += target.filename().string();
+    name += ".tmp";
+    name += std::to_string(unique);
+    return name;
+}
+
+bool IsTemporaryName(std::string_view fileName) {
+    if (fileName.size() < 6 || fileName.front() != '.') return false;
+    const size_t mark = fileName.rfind(".tmp");
+    if (mark == std::string_view::npos || mark < 2 || mark + 4 == fileName.size()) return false;
+    for (char c : fileName.substr(mark + 4)) {
+        if (c < '0' || c > '9') return false;
+    }
+    return true;
+}
+
+int CreateTemporaryBeside(const std::filesystem::path& target, std::filesystem::path& temp) {
+    const std::filesystem::path folder = target.has_parent_path() ? target.parent_path() : ".";
+    for (int attempt = 0; attempt < 16; ++attempt) {
+        const uint64_t unique = (uint64_t{Seed()()} << 32) | Seed()();
+        temp = folder / TemporaryName(target, unique);
+        const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+        if (fd >= 0) return fd;
+        if (errno != EEXIST) return -1;
+    }
+    return -1;
+}
+
+void CrashAtDurableStepForTesting(uint64_t n) {
+    g_crashAt = n;
+    g_steps = 0;
+}
+
+uint64_t DurableStepsForTesting() {
+    return g_steps;
 }
 
 bool IsRegularFile(const std::filesystem::path& path) {

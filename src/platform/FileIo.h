@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -9,7 +10,8 @@ namespace korvani {
 
 // Whole-file access. Paths are native paths (UTF-8 on Linux); contents are raw bytes.
 
-// The file's bytes, or nothing when it is missing, a folder, or unreadable.
+// The file's bytes, or nothing when it is missing, a folder, or unreadable. Anything that is not a
+// regular file (a FIFO, a device) is never waited on: it reads as nothing.
 std::optional<std::string> ReadWholeFile(const std::filesystem::path& path);
 
 // Replaces the file with `bytes` atomically: a temporary file in the same folder is written,
@@ -23,5 +25,27 @@ bool IsRegularFile(const std::filesystem::path& path);
 
 // True when anything (file or folder) exists at path.
 bool PathExists(const std::filesystem::path& path);
+
+// The durable steps of every write: fsync of a file or a folder, and rename. Every write of this
+// program goes through them, so a test can end the process at any one of them.
+bool SyncDescriptor(int fd);
+// Syncs a folder, so renames and removals in it survive a power cut. False when it cannot.
+bool SyncFolder(const std::filesystem::path& folder);
+bool RenamePath(const std::filesystem::path& from, const std::filesystem::path& to);
+
+// The name of the temporary file beside `target` that a write fills before renaming it over the
+// target: ".<name>.tmp<digits>". Recognising one tells a stale temporary of ours from a user's file.
+std::string TemporaryName(const std::filesystem::path& target, uint64_t unique);
+bool IsTemporaryName(std::string_view fileName);
+
+// Creates a fresh temporary file beside `target` for writing (exclusive, mode 0644); -1 on failure.
+int CreateTemporaryBeside(const std::filesystem::path& target, std::filesystem::path& temp);
+
+// Test hook: the process ends with _exit(kCrashExitCode) just before the n-th durable step counted
+// from this call (n >= 1); 0 turns it off.
+inline constexpr int kCrashExitCode = 86;
+void CrashAtDurableStepForTesting(uint64_t n);
+// Durable steps taken since the last CrashAtDurableStepForTesting call.
+uint64_t DurableStepsForTesting();
 
 }  // namespace korvani

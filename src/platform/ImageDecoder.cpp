@@ -2,6 +2,7 @@
 
 #include <QBuffer>
 #include <QImageReader>
+#include <algorithm>
 #include <csetjmp>
 #include <cstdio>
 
@@ -34,8 +35,35 @@ bool AcceptableSize(long long width, long long height) {
            width * height <= kMaxImagePixels;
 }
 
+// libjpeg's size after scaling by eighths: ceil(side * eighths / 8).
+long long ScaledSide(long long side, int eighths) {
+    return (side * eighths + 7) / 8;
+}
+
+// CMYK samples of one row, in place, to the BGRX bytes of Format_RGB32.
+void CmykRowToRgb(unsigned char* row, unsigned width, bool inverted) {
+    for (unsigned i = 0; i < width; ++i) {
+        unsigned char* pixel = row + 4 * i;
+        unsigned c = pixel[0];
+        unsigned m = pixel[1];
+        unsigned y = pixel[2];
+        unsigned k = pixel[3];
+        if (!inverted) {
+            c = 255 - c;
+            m = 255 - m;
+            y = 255 - y;
+            k = 255 - k;
+        }
+        // Inverted samples hold the paper left uncovered: the light is the product of what is left.
+        pixel[0] = static_cast<unsigned char>(y * k / 255);
+        pixel[1] = static_cast<unsigned char>(m * k / 255);
+        pixel[2] = static_cast<unsigned char>(c * k / 255);
+        pixel[3] = 0xFF;
+    }
+}
+
 // Kept apart from DecodeImage so no object with a destructor lives across setjmp/longjmp.
-bool DecodeJpegInto(std::string_view bytes, QImage* out) {
+bool DecodeJpegInto(std::string_view bytes, QSize shownAt, QImage* out) {
     jpeg_decompress_struct info{};
     QuietErrorManager errors{};
     info.err = jpeg_std_error(&errors.base);
@@ -56,7 +84,17 @@ bool DecodeJpegInto(std::string_view bytes, QImage* out) {
         jpeg_destroy_decompress(&info);
         return false;
     }
-    info.out_color_space = JCS_EXT_BGRX;
+    // A progressive picture beyond this budget ends in the error handler, before its buffers exist.
+    info.mem->max_memory_to_use = static_cast<long>(kMaxJpegDecoderBytes);
+    const bool cmyk = info.jpeg_color_space == JCS_CMYK || info.jpeg_color_space == JCS_YCCK;
+    // libjpeg gives CMYK (from CMYK or YCCK) but no RGB from it; the rows are converted below.
+    info.out_color_space = cmyk ? JCS_CMYK : JCS_EXT_BGRX;
+    const bool inverted = cmyk && info.saw_Adobe_marker;
+    if (shownAt.isValid()) {
+        info.scale_num =
+            static_cast<unsigned>(JpegScaleEighths(info.image_width, info.image_height, shownAt));
+        info.scale_denom = 8;
+    }
     jpeg_start_decompress(&info);
     *out = QImage(static_cast<int>(info.output_width), static_cast<int>(info.output_height),
                   QImage::Format_RGB32);
@@ -68,7 +106,7 @@ bool DecodeJpegInto(std::string_view bytes, QImage* out) {
     started = true;
     while (info.output_scanline < info.output_height) {
         JSAMPROW row = out->scanLine(static_cast<int>(info.output_scanline));
-        jpeg_read_scanlines(&info, &row, 1);
+        if (jpeg_read_scanlines(&info, &row, 1) == 1 && cmyk) CmykRowToRgb(row, info.output_width, inverted);
     }
     jpeg_finish_decompress(&info);
     jpeg_destroy_decompress(&info);
@@ -77,11 +115,27 @@ bool DecodeJpegInto(std::string_view bytes, QImage* out) {
 
 }  // namespace
 
-QImage DecodeImage(std::string_view bytes) {
+int JpegScaleEighths(long long width, long long height, QSize shownAt) {
+    if (width <= 0 || height <= 0) return 8;
+    const long long shownWidth = std::max(1, shownAt.width());
+    const long long shownHeight = std::max(1, shownAt.height());
+    // The smallest scale that still covers the shown size...
+    int eighths = 1;
+    while (eighths < 8 &&
+           (ScaledSide(width, eighths) < shownWidth || ScaledSide(height, eighths) < shownHeight))
+        ++eighths;
+    // ...unless a picture of another shape would then be far larger than what is shown.
+    while (eighths > 1 &&
+           ScaledSide(width, eighths) * ScaledSide(height, eighths) > 4 * shownWidth * shownHeight)
+        --eighths;
+    return eighths;
+}
+
+QImage DecodeImage(std::string_view bytes, QSize shownAt) {
     if (bytes.empty()) return {};
     if (LooksLikeJpeg(bytes)) {
         QImage image;
-        if (!DecodeJpegInto(bytes, &image)) return {};
+        if (!DecodeJpegInto(bytes, shownAt, &image)) return {};
         return image;
     }
     QByteArray data(bytes.data(), static_cast<qsizetype>(bytes.size()));

@@ -56,9 +56,14 @@ bool FromHex(std::string_view text, unsigned char* bytes, size_t count) {
     return true;
 }
 
+// libsodium wants a pointer whatever the length; an empty view may hold a null one.
+const char* BytesOf(std::string_view text) {
+    return text.empty() ? "" : text.data();
+}
+
 bool Argon2(std::string_view password, const unsigned char* salt, unsigned char* hash) {
     if (!SodiumReady()) return false;
-    return crypto_pwhash(hash, kHashBytes, password.data(), password.size(), salt, kOpsLimit, kMemLimit,
+    return crypto_pwhash(hash, kHashBytes, BytesOf(password), password.size(), salt, kOpsLimit, kMemLimit,
                          crypto_pwhash_ALG_ARGON2ID13) == 0;
 }
 
@@ -68,9 +73,9 @@ bool SameText(std::string_view a, std::string_view b) {
     if (!SodiumReady()) return false;
     std::array<unsigned char, crypto_generichash_BYTES> digestA{};
     std::array<unsigned char, crypto_generichash_BYTES> digestB{};
-    crypto_generichash(digestA.data(), digestA.size(), reinterpret_cast<const unsigned char*>(a.data()),
+    crypto_generichash(digestA.data(), digestA.size(), reinterpret_cast<const unsigned char*>(BytesOf(a)),
                        a.size(), nullptr, 0);
-    crypto_generichash(digestB.data(), digestB.size(), reinterpret_cast<const unsigned char*>(b.data()),
+    crypto_generichash(digestB.data(), digestB.size(), reinterpret_cast<const unsigned char*>(BytesOf(b)),
                        b.size(), nullptr, 0);
     return sodium_memcmp(digestA.data(), digestB.data(), digestA.size()) == 0;
 }

@@ -2,6 +2,7 @@
 
 #include <QMouseEvent>
 #include <QPainter>
+#include <QResizeEvent>
 
 #include "platform/ImageDecoder.h"
 
@@ -12,14 +13,25 @@ PictureBox::PictureBox(const QString& objectName, QWidget* parent) : QWidget(par
 }
 
 bool PictureBox::SetPictureBytes(std::string_view bytes) {
-    m_image = DecodeImage(bytes);
+    m_image = DecodeImage(bytes, size());
+    m_bytes = m_image.isNull() ? std::string() : std::string(bytes);
     update();
     return !m_image.isNull();
 }
 
 void PictureBox::ClearPicture() {
     m_image = QImage();
+    m_bytes.clear();
     update();
+}
+
+void PictureBox::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    // A picture decoded for a smaller box would show blurred; one decoded whole has nothing more.
+    if (!m_image.isNull() && (width() > m_image.width() || height() > m_image.height())) {
+        const QImage sharper = DecodeImage(m_bytes, size());
+        if (sharper.width() > m_image.width()) m_image = sharper;
+    }
 }
 
 void PictureBox::paintEvent(QPaintEvent*) {

@@ -1,10 +1,16 @@
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <QComboBox>
 #include <QGuiApplication>
 #include <QScreen>
+#include <vector>
 
 #include "app/StartUpFixture.h"
 #include "config/LayoutScaling.h"
 #include "config/SettingsKeys.h"
+#include "platform/JointCommit.h"
 
 namespace korvani::testing {
 namespace {
@@ -207,6 +213,92 @@ TEST_F(StartUpTest, HugeValueAndBrokenSectionLines) {
     // A value is read back cut to 10,239 bytes.
     EXPECT_EQ(LabelText("透明标签_主标题").size(), 10239);
     EXPECT_EQ(window.Pool().Count(), 3u);
+}
+
+// A commit of the draw's files cut short by a kill after its journal stood: the start finishes it
+// before it reads anything, so the settings, the resume question and the files agree.
+TEST_F(StartUpTest, AnInterruptedCommitIsFinishedBeforeAnythingIsRead) {
+    WriteGbk("抽奖号码库.txt", "A\r\nB\r\nC\r\n");
+    WriteGbk("peizhi.a", "[zbt]\r\nzbt=旧标题\r\n");
+    const std::string newConfig = GbkBytes("[zbt]\r\nzbt=新标题\r\n[jindu]\r\n计数1=1\r\n");
+    const std::string newResults = GbkBytes("B  ------  特等奖\r\n");
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        // Three temporaries synced, the journal written and made durable, then killed at the
+        // first rename of a target.
+        CrashAtDurableStepForTesting(3 + 3 + 1);
+        ReplaceFilesTogether(m_dir, {{m_dir / "抽奖结果.txt", newResults},
+                                     {m_dir / "进度.a", "B\r\n"},
+                                     {m_dir / "peizhi.a", newConfig}});
+        ::_exit(0);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_EQ(WEXITSTATUS(status), kCrashExitCode);
+    ASSERT_FALSE(PathExists(m_dir / "进度.a"));
+
+    MainWindow& window = Start();
+    ASSERT_TRUE(m_started);
+    EXPECT_EQ(LabelText("透明标签_主标题"), QStringLiteral("新标题"));
+    ASSERT_EQ(m_messages.calls.size(), 1u);
+    EXPECT_EQ(m_messages.calls[0].caption, QStringLiteral("提示"));
+    EXPECT_EQ(window.Pool().Count(), 2u);
+    EXPECT_EQ(window.Records().ResultsText(), newResults);
+    EXPECT_EQ(window.Draw().drawnCount[0], 1);
+    for (const auto& entry : std::filesystem::directory_iterator(m_dir)) {
+        const std::string name = entry.path().filename().string();
+        EXPECT_FALSE(IsTemporaryName(name) || name == kJointCommitJournal) << name;
+    }
+}
+
+// Nothing in the application folder can hold the start up: a FIFO in the place of the list, the
+// configuration, the progress file, the background picture or the title file is read as no file.
+TEST_F(StartUpTest, FifosInThePlaceOfFilesNeverHoldTheStartUp) {
+    for (const std::filesystem::path& file : {m_dir / "抽奖号码库.txt", m_dir / "peizhi.a", m_dir / "进度.a",
+                                              m_dir / "底图.jpg", m_dir / "cwd" / "cjini.txt"}) {
+        ASSERT_EQ(::mkfifo(file.c_str(), 0644), 0) << file;
+    }
+    MainWindow& window = Start();
+    EXPECT_TRUE(m_started);
+    EXPECT_EQ(window.Pool().Count(), 0u);
+    EXPECT_TRUE(m_messages.calls.empty());
+    EXPECT_EQ(LabelText("透明标签_主标题"), QStringLiteral("某某公司现场抽奖仪式"));
+}
+
+struct FreshStartCase {
+    const char* name;
+    bool progressFile;
+    MessageBox::Answer answer;
+    bool copied;
+};
+
+// A run that starts afresh keeps the results it did not write: they are copied into
+// 历史抽奖记录 under the start's date and time before its first draw replaces them.
+TEST_F(StartUpTest, AFreshStartCopiesTheEarlierResultsAside) {
+    const std::vector<FreshStartCase> cases = {
+        {"no progress file", false, MessageBox::Answer::Yes, true},
+        {"the operator starts afresh", true, MessageBox::Answer::No, true},
+        {"the operator continues", true, MessageBox::Answer::Yes, false},
+    };
+    const std::filesystem::path copy = m_dir / "历史抽奖记录" / "2024年3月5日14时7分9秒抽奖结果.txt";
+    for (const FreshStartCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        m_window.reset();
+        std::filesystem::remove_all(m_dir / "历史抽奖记录");
+        std::filesystem::remove(m_dir / "进度.a");
+        WriteGbk("抽奖号码库.txt", "A\r\nB\r\n");
+        WriteGbk("抽奖结果.txt", "A  ------  特等奖\r\n");
+        if (c.progressFile) {
+            WriteGbk("进度.a", "A\r\n");
+            m_messages.PushAnswer(c.answer);
+        }
+        Start();
+        EXPECT_EQ(ReadWholeFile(copy).value_or("<missing>"),
+                  c.copied ? GbkBytes("A  ------  特等奖\r\n") : "<missing>");
+        // The results file itself stays until the first draw.
+        EXPECT_EQ(ReadWholeFile(m_dir / "抽奖结果.txt"), GbkBytes("A  ------  特等奖\r\n"));
+    }
 }
 
 }  // namespace

@@ -296,5 +296,85 @@ TEST_F(IniFileTest, FailedWritesReportFalseAndLoseNothing) {
     EXPECT_EQ(unnamed.ReadSetting("s", "k", "d"), "");
 }
 
+struct EditCase {
+    const char* name;
+    std::optional<std::string> before;
+    std::vector<IniFile::Setting> settings;
+    std::string after;
+};
+
+// The bytes for a commit are exactly what the same writes one by one would leave, and producing
+// them touches neither the file nor what a read gives.
+TEST_F(IniFileTest, EditedBytesAreWhatTheWritesWouldLeaveWithoutWriting) {
+    const std::string count1 = Gbk("计数1");
+    const std::string count2 = Gbk("计数2");
+    const std::vector<EditCase> cases = {
+        {"one count replaced",
+         "[zbt]\r\nzbt=T\r\n[jindu]\r\n" + count1 + "=1\r\n",
+         {{"jindu", count1, "2"}},
+         "[zbt]\r\nzbt=T\r\n[jindu]\r\n" + count1 + "=2\r\n"},
+        {"a second key after the first",
+         "[jindu]\r\n" + count1 + "=1\r\n; note\r\n",
+         {{"jindu", count1, "3"}, {"jindu", count2, "4"}},
+         "[jindu]\r\n" + count1 + "=3\r\n" + count2 + "=4\r\n; note\r\n"},
+        {"missing file",
+         std::nullopt,
+         {{"jindu", count1, "1"}, {"jindu", count2, "0"}},
+         "[jindu]\r\n" + count1 + "=1\r\n" + count2 + "=0\r\n"},
+        {"later write of the same key wins",
+         "[s]\r\na=1\r\n",
+         {{"s", "a", "2"}, {"s", "A", "3"}},
+         "[s]\r\na=3\r\n"},
+        {"value cut at its line break", "[s]\r\na=1\r\n", {{"s", "a", "x\r\n[evil]"}}, "[s]\r\na=x\r\n"},
+        {"no settings", "[s]\r\na=1", {}, "[s]\r\na=1"},
+    };
+    for (const EditCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        SetFile(File(), c.before);
+        IniFile ini(File());
+        const std::string readBefore = ini.ReadSetting("jindu", count1, "none");
+        const std::optional<std::string> edited = ini.EditedBytes(c.settings);
+        ASSERT_TRUE(edited.has_value());
+        EXPECT_EQ(*edited, c.after);
+        EXPECT_EQ(FileBytes(File()), c.before.value_or("<missing>"));
+        EXPECT_EQ(ini.ReadSetting("jindu", count1, "none"), readBefore);
+        if (c.settings.empty()) continue;
+        for (const IniFile::Setting& setting : c.settings)
+            ASSERT_TRUE(ini.WriteSetting(setting.section, setting.key, setting.value));
+        EXPECT_EQ(FileBytes(File()), c.after);
+    }
+}
+
+TEST_F(IniFileTest, EditedBytesRefuseWhatAWriteWouldRefuse) {
+    SetFile(File(), "[s]\r\na=1\r\n");
+    IniFile ini(File());
+    EXPECT_FALSE(ini.EditedBytes({{"s", "a", "2"}, {"s", "b=c", "3"}}).has_value());
+    EXPECT_FALSE(ini.EditedBytes({{"", "a", "2"}}).has_value());
+    EXPECT_EQ(FileBytes(File()), "[s]\r\na=1\r\n");
+    std::filesystem::remove(File());
+    std::filesystem::create_directories(File() / "inner");
+    IniFile folder(File());
+    EXPECT_FALSE(folder.EditedBytes({{"s", "a", "2"}}).has_value());
+}
+
+// After the bytes were committed by someone else, reads give the new values and the next write
+// starts from them.
+TEST_F(IniFileTest, ReplacedBytesAreWhatTheCacheHoldsNext) {
+    SetFile(File(), "[s]\r\na=1\r\n");
+    IniFile ini(File());
+    EXPECT_EQ(ini.ReadSetting("s", "a"), "1");
+    const std::optional<std::string> edited = ini.EditedBytes({{"s", "a", "2"}});
+    ASSERT_TRUE(edited.has_value());
+    ASSERT_TRUE(WriteFileAtomic(File(), *edited));
+    ini.Replaced(*edited);
+    EXPECT_EQ(ini.ReadSetting("s", "a"), "2");
+    ASSERT_TRUE(ini.WriteSetting("s", "b", "3"));
+    EXPECT_EQ(FileBytes(File()), "[s]\r\na=2\r\nb=3\r\n");
+    // Bytes said to be in a file that is gone are not trusted: the next read looks again.
+    std::filesystem::remove(File());
+    ini.Replaced("[s]\r\na=9\r\n");
+    EXPECT_EQ(ini.ReadSetting("s", "a", "d"), "d");
+}
+
 }  // namespace
 }  // namespace korvani

@@ -147,5 +147,16 @@ TEST(PasswordMatches, ChecksEachStoredForm) {
     for (const auto& row : rows) EXPECT_EQ(PasswordMatches(row.stored, row.typed), row.matches) << row.why;
 }
 
+// A view of nothing (no pointer at all) is the empty text to every stored form, and no null pointer
+// reaches the hash.
+TEST(PasswordMatches, AViewOfNothingIsTheEmptyText) {
+    const std::string_view nothing;
+    ASSERT_EQ(nothing.data(), nullptr);
+    EXPECT_TRUE(PasswordMatches("", nothing));
+    EXPECT_FALSE(PasswordMatches(ScramblePassword("x"), nothing));
+    EXPECT_FALSE(PasswordMatches(MakeStoredPassword("x").value(), nothing));
+    EXPECT_EQ(MakeStoredPassword(nothing), std::string());
+}
+
 }  // namespace
 }  // namespace korvani

@@ -4,11 +4,13 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "config/IniFile.h"
 #include "config/SettingsModel.h"
+#include "draw/ArchiveName.h"
 #include "draw/DrawCycle.h"
 #include "draw/DrawState.h"
 #include "draw/ParticipantPool.h"
@@ -16,6 +18,7 @@
 #include "platform/Clock.h"
 #include "platform/FileIo.h"
 #include "platform/GbkLiteral.h"
+#include "platform/JointCommit.h"
 
 namespace korvani {
 namespace {
@@ -242,6 +245,134 @@ TEST_F(DrawRecordsTest, ProgressFileMustBeAFile) {
     std::filesystem::remove(ProgressFile());
     ASSERT_TRUE(WriteFileAtomic(ProgressFile(), ""));
     EXPECT_TRUE(ProgressFileExists(m_dir));
+}
+
+// One draw's commit: the log, the list of winners and the count that changed, with every other
+// byte of the configuration file kept and the configuration read back at once.
+TEST_F(DrawRecordsTest, ACommitWritesTheThreeFilesWithOnlyTheChangedCount) {
+    const std::string config = Gbk("[zbt]\r\nzbt=某公司\r\n[jindu]\r\n计数1=0\r\n; kept\r\n");
+    ASSERT_TRUE(WriteFileAtomic(ConfigFile(), config));
+    IniFile ini(ConfigFile());
+    DrawState state;
+    DrawRecords records;
+    state.drawnCount[1] = 2;
+    for (const char* winner : {"P1", "P2"}) {
+        records.AppendResult(winner, Gbk("一等奖"));
+        records.AddNewWinner(winner);
+    }
+    const DrawRecords::CommitOutcome outcome = records.CommitDrawFiles(m_dir, ini, state);
+    EXPECT_FALSE(outcome.resultsFailed);
+    EXPECT_FALSE(outcome.progressFailed);
+    EXPECT_EQ(Bytes(ResultsFile()), Gbk("P1  ------  一等奖\r\nP2  ------  一等奖\r\n"));
+    EXPECT_EQ(Bytes(ProgressFile()), "P1\r\nP2\r\n");
+    EXPECT_EQ(Bytes(ConfigFile()), Gbk("[zbt]\r\nzbt=某公司\r\n[jindu]\r\n计数1=0\r\n计数2=2\r\n"
+                                       "计数3=0\r\n计数4=0\r\n计数5=0\r\n计数6=0\r\n计数7=0\r\n"
+                                       "计数8=0\r\n; kept\r\n"));
+    EXPECT_EQ(ini.ReadSetting("jindu", Gbk("计数2")), "2");
+    size_t files = 0;
+    for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator(m_dir)) ++files;
+    EXPECT_EQ(files, 3u);
+
+    // A second draw rewrites only what changed; the configuration file keeps its bytes otherwise.
+    state.drawnCount[1] = 3;
+    records.AppendResult("P3", Gbk("一等奖"));
+    records.AddNewWinner("P3");
+    EXPECT_FALSE(records.CommitDrawFiles(m_dir, ini, state).progressFailed);
+    std::string expected = Bytes(ConfigFile());
+    EXPECT_NE(expected.find(Gbk("计数2=3\r\n")), std::string::npos);
+    EXPECT_EQ(ini.ReadSetting("jindu", Gbk("计数2")), "3");
+    EXPECT_EQ(Bytes(ProgressFile()), "P1\r\nP2\r\nP3\r\n");
+}
+
+struct BlockedCase {
+    const char* name;
+    const char* blocked;  // the file made a folder
+    bool resultsFailed;
+    bool progressFailed;
+    bool textsWritten;  // 抽奖结果.txt and 进度.a hold the new texts
+};
+
+// A file that cannot be written holds the others back (the set is all or nothing) and is the one
+// named; the configuration file alone cannot hold back the winners, which matter more.
+TEST_F(DrawRecordsTest, AFileThatCannotBeWrittenHoldsTheSetBackAndIsNamed) {
+    const std::vector<BlockedCase> cases = {
+        {"results log", "抽奖结果.txt", true, false, false},
+        {"progress file", "进度.a", false, true, false},
+        {"configuration file", "peizhi.a", false, true, true},
+    };
+    for (const BlockedCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::filesystem::remove_all(m_dir);
+        std::filesystem::create_directories(m_dir / c.blocked / "inner");
+        IniFile ini(ConfigFile());
+        DrawState state;
+        DrawRecords records;
+        state.drawnCount[0] = 1;
+        records.AppendResult("A", "T");
+        records.AddNewWinner("A");
+        const DrawRecords::CommitOutcome outcome = records.CommitDrawFiles(m_dir, ini, state);
+        EXPECT_EQ(outcome.resultsFailed, c.resultsFailed);
+        EXPECT_EQ(outcome.progressFailed, c.progressFailed);
+        if (std::string(c.blocked) != "抽奖结果.txt") {
+            EXPECT_EQ(Bytes(ResultsFile()), c.textsWritten ? "A  ------  T\r\n" : "<missing>");
+        }
+        if (std::string(c.blocked) != "进度.a") {
+            EXPECT_EQ(Bytes(ProgressFile()), c.textsWritten ? "A\r\n" : "<missing>");
+        }
+        EXPECT_TRUE(std::filesystem::is_directory(m_dir / c.blocked / "inner"));
+        EXPECT_EQ(RemoveStaleTemporaries(m_dir), 0u);
+    }
+}
+
+struct KeepCase {
+    const char* name;
+    std::optional<std::string> results;  // nothing: no results file
+    bool folderInTheWay;                 // a file where 历史抽奖记录 should be
+    bool kept;
+    bool copied;
+};
+
+// A fresh run copies the results it did not write aside before its first draw replaces them.
+TEST_F(DrawRecordsTest, AFreshRunKeepsTheEarlierResultsAside) {
+    const LocalDateTime when{2024, 3, 5, 14, 7, 9};
+    const std::vector<KeepCase> cases = {
+        {"no results file", std::nullopt, false, true, false},
+        {"empty results file", "", false, true, false},
+        {"earlier winners", "A  ------  T\r\n", false, true, true},
+        {"no place for the copy", "A  ------  T\r\n", true, false, false},
+    };
+    for (const KeepCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::filesystem::remove_all(m_dir);
+        std::filesystem::create_directories(m_dir);
+        if (c.results) {
+            ASSERT_TRUE(WriteFileAtomic(ResultsFile(), *c.results));
+        }
+        if (c.folderInTheWay) {
+            ASSERT_TRUE(WriteFileAtomic(ArchiveFolder(m_dir), "x"));
+        }
+        DrawRecords records;
+        EXPECT_FALSE(records.EarlierResultsKept());
+        EXPECT_EQ(records.KeepEarlierResults(m_dir, when), c.kept);
+        EXPECT_EQ(records.EarlierResultsKept(), c.kept);
+        EXPECT_EQ(Bytes(ArchivePath(m_dir, when)), c.copied ? *c.results : "<missing>");
+        EXPECT_EQ(Bytes(ResultsFile()), c.results.value_or("<missing>"));
+    }
+
+    // The copy that could not be made (the last case) is tried again before the first draw
+    // replaces the file, once the way is free.
+    IniFile ini(ConfigFile());
+    DrawState state;
+    DrawRecords records;
+    ASSERT_FALSE(records.KeepEarlierResults(m_dir, when));
+    std::filesystem::remove(ArchiveFolder(m_dir));
+    records.AppendResult("B", "T");
+    records.AddNewWinner("B");
+    state.drawnCount[0] = 1;
+    EXPECT_FALSE(records.CommitDrawFiles(m_dir, ini, state).resultsFailed);
+    EXPECT_TRUE(records.EarlierResultsKept());
+    EXPECT_EQ(Bytes(ArchivePath(m_dir, when)), "A  ------  T\r\n");
+    EXPECT_EQ(Bytes(ResultsFile()), "B  ------  T\r\n");
 }
 
 }  // namespace

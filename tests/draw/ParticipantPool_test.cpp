@@ -1,6 +1,7 @@
 #include "draw/ParticipantPool.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -35,27 +36,23 @@ Entries Load(std::string bytes, std::vector<std::string> excluded = {}) {
 Entries ReferenceSplit(std::string_view bytes) {
     Entries entries;
     std::string line;
-    bool lastIsTrail = false;
+    size_t afterLastPair = 0;  // a CR before this is a trail byte and stays
     auto endLine = [&] {
-        if (!line.empty() && line.back() == '\r' && !lastIsTrail) line.pop_back();
+        while (line.size() > afterLastPair && line.back() == '\r') line.pop_back();
         if (!line.empty()) entries.push_back(line);
         line.clear();
-        lastIsTrail = false;
+        afterLastPair = 0;
     };
     for (size_t i = 0; i < bytes.size(); ++i) {
         const auto byte = static_cast<unsigned char>(bytes[i]);
         if (byte >= 0x80) {
             line += bytes[i];
-            lastIsTrail = false;
-            if (i + 1 < bytes.size()) {
-                line += bytes[++i];
-                lastIsTrail = true;
-            }
+            if (i + 1 < bytes.size()) line += bytes[++i];
+            afterLastPair = line.size();
         } else if (byte == '\n' || byte == 0x00 || byte == 0x1A) {
             endLine();
         } else {
             line += bytes[i];
-            lastIsTrail = false;
         }
     }
     endLine();
@@ -79,8 +76,12 @@ const std::vector<LineCase> kLineCases = {
     {"LineEndAtEndGivesNoExtraLine", "a\r\nb\r\n", {"a", "b"}},
     {"LoneCrInsideBelongsToEntry", "a\rb\r\nc", {"a\rb", "c"}},
     {"CrAtEndOfFileIsDropped", "a\r\nb\r", {"a", "b"}},
-    {"OnlyTheLastCrIsDropped", "a\r\r\n\rb\n", {"a\r", "\rb"}},
-    {"LineOfOnlyACrIsEmpty", "\r\n\r\r\n\r", {"\r"}},
+    {"EveryCrThatEndsALineIsDropped", "a\r\r\n\rb\n", {"a", "\rb"}},
+    {"LinesOfOnlyCrsAreEmpty", "\r\n\r\r\n\r", {}},
+    {"CrOnlyLinesAfterAnEntryGiveNoWinnerOfCrs", "P0001\r\r\n\r\r\n", {"P0001"}},
+    {"CrsRunningToTheEndOfTheFileAreDropped", "a\nb\r\r\r", {"a", "b"}},
+    {"CrsBeforeNulAreDropped", "a\r\r\0b"s, {"a", "b"}},
+    {"TrailCrStaysAndTheCrsAfterItGo", "\xb0\r\r\r\nx\xb0\r\r", {"\xb0\r", "x\xb0\r"}},
     {"NulEndsTheLineAndReadingGoesOn", "ab\0cd\r\nef"s, {"ab", "cd", "ef"}},
     {"SubstituteEndsTheLineAndReadingGoesOn",
      "ab\x1a\x1a"
@@ -300,6 +301,17 @@ TEST_F(PoolFileTest, UnreadableFileLeavesAnEmptyPool) {
     PoolLoader loader(pool, m_dir);  // a folder
     EXPECT_FALSE(loader.FileRead());
     EXPECT_TRUE(loader.Done());
+    EXPECT_EQ(pool.Count(), 0u);
+}
+
+// A FIFO in the list's place would hold start-up in open() for ever; it loads as an empty pool at
+// once, as a folder does. (A hang here shows as the test's timeout.)
+TEST_F(PoolFileTest, AFifoIsAnEmptyPoolWithoutWaiting) {
+    const std::filesystem::path fifo = m_dir / "抽奖号码库.txt";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0644), 0);
+    ParticipantPool pool;
+    pool.Append("old");
+    EXPECT_FALSE(LoadPoolFromFile(pool, fifo));
     EXPECT_EQ(pool.Count(), 0u);
 }
 

@@ -119,5 +119,27 @@ TEST_F(ShutdownTest, AFileInThePlaceOfTheHistoryFolderIsNoObstacleToEnding) {
     EXPECT_EQ(Bytes(m_dir / "进度.a"), "");
 }
 
+// A fresh run that ends without a draw: once the earlier results are copied aside, the results
+// file is emptied with the progress and the counts, so the three agree for the next start; when no
+// copy was made, the results file is left as it is.
+TEST_F(ShutdownTest, AFreshRunEndsWithTheThreeFilesAgreeingOnlyOnceTheEarlierResultsAreKept) {
+    for (const bool kept : {true, false}) {
+        SCOPED_TRACE(kept ? "kept" : "not kept");
+        ASSERT_TRUE(WriteFileAtomic(m_dir / "抽奖结果.txt", "A  ------  T\r\n"));
+        ASSERT_TRUE(WriteFileAtomic(m_dir / "进度.a", "A\r\n"));
+        ASSERT_TRUE(m_iniFile->WriteSetting("jindu", Gbk("计数1"), "1"));
+        DrawRecords records;
+        if (kept) {
+            ASSERT_TRUE(records.KeepEarlierResults(m_dir, {2024, 3, 5, 9, 0, 0}));
+        }
+        SaveProgressAndArchive(m_dir, records, *m_iniFile, m_state, {2024, 3, 5, 14, 7, 9});
+        EXPECT_EQ(Bytes(m_dir / "抽奖结果.txt"), kept ? "" : "A  ------  T\r\n");
+        EXPECT_EQ(Bytes(m_dir / "进度.a"), "");
+        EXPECT_EQ(m_iniFile->ReadSetting("jindu", Gbk("计数1")), "0");
+        EXPECT_EQ(Bytes(ArchivePath(m_dir, {2024, 3, 5, 9, 0, 0})), kept ? "A  ------  T\r\n" : "<missing>");
+        std::filesystem::remove_all(ArchiveFolder(m_dir));
+    }
+}
+
 }  // namespace
 }  // namespace korvani

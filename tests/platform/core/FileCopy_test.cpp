@@ -1,6 +1,7 @@
 #include "platform/FileCopy.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -57,6 +58,15 @@ TEST_F(FileCopyTest, AMissingSourceOrAFolderLeavesTheTargetAlone) {
     EXPECT_FALSE(CopyFileAtomic(m_dir / "folder", m_dir / "to.bin"));
     EXPECT_EQ(Bytes(m_dir / "to.bin"), "old");
     EXPECT_EQ(FileCount(), 2u);
+}
+
+// The archive copies the results file at start-up and at the end: a FIFO in its place is no file
+// and never holds the program up.
+TEST_F(FileCopyTest, AFifoSourceIsRefusedWithoutWaiting) {
+    ASSERT_TRUE(WriteFileAtomic(m_dir / "to.bin", "old"));
+    ASSERT_EQ(::mkfifo((m_dir / "fifo").c_str(), 0644), 0);
+    EXPECT_FALSE(CopyFileAtomic(m_dir / "fifo", m_dir / "to.bin"));
+    EXPECT_EQ(Bytes(m_dir / "to.bin"), "old");
 }
 
 TEST_F(FileCopyTest, AFileCopiedOntoItselfKeepsItsBytes) {

@@ -61,5 +61,13 @@ TEST_F(FileIoTest, AtomicWriteKeepsTheFileMode) {
     EXPECT_EQ(st.st_mode & 0777, 0600u);
 }
 
+// Nothing read at start-up may wait on a FIFO put in a file's place: it reads as no file.
+TEST_F(FileIoTest, AFifoReadsAsNothingWithoutWaiting) {
+    const auto fifo = m_dir / "底图.jpg";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0644), 0);
+    EXPECT_FALSE(ReadWholeFile(fifo).has_value());
+    EXPECT_FALSE(IsRegularFile(fifo));
+}
+
 }  // namespace
 }  // namespace korvani

@@ -1,0 +1,144 @@
+// A draw's files reaching the disk together, and the start-up's check for an interrupted commit.
+// Each prints its time against a baseline measured in the same run on the same disk.
+#include <benchmark/benchmark.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <optional>
+#include <string>
+
+#include "BenchData.h"
+#include "config/IniFile.h"
+#include "draw/DrawRecords.h"
+#include "draw/DrawState.h"
+#include "platform/FileIo.h"
+
+namespace korvani {
+namespace {
+
+double Seconds(std::chrono::steady_clock::duration d) {
+    return std::chrono::duration<double>(d).count();
+}
+
+// A configuration file of the size an event's has: titles, tiers, fonts, places and counts.
+void WriteTypicalConfig(IniFile& ini) {
+    ini.WriteSetting("zbt", "zbt", "Annual party 2024");
+    for (int k = 1; k <= 8; ++k) {
+        ini.WriteSetting("zbt", "tier" + std::to_string(k), "Prize " + std::to_string(k));
+        ini.WriteSetting("zbt", "quota" + std::to_string(k), "10");
+    }
+    for (int i = 0; i < 40; ++i)
+        ini.WriteSetting("zweizhi", "place" + std::to_string(i), std::to_string(i * 37));
+    for (int k = 1; k <= 8; ++k) ini.WriteSetting("jindu", "count" + std::to_string(k), "0");
+}
+
+// A folder on memory-backed storage, where a sync costs nothing, to show the commit's own cost.
+class MemoryDir {
+public:
+    MemoryDir()
+        : m_path(std::filesystem::path("/dev/shm") / ("korvani_commit_bench_" + std::to_string(::getpid()))) {
+        std::filesystem::create_directories(m_path);
+    }
+    ~MemoryDir() {
+        std::error_code ignored;
+        std::filesystem::remove_all(m_path, ignored);
+    }
+    const std::filesystem::path& Path() const { return m_path; }
+
+private:
+    std::filesystem::path m_path;
+};
+
+// One draw's commit (a winner's line, the progress and one count) on top of range(0) earlier
+// winners, on the disk (range(1) 0) or in memory (1).
+void BM_DrawFilesCommit(benchmark::State& state) {
+    bench::ScratchDir diskDir("korvani_commit_bench");
+    std::optional<MemoryDir> memoryDir;
+    if (state.range(1) == 1) {
+        if (!std::filesystem::is_directory("/dev/shm")) {
+            state.SkipWithError("no memory-backed storage here");
+            return;
+        }
+        memoryDir.emplace();
+    }
+    const std::filesystem::path folder = memoryDir ? memoryDir->Path() : diskDir.Path();
+    IniFile ini(folder / "peizhi.a");
+    WriteTypicalConfig(ini);
+    DrawRecords records;
+    DrawState draw;
+    for (int64_t i = 0; i < state.range(0); ++i) {
+        records.AppendResult("138" + std::to_string(10000000 + i), "Prize 1");
+        records.AddNewWinner("138" + std::to_string(10000000 + i));
+    }
+
+    // Baseline: the same three files each replaced atomically on its own, one after another (each a
+    // temporary, fsync, rename and folder sync), which a kill between two of them leaves disagreeing.
+    IniFile baselineIni(folder / "baseline.ini");
+    WriteTypicalConfig(baselineIni);
+    constexpr int kBaselineDraws = 50;
+    const auto baseStart = std::chrono::steady_clock::now();
+    for (int i = 0; i < kBaselineDraws; ++i) {
+        WriteFileAtomic(folder / "baseline.txt", records.ResultsText());
+        WriteFileAtomic(folder / "baseline.a", records.ProgressFileText());
+        baselineIni.WriteSetting("jindu", "count1", std::to_string(i + 1));
+    }
+    const double baseline = Seconds(std::chrono::steady_clock::now() - baseStart) / kBaselineDraws;
+
+    int64_t winner = state.range(0);
+    const auto start = std::chrono::steady_clock::now();
+    for (auto _ : state) {
+        records.AppendResult("139" + std::to_string(10000000 + winner), "Prize 1");
+        records.AddNewWinner("139" + std::to_string(10000000 + winner));
+        ++winner;
+        ++draw.drawnCount[0];
+        const DrawRecords::CommitOutcome outcome = records.CommitDrawFiles(folder, ini, draw);
+        benchmark::DoNotOptimize(outcome);
+    }
+    const double perCommit =
+        Seconds(std::chrono::steady_clock::now() - start) / static_cast<double>(state.iterations());
+    state.counters["ms_per_commit"] = perCommit * 1e3;
+    state.counters["ms_three_separate_writes"] = baseline * 1e3;
+    state.counters["x_three_separate_writes"] = perCommit / baseline;
+}
+BENCHMARK(BM_DrawFilesCommit)
+    ->Args({100, 0})
+    ->Args({10'000, 0})
+    ->Args({100, 1})
+    ->Args({10'000, 1})
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(100);
+
+// The start-up's recovery when there is nothing to recover, in a folder as an event leaves it:
+// the list, the settings, the results, the progress, eight prize pictures and fifty archives.
+void BM_RecoveryWithNothingToDo(benchmark::State& state) {
+    bench::ScratchDir dir("korvani_recovery_bench");
+    const std::filesystem::path app = dir.Path();
+    bench::GenerateNumbersFile(app / "抽奖号码库.txt", 2000, 7);
+    for (const char* name : {"peizhi.a", "抽奖结果.txt", "进度.a", "底图.jpg"})
+        WriteFileAtomic(app / name, "x");
+    std::filesystem::create_directories(app / "奖品图片");
+    std::filesystem::create_directories(app / "历史抽奖记录");
+    for (int k = 1; k <= 8; ++k) WriteFileAtomic(app / "奖品图片" / (std::to_string(k) + ".jpg"), "x");
+    for (int i = 0; i < 50; ++i)
+        WriteFileAtomic(app / "历史抽奖记录" / ("2024年3月" + std::to_string(i) + "日抽奖结果.txt"), "x");
+
+    // Baseline: reading the configuration file once, the first thing a start does after it.
+    constexpr int kBaselineReads = 2000;
+    const auto baseStart = std::chrono::steady_clock::now();
+    for (int i = 0; i < kBaselineReads; ++i) benchmark::DoNotOptimize(ReadWholeFile(app / "peizhi.a"));
+    const double baseline = Seconds(std::chrono::steady_clock::now() - baseStart) / kBaselineReads;
+
+    const auto start = std::chrono::steady_clock::now();
+    for (auto _ : state) RecoverDrawFiles(app);
+    const double perCheck =
+        Seconds(std::chrono::steady_clock::now() - start) / static_cast<double>(state.iterations());
+    state.counters["ms_per_check"] = perCheck * 1e3;
+    state.counters["x_one_config_read"] = perCheck / baseline;
+}
+BENCHMARK(BM_RecoveryWithNothingToDo)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
+}  // namespace korvani
+
+BENCHMARK_MAIN();

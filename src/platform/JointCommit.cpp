@@ -1,0 +1,216 @@
+#include "platform/JointCommit.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cinttypes>
+#include <cstdio>
+#include <optional>
+#include <string>
+#include <system_error>
+#include <utility>
+
+#include "platform/FileIo.h"
+
+namespace korvani {
+
+namespace {
+
+constexpr std::string_view kJournalHeader = "korvani joint commit 1\n";
+constexpr std::string_view kJournalEnd = "end ";
+
+struct PendingRename {
+    std::string temp;  // file names inside the folder
+    std::string target;
+};
+
+uint64_t Checksum(std::string_view text) {
+    uint64_t hash = 0xcbf29ce484222325ULL;
+    for (char c : text) {
+        hash ^= static_cast<unsigned char>(c);
+        hash *= 0x100000001b3ULL;
+    }
+    return hash;
+}
+
+// A bare name that stays inside the folder and cannot break a journal line.
+bool PlainName(std::string_view name) {
+    return !name.empty() && name != "." && name != ".." &&
+           name.find_first_of("/\t\n") == std::string_view::npos;
+}
+
+std::string JournalText(const std::vector<PendingRename>& renames) {
+    std::string body(kJournalHeader);
+    for (const PendingRename& rename : renames)
+        body.append(rename.temp).append("\t").append(rename.target).append("\n");
+    char end[64];
+    std::snprintf(end, sizeof end, "%zu %016" PRIx64 "\n", renames.size(), Checksum(body));
+    return body.append(kJournalEnd).append(end);
+}
+
+// The renames of a journal, or nothing when it is cut short, damaged or names anything odd.
+std::optional<std::vector<PendingRename>> ParseJournal(std::string_view text) {
+    if (!text.starts_with(kJournalHeader) || !text.ends_with("\n")) return std::nullopt;
+    const size_t endLine = text.rfind(kJournalEnd);
+    if (endLine == std::string_view::npos || endLine == 0 || text[endLine - 1] != '\n') return std::nullopt;
+    const std::string_view body = text.substr(0, endLine);
+    std::vector<PendingRename> renames;
+    size_t pos = kJournalHeader.size();
+    while (pos < body.size()) {
+        const size_t lineEnd = body.find('\n', pos);
+        const std::string_view line = body.substr(pos, lineEnd - pos);
+        const size_t tab = line.find('\t');
+        if (tab == std::string_view::npos) return std::nullopt;
+        PendingRename rename{std::string(line.substr(0, tab)), std::string(line.substr(tab + 1))};
+        if (!PlainName(rename.temp) || !PlainName(rename.target) || !IsTemporaryName(rename.temp))
+            return std::nullopt;
+        renames.push_back(std::move(rename));
+        pos = lineEnd + 1;
+    }
+    char expected[64];
+    std::snprintf(expected, sizeof expected, "%zu %016" PRIx64 "\n", renames.size(), Checksum(body));
+    if (text.substr(endLine + kJournalEnd.size()) != expected) return std::nullopt;
+    return renames;
+}
+
+bool WriteAll(int fd, std::string_view bytes) {
+    while (!bytes.empty()) {
+        const ssize_t n = ::write(fd, bytes.data(), bytes.size());
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            return false;
+        }
+        bytes.remove_prefix(static_cast<size_t>(n));
+    }
+    return true;
+}
+
+// Writes and syncs the new bytes of `target` into a fresh temporary beside it; its name on success.
+std::optional<std::string> WriteTemporary(const std::filesystem::path& target, std::string_view bytes) {
+    std::filesystem::path temp;
+    const int fd = CreateTemporaryBeside(target, temp);
+    if (fd < 0) return std::nullopt;
+    // Keep the mode of the file being replaced, so an operator's permissions survive a save.
+    struct stat old {};
+    if (::stat(target.c_str(), &old) == 0 && S_ISREG(old.st_mode)) ::fchmod(fd, old.st_mode & 07777);
+    bool ok = WriteAll(fd, bytes) && SyncDescriptor(fd);
+    ok = ::close(fd) == 0 && ok;
+    if (!ok) {
+        ::unlink(temp.c_str());
+        return std::nullopt;
+    }
+    return temp.filename().string();
+}
+
+bool IsFolder(const std::filesystem::path& path) {
+    struct stat st {};
+    return ::lstat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+}  // namespace
+
+bool SameFolder(const std::filesystem::path& a, const std::filesystem::path& b) {
+    auto plain = [](const std::filesystem::path& path) {
+        std::filesystem::path normal = path.lexically_normal();
+        return normal.has_filename() ? normal : normal.parent_path();
+    };
+    return plain(a) == plain(b);
+}
+
+bool ReplaceFilesTogether(const std::filesystem::path& folder, const std::vector<FileReplacement>& files,
+                          size_t* failed) {
+    auto fail = [&](size_t index) {
+        if (failed != nullptr) *failed = index;
+        return false;
+    };
+    if (files.empty()) return true;
+    for (size_t i = 0; i < files.size(); ++i) {
+        const FileReplacement& file = files[i];
+        // A folder in a target's place would fail its rename half way through the set.
+        if (!SameFolder(file.target.parent_path(), folder) || !PlainName(file.target.filename().string()) ||
+            IsFolder(file.target))
+            return fail(i);
+    }
+    if (files.size() == 1) return WriteFileAtomic(files.front().target, files.front().bytes) || fail(0);
+
+    std::vector<PendingRename> renames;
+    auto dropTemporaries = [&] {
+        for (const PendingRename& rename : renames) ::unlink((folder / rename.temp).c_str());
+    };
+    for (size_t i = 0; i < files.size(); ++i) {
+        std::optional<std::string> temp = WriteTemporary(files[i].target, files[i].bytes);
+        if (!temp) {
+            dropTemporaries();
+            return fail(i);
+        }
+        renames.push_back({std::move(*temp), files[i].target.filename().string()});
+    }
+    // From the moment the journal stands, the set is committed: a crash after it is rolled forward.
+    const std::filesystem::path journal = folder / kJointCommitJournal;
+    if (!WriteFileAtomic(journal, JournalText(renames))) {
+        dropTemporaries();
+        return fail(files.size());
+    }
+    size_t renameFailed = files.size();
+    for (size_t i = 0; i < renames.size(); ++i) {
+        if (!RenamePath(folder / renames[i].temp, folder / renames[i].target)) {
+            renameFailed = i;
+            ::unlink((folder / renames[i].temp).c_str());
+        }
+    }
+    SyncFolder(folder);
+    // Replaying a journal whose temporaries are gone does nothing, so its removal needs no sync.
+    ::unlink(journal.c_str());
+    return renameFailed == files.size() || fail(renameFailed);
+}
+
+JointCommitRecovery RecoverJointCommit(const std::filesystem::path& folder) {
+    JointCommitRecovery recovery;
+    const std::filesystem::path journal = folder / kJointCommitJournal;
+    struct stat st {};
+    if (::lstat(journal.c_str(), &st) == 0) {
+        const bool journalIsFile = S_ISREG(st.st_mode);
+        const std::optional<std::string> text = journalIsFile ? ReadWholeFile(journal) : std::nullopt;
+        const std::optional<std::vector<PendingRename>> renames = text ? ParseJournal(*text) : std::nullopt;
+        if (renames) {
+            for (const PendingRename& rename : *renames) {
+                const std::filesystem::path temp = folder / rename.temp;
+                // A temporary that is gone was renamed before the crash.
+                if (::lstat(temp.c_str(), &st) == 0 && S_ISREG(st.st_mode))
+                    RenamePath(temp, folder / rename.target);
+            }
+            SyncFolder(folder);
+            recovery.rolledForward = true;
+        } else {
+            // Its temporaries, if any, go with the sweep below.
+            recovery.discarded = true;
+        }
+        // Something else of that name (a folder) is not ours to remove.
+        if (journalIsFile) ::unlink(journal.c_str());
+    }
+    recovery.temporariesRemoved = RemoveStaleTemporaries(folder);
+    if (recovery.discarded && recovery.temporariesRemoved == 0) SyncFolder(folder);
+    return recovery;
+}
+
+size_t RemoveStaleTemporaries(const std::filesystem::path& folder) {
+    std::error_code error;
+    std::filesystem::directory_iterator it(folder, error);
+    if (error) return 0;
+    std::vector<std::filesystem::path> stale;
+    for (; it != std::filesystem::directory_iterator(); it.increment(error)) {
+        if (error) break;
+        const std::string name = it->path().filename().string();
+        if (!IsTemporaryName(name)) continue;
+        std::error_code typeError;
+        if (it->is_regular_file(typeError)) stale.push_back(it->path());
+    }
+    size_t removed = 0;
+    for (const std::filesystem::path& path : stale) removed += ::unlink(path.c_str()) == 0 ? 1 : 0;
+    if (removed > 0) SyncFolder(folder);
+    return removed;
+}
+
+}  // namespace korvani

@@ -1,0 +1,260 @@
+#include "platform/JointCommit.h"
+
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "platform/FileIo.h"
+
+namespace korvani {
+namespace {
+
+using Listing = std::map<std::string, std::string>;
+
+class JointCommitTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        m_dir = std::filesystem::temp_directory_path() /
+                ("korvani_joint_" + std::to_string(::getpid()) + "_" +
+                 ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        std::filesystem::remove_all(m_dir);
+        std::filesystem::create_directories(m_dir);
+    }
+    void TearDown() override { std::filesystem::remove_all(m_dir); }
+
+    // A plain write: the test's own files need no sync, and there are hundreds of them.
+    void Put(const std::string& name, const std::string& bytes) const {
+        std::ofstream out(m_dir / name, std::ios::binary | std::ios::trunc);
+        out << bytes;
+        ASSERT_TRUE(out.good());
+    }
+    // Every file in the folder with its bytes (folders shown as "<dir>").
+    Listing Files() const {
+        Listing files;
+        for (const auto& entry : std::filesystem::directory_iterator(m_dir)) {
+            const std::string name = entry.path().filename().string();
+            files[name] =
+                entry.is_directory() ? "<dir>" : ReadWholeFile(entry.path()).value_or("<unreadable>");
+        }
+        return files;
+    }
+    // The set that replaces kOld by kNew (views into kNew).
+    std::vector<FileReplacement> NewSet() const;
+
+    std::filesystem::path m_dir;
+};
+
+const Listing kOld = {
+    {"抽奖结果.txt", "A  ------  T\r\n"}, {"进度.a", "A\r\n"}, {"peizhi.a", "[jindu]\r\n计数1=1\r\n"}};
+const Listing kNew = {{"抽奖结果.txt", "A  ------  T\r\nB  ------  T\r\n"},
+                      {"进度.a", "A\r\nB\r\n"},
+                      {"peizhi.a", "[jindu]\r\n计数1=2\r\n"}};
+
+std::vector<FileReplacement> JointCommitTest::NewSet() const {
+    std::vector<FileReplacement> set;
+    for (const auto& [name, bytes] : kNew) set.push_back({m_dir / name, bytes});
+    return set;
+}
+
+TEST_F(JointCommitTest, ReplacesEveryFileAndLeavesNothingElseBehind) {
+    Put("抽奖结果.txt", kOld.at("抽奖结果.txt"));
+    Put("进度.a", kOld.at("进度.a"));
+    // peizhi.a does not exist yet: a missing target is created like the others.
+    ASSERT_TRUE(ReplaceFilesTogether(m_dir, NewSet()));
+    EXPECT_EQ(Files(), kNew);
+    const JointCommitRecovery recovery = RecoverJointCommit(m_dir);
+    EXPECT_FALSE(recovery.rolledForward);
+    EXPECT_FALSE(recovery.discarded);
+    EXPECT_EQ(recovery.temporariesRemoved, 0u);
+    EXPECT_EQ(Files(), kNew);
+
+    // The folder however it is spelled.
+    const std::string again = "again";
+    ASSERT_TRUE(ReplaceFilesTogether(m_dir.string() + "/",
+                                     {{m_dir / "." / "进度.a", again}, {m_dir / "peizhi.a", again}}));
+    EXPECT_EQ(Files().at("进度.a"), again);
+    EXPECT_EQ(Files().at("peizhi.a"), again);
+}
+
+TEST_F(JointCommitTest, AFolderInATargetsPlaceFailsTheWholeSetBeforeAnythingChanges) {
+    for (const auto& [name, bytes] : kOld) Put(name, bytes);
+    std::filesystem::remove(m_dir / "进度.a");
+    std::filesystem::create_directory(m_dir / "进度.a");
+    EXPECT_FALSE(ReplaceFilesTogether(m_dir, NewSet()));
+    Listing expected = kOld;
+    expected["进度.a"] = "<dir>";
+    EXPECT_EQ(Files(), expected);
+
+    EXPECT_FALSE(
+        ReplaceFilesTogether(m_dir / "gone", {{m_dir / "gone" / "a", "1"}, {m_dir / "gone" / "b", "2"}}));
+    // A target outside the folder named is refused.
+    EXPECT_FALSE(ReplaceFilesTogether(m_dir, {{m_dir / "a", "1"}, {m_dir.parent_path() / "b", "2"}}));
+    EXPECT_EQ(Files(), expected);
+}
+
+// A kill at every fsync and rename of the commit: after the next start's recovery the set is all
+// old or all new, never mixed, and nothing of the commit is left in the folder. Once one kill
+// point gives the new set, every later one does too.
+TEST_F(JointCommitTest, AKillAtAnyDurableStepLeavesTheOldSetOrTheNewOne) {
+    const std::vector<FileReplacement> set = NewSet();
+    // How many durable steps a whole commit takes.
+    for (const auto& [name, bytes] : kOld) Put(name, bytes);
+    CrashAtDurableStepForTesting(0);
+    ASSERT_TRUE(ReplaceFilesTogether(m_dir, set));
+    const uint64_t steps = DurableStepsForTesting();
+    ASSERT_GE(steps, 7u);  // three files, the journal, three renames at least
+
+    bool sawNew = false;
+    for (uint64_t n = 1; n <= steps + 1; ++n) {
+        SCOPED_TRACE("killed at durable step " + std::to_string(n));
+        std::filesystem::remove_all(m_dir);
+        std::filesystem::create_directories(m_dir);
+        for (const auto& [name, bytes] : kOld) Put(name, bytes);
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            CrashAtDurableStepForTesting(n);
+            ReplaceFilesTogether(m_dir, set);
+            ::_exit(0);
+        }
+        int status = 0;
+        ASSERT_EQ(::waitpid(child, &status, 0), child);
+        ASSERT_TRUE(WIFEXITED(status));
+        EXPECT_EQ(WEXITSTATUS(status), n <= steps ? kCrashExitCode : 0);
+        RecoverJointCommit(m_dir);
+        const Listing after = Files();
+        if (after == kNew) sawNew = true;
+        EXPECT_TRUE(sawNew ? after == kNew : after == kOld) << "mixed or lost files";
+    }
+    EXPECT_TRUE(sawNew);
+}
+
+TEST_F(JointCommitTest, RecoveryRollsACompleteJournalForwardAndDiscardsAnyOther) {
+    // A commit of two files killed right before its first rename of a target: two temporaries
+    // fsync'ed, the journal written, fsync'ed, renamed into place and its folder fsync'ed.
+    for (const auto& [name, bytes] : kOld) Put(name, bytes);
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        CrashAtDurableStepForTesting(2 + 3 + 1);
+        ReplaceFilesTogether(
+            m_dir, {{m_dir / "进度.a", kNew.at("进度.a")}, {m_dir / "peizhi.a", kNew.at("peizhi.a")}});
+        ::_exit(0);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_EQ(WEXITSTATUS(status), kCrashExitCode);
+    const std::string journalName(kJointCommitJournal);
+    const Listing crashed = Files();
+    const std::string journal = crashed.at(journalName);
+    Listing temporaries;
+    for (const auto& [name, bytes] : crashed) {
+        if (IsTemporaryName(name)) temporaries[name] = bytes;
+    }
+    ASSERT_EQ(temporaries.size(), 2u);
+    Listing rolled = kNew;
+    rolled["抽奖结果.txt"] = kOld.at("抽奖结果.txt");
+
+    auto recoverFrom = [&](const std::string& journalText, bool withTemporaries) {
+        std::filesystem::remove_all(m_dir);
+        std::filesystem::create_directories(m_dir);
+        for (const auto& [name, bytes] : kOld) Put(name, bytes);
+        if (withTemporaries) {
+            for (const auto& [name, bytes] : temporaries) Put(name, bytes);
+        }
+        Put(journalName, journalText);
+        return RecoverJointCommit(m_dir);
+    };
+
+    JointCommitRecovery recovery = recoverFrom(journal, true);
+    EXPECT_TRUE(recovery.rolledForward);
+    EXPECT_EQ(Files(), rolled);
+
+    // The renames had all been done: replaying them finds nothing to move and leaves the targets.
+    recovery = recoverFrom(journal, false);
+    EXPECT_TRUE(recovery.rolledForward);
+    EXPECT_EQ(Files(), kOld);
+
+    // A journal cut short anywhere, or changed in any byte, is not trusted: the old set stays.
+    std::vector<std::string> untrusted = {"hello\n", std::string(1, '\0')};
+    for (size_t length = 0; length < journal.size(); ++length) untrusted.push_back(journal.substr(0, length));
+    for (size_t at = 0; at < journal.size(); at += 7) {
+        std::string changed = journal;
+        changed[at] = changed[at] == 'x' ? 'y' : 'x';
+        untrusted.push_back(changed);
+    }
+    for (const std::string& text : untrusted) {
+        SCOPED_TRACE(::testing::PrintToString(text));
+        recovery = recoverFrom(text, true);
+        EXPECT_FALSE(recovery.rolledForward);
+        EXPECT_TRUE(recovery.discarded);
+        EXPECT_EQ(Files(), kOld);
+    }
+}
+
+TEST_F(JointCommitTest, ACompleteJournalIsFinishedWhereverTheRenamesStopped) {
+    const std::vector<FileReplacement> set = NewSet();
+    for (const auto& [name, bytes] : kOld) Put(name, bytes);
+    CrashAtDurableStepForTesting(0);
+    ASSERT_TRUE(ReplaceFilesTogether(m_dir, set));
+    const uint64_t steps = DurableStepsForTesting();
+    // Kill points from the first rename of a target up to the folder sync: the journal stands.
+    for (uint64_t n = steps - 3; n <= steps; ++n) {
+        SCOPED_TRACE(n);
+        for (const auto& [name, bytes] : kOld) Put(name, bytes);
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            CrashAtDurableStepForTesting(n);
+            ReplaceFilesTogether(m_dir, set);
+            ::_exit(0);
+        }
+        int status = 0;
+        ASSERT_EQ(::waitpid(child, &status, 0), child);
+        ASSERT_EQ(WEXITSTATUS(status), kCrashExitCode);
+        EXPECT_TRUE(IsRegularFile(m_dir / std::string(kJointCommitJournal)));
+        const JointCommitRecovery recovery = RecoverJointCommit(m_dir);
+        EXPECT_TRUE(recovery.rolledForward);
+        EXPECT_EQ(Files(), kNew);
+    }
+}
+
+TEST_F(JointCommitTest, StaleTemporariesOfOursGoAndOtherFilesStay) {
+    const Listing mine = {
+        {".peizhi.a.tmp123", "x"}, {".抽奖结果.txt.tmp9", "y"}, {".korvani-commit.journal.tmp77", "z"}};
+    const Listing theirs = {{".hidden", "1"},  {"x.tmp1", "2"}, {".a.tmp", "3"},
+                            {".a.tmp1x", "4"}, {".tmp5", "5"},  {"进度.a", "6"}};
+    for (const auto& [name, bytes] : mine) Put(name, bytes);
+    for (const auto& [name, bytes] : theirs) Put(name, bytes);
+    std::filesystem::create_directory(m_dir / ".dir.tmp1");
+    const JointCommitRecovery recovery = RecoverJointCommit(m_dir);
+    EXPECT_EQ(recovery.temporariesRemoved, mine.size());
+    Listing expected = theirs;
+    expected[".dir.tmp1"] = "<dir>";
+    EXPECT_EQ(Files(), expected);
+}
+
+TEST(TemporaryNameTest, OnlyOurPatternIsATemporary) {
+    struct Case {
+        const char* name;
+        bool temporary;
+    };
+    const Case cases[] = {
+        {".peizhi.a.tmp1", true}, {".抽奖结果.txt.tmp4294967296", true},
+        {".a.tmp0", true},        {"peizhi.a.tmp1", false},
+        {".peizhi.a.tmp", false}, {".peizhi.a.tmp1a", false},
+        {".tmp1", false},         {"..tmp1", false},
+        {".peizhi.a", false},     {"", false},
+    };
+    for (const Case& c : cases) EXPECT_EQ(IsTemporaryName(c.name), c.temporary) << c.name;
+}
+
+}  // namespace
+}  // namespace korvani
