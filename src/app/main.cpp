@@ -5,6 +5,7 @@
 #include <cstdlib>
 
 #include "app/MainWindow.h"
+#include "app/SpreadsheetCommands.h"
 #include "platform/Clock.h"
 #include "platform/ColourPicker.h"
 #include "platform/Dialogs.h"
@@ -13,6 +14,7 @@
 #include "platform/FileChooser.h"
 
 int main(int argc, char** argv) {
+    if (const std::optional<int> code = korvani::RunSpreadsheetCommand(korvani::ArgumentList(argc, argv))) return *code;
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Korvani"));
 
