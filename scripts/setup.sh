@@ -10,7 +10,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev libsodium-dev
   libzip-dev libxlsxwriter-dev
   fonts-wqy-microhei
-  xvfb xauth xdotool x11-utils poppler-utils imagemagick
+  xvfb xauth xdotool x11-utils poppler-utils imagemagick zip
 )
 
 missing=()

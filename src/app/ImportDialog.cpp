@@ -67,6 +67,8 @@ ImportDialog::ImportDialog(ListFile& file, const QString& fileName, QWidget* par
     m_preview->setObjectName(QStringLiteral("导入_预览"));
     m_preview->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_preview->setSelectionMode(QAbstractItemView::NoSelection);
+    m_preview->horizontalHeader()->setStretchLastSection(true);
+    m_preview->verticalHeader()->setDefaultSectionSize(m_preview->fontMetrics().height() + 8);
     layout->addWidget(m_preview, 3);
 
     auto* choices = new QHBoxLayout;
@@ -90,7 +92,7 @@ ImportDialog::ImportDialog(ListFile& file, const QString& fileName, QWidget* par
     m_joiner = new QLineEdit(QStringLiteral(" "), this);
     m_joiner->setObjectName(QStringLiteral("导入_连接符"));
     m_joiner->setToolTip(QStringLiteral("放在各列文字之间，默认是一个空格"));
-    options->addRow(QStringLiteral("列之间的连接符："), m_joiner);
+    options->addRow(QStringLiteral("列之间的连接符（默认一个空格）："), m_joiner);
     m_header = new QCheckBox(QStringLiteral("第一行是标题行（不导入）"), this);
     m_header->setObjectName(QStringLiteral("导入_标题行"));
     options->addRow(m_header);
@@ -122,6 +124,7 @@ ImportDialog::ImportDialog(ListFile& file, const QString& fileName, QWidget* par
     auto* buttons = new QDialogButtonBox(this);
     m_import = buttons->addButton(QStringLiteral("导入"), QDialogButtonBox::AcceptRole);
     m_import->setObjectName(QStringLiteral("导入_确定"));
+    m_import->setDefault(true);
     QPushButton* cancel = buttons->addButton(QStringLiteral("取消"), QDialogButtonBox::RejectRole);
     cancel->setObjectName(QStringLiteral("导入_取消"));
     layout->addWidget(buttons);
