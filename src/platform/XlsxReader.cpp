@@ -131,7 +131,7 @@ bool XlsxReader::Open(const std::filesystem::path& file) {
     m_sharedRead = m_hasShared = false;
     m_unzipped = 0;
     int error = 0;
-    m_zip = zip_open(file.c_str(), ZIP_RDONLY | ZIP_CHECKCONS, &error);
+    m_zip = zip_open(file.c_str(), ZIP_RDONLY, &error);
     if (m_zip == nullptr) {
         if (error == ZIP_ER_OPEN || error == ZIP_ER_NOENT || error == ZIP_ER_READ)
             return Fail("无法打开文件：" + file.string());
