@@ -269,9 +269,10 @@ int main(int argc, char** argv) {
     benchmark::RunSpecifiedBenchmarks();
     const uint64_t sheet = UnzippedSize(Workbook(), "xl/worksheets/sheet1.xml");
     const uint64_t strings = UnzippedSize(Workbook(), "xl/sharedStrings.xml");
-    std::printf("\nWorkbook of %d rows x 3 columns: sheet %.1f MB unzipped, shared strings %.1f MB\n", kWorkbookRows,
-                static_cast<double>(sheet) / 1e6, static_cast<double>(strings) / 1e6);
-    if (g_unzip.Measured()) std::printf("Unzipping sheet and strings only, best %.1f ms\n", g_unzip.seconds * 1e3);
+    std::printf("\nWorkbook of %d rows x 3 columns: sheet %.1f MB unzipped, shared strings %.1f MB\n",
+                kWorkbookRows, static_cast<double>(sheet) / 1e6, static_cast<double>(strings) / 1e6);
+    if (g_unzip.Measured())
+        std::printf("Unzipping sheet and strings only, best %.1f ms\n", g_unzip.seconds * 1e3);
     if (g_preview.Measured() && g_unzip.Measured()) {
         std::printf("To the preview (read, count), best %.1f ms = %.2f x unzip (target: under 2 s)\n",
                     g_preview.seconds * 1e3, g_preview.seconds / g_unzip.seconds);
@@ -281,17 +282,20 @@ int main(int argc, char** argv) {
                     g_loaded.seconds * 1e3, g_loaded.seconds / g_unzip.seconds);
     }
     if (g_peakGrowthKb >= 0) {
-        std::printf("Peak memory growth of one import: %.1f MB = %.2f x the unzipped sheet (target: under 4)\n",
-                    static_cast<double>(g_peakGrowthKb) / 1e3,
-                    static_cast<double>(g_peakGrowthKb) * 1024.0 / static_cast<double>(sheet));
+        std::printf(
+            "Peak memory growth of one import: %.1f MB = %.2f x the unzipped sheet (target: under 4)\n",
+            static_cast<double>(g_peakGrowthKb) / 1e3,
+            static_cast<double>(g_peakGrowthKb) * 1024.0 / static_cast<double>(sheet));
     }
-    if (g_wc.Measured()) std::printf("\nCSV of %zu lines: wc -l best %.1f ms\n", kCsvLines, g_wc.seconds * 1e3);
+    if (g_wc.Measured())
+        std::printf("\nCSV of %zu lines: wc -l best %.1f ms\n", kCsvLines, g_wc.seconds * 1e3);
     if (g_csv.Measured() && g_wc.Measured()) {
-        std::printf("CSV to the loaded pool, best %.1f ms = %.2f x wc -l (target: under 4 s)\n", g_csv.seconds * 1e3,
-                    g_csv.seconds / g_wc.seconds);
+        std::printf("CSV to the loaded pool, best %.1f ms = %.2f x wc -l (target: under 4 s)\n",
+                    g_csv.seconds * 1e3, g_csv.seconds / g_wc.seconds);
     }
     if (g_textWrite.Measured()) {
-        std::printf("\n%d winners as the plain results log, best %.1f ms\n", kWinners, g_textWrite.seconds * 1e3);
+        std::printf("\n%d winners as the plain results log, best %.1f ms\n", kWinners,
+                    g_textWrite.seconds * 1e3);
     }
     if (g_export.Measured() && g_textWrite.Measured()) {
         std::printf("%d winners exported to .xlsx, best %.1f ms = %.2f x the plain log (target: under 1 s)\n",

@@ -181,7 +181,8 @@ void ImportDialog::FillPreview() {
     m_preview->setHorizontalHeaderLabels(captions);
     for (int r = 0; r < rows; ++r) {
         for (int c = 0; c < columns; ++c) {
-            auto* item = new QTableWidgetItem(U(std::string(m_table.Cell(static_cast<size_t>(r), static_cast<uint32_t>(c)))));
+            auto* item = new QTableWidgetItem(
+                U(std::string(m_table.Cell(static_cast<size_t>(r), static_cast<uint32_t>(c)))));
             if (r == 0 && m_header->isChecked()) {
                 QFont font = item->font();
                 font.setBold(true);
@@ -246,11 +247,13 @@ void ImportDialog::Recompute() {
     } else {
         QString count = QStringLiteral("将导入 %1 条名单").arg(m_result.entryCount);
         QStringList details;
-        if (m_result.repeatsDropped > 0) details << QStringLiteral("去掉重复 %1 条").arg(m_result.repeatsDropped);
+        if (m_result.repeatsDropped > 0)
+            details << QStringLiteral("去掉重复 %1 条").arg(m_result.repeatsDropped);
         if (m_result.emptyRows > 0) details << QStringLiteral("空行 %1 行").arg(m_result.emptyRows);
         if (m_result.unencodableCount > 0)
             details << QStringLiteral("跳过无法保存的 %1 行").arg(m_result.unencodableCount);
-        if (!details.isEmpty()) count += QStringLiteral("（") + details.join(QStringLiteral("，")) + QStringLiteral("）");
+        if (!details.isEmpty())
+            count += QStringLiteral("（") + details.join(QStringLiteral("，")) + QStringLiteral("）");
         m_count->setText(count);
         const size_t lineEnd = m_result.fileBytes.find("\r\n");
         GbkDecoder decoder;
@@ -271,10 +274,13 @@ void ImportDialog::Recompute() {
         for (const UnencodableRow& row : m_result.unencodable) {
             QStringList characters;
             for (const char32_t c : row.characters) characters << U(DescribeCharacter(c));
-            lines << QStringLiteral("第%1行：%2 —— %3").arg(row.row).arg(U(row.text), characters.join(QStringLiteral("、")));
+            lines << QStringLiteral("第%1行：%2 —— %3")
+                         .arg(row.row)
+                         .arg(U(row.text), characters.join(QStringLiteral("、")));
         }
         if (m_result.unencodableCount > m_result.unencodable.size())
-            lines << QStringLiteral("……另有 %1 行").arg(m_result.unencodableCount - m_result.unencodable.size());
+            lines << QStringLiteral("……另有 %1 行")
+                         .arg(m_result.unencodableCount - m_result.unencodable.size());
         m_problems->setPlainText(lines.join(QLatin1Char('\n')));
     } else {
         m_problems->clear();

@@ -71,7 +71,8 @@ void MainWindow::ImportParticipantList() {
         return;
     }
     ReplacePool(dialog.Result().fileBytes);
-    tell(U(outcome.message) + QStringLiteral("新名单已经载入，可以开始抽奖。原名单保存为抽奖号码库_bak.txt。"));
+    tell(U(outcome.message) +
+         QStringLiteral("新名单已经载入，可以开始抽奖。原名单保存为抽奖号码库_bak.txt。"));
 }
 
 void MainWindow::ExportWinnersToExcel() {
@@ -81,10 +82,11 @@ void MainWindow::ExportWinnersToExcel() {
     if (!chosen || chosen->isEmpty()) return;
     if (!chosen->endsWith(QStringLiteral(".xlsx"), Qt::CaseInsensitive)) *chosen += QStringLiteral(".xlsx");
     std::string error;
-    const std::optional<size_t> winners = ExportResultsWorkbook(
-        m_context.appDir, m_records.ResultsText(), std::filesystem::path(QFile::encodeName(*chosen).toStdString()),
-        &error);
-    const QString text = winners ? QStringLiteral("已导出%1名中奖人到\n%2").arg(*winners).arg(*chosen) : U(error);
+    const std::optional<size_t> winners =
+        ExportResultsWorkbook(m_context.appDir, m_records.ResultsText(),
+                              std::filesystem::path(QFile::encodeName(*chosen).toStdString()), &error);
+    const QString text =
+        winners ? QStringLiteral("已导出%1名中奖人到\n%2").arg(*winners).arg(*chosen) : U(error);
     m_context.messageBox->Show(text, QStringLiteral("导出为Excel"), MessageBox::Buttons::Ok,
                                MessageBox::Icon::Information, MessageBox::Answer::Ok);
 }

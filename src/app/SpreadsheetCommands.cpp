@@ -73,7 +73,8 @@ int RunImport(const QStringList& args) {
             positional << arg;
         }
     }
-    if (positional.isEmpty() || positional.size() > 2) return Usage("--import 需要一个名单文件，和可选的程序目录。");
+    if (positional.isEmpty() || positional.size() > 2)
+        return Usage("--import 需要一个名单文件，和可选的程序目录。");
     const std::filesystem::path appDir =
         positional.size() == 2 ? NativePath(positional[1]) : ExecutableDir(args);
 
@@ -108,7 +109,8 @@ int RunImport(const QStringList& args) {
 }
 
 int RunExport(const QStringList& args) {
-    if (args.size() < 3 || args.size() > 4) return Usage("--export-xlsx 需要一个输出文件，和可选的程序目录。");
+    if (args.size() < 3 || args.size() > 4)
+        return Usage("--export-xlsx 需要一个输出文件，和可选的程序目录。");
     const std::filesystem::path appDir = args.size() == 4 ? NativePath(args[3]) : ExecutableDir(args);
     const std::string results = ReadWholeFile(appDir / "抽奖结果.txt").value_or(std::string());
     std::string error;
@@ -156,14 +158,16 @@ ListWriteOutcome WriteImportedList(const std::filesystem::path& appDir, const Im
         case ListWriteResult::Written:
             break;
         case ListWriteResult::BackupFailed:
-            return {false, "无法保存原名单的备份（抽奖号码库_bak.txt），新名单没有写入。请检查目录是否可写：" +
-                               appDir.string()};
+            return {false,
+                    "无法保存原名单的备份（抽奖号码库_bak.txt），新名单没有写入。请检查目录是否可写：" +
+                        appDir.string()};
         case ListWriteResult::WriteFailed:
             return {false, "无法写入抽奖号码库.txt，原名单没有改变。请检查目录是否可写：" + appDir.string()};
     }
     std::string message = "已导入" + std::to_string(list.entryCount) + "条名单。";
     if (list.repeatsDropped > 0) message += "去掉重复" + std::to_string(list.repeatsDropped) + "条。";
-    if (list.unencodableCount > 0) message += "跳过无法保存的" + std::to_string(list.unencodableCount) + "行。";
+    if (list.unencodableCount > 0)
+        message += "跳过无法保存的" + std::to_string(list.unencodableCount) + "行。";
     return {true, message};
 }
 

@@ -14,7 +14,8 @@
 #include "platform/FileChooser.h"
 
 int main(int argc, char** argv) {
-    if (const std::optional<int> code = korvani::RunSpreadsheetCommand(korvani::ArgumentList(argc, argv))) return *code;
+    if (const std::optional<int> code = korvani::RunSpreadsheetCommand(korvani::ArgumentList(argc, argv)))
+        return *code;
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Korvani"));
 

@@ -55,7 +55,8 @@ void AppendOneLine(std::string& entry, std::string_view cell) {
 namespace {
 
 bool IsNumber(std::string_view text) {
-    return !text.empty() && std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
+    return !text.empty() &&
+           std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
 }
 
 }  // namespace
@@ -68,7 +69,8 @@ bool GuessHeaderRow(const ListTable& table) {
         const std::string_view first = table.Cell(0, column);
         if (first.empty() || IsNumber(first)) continue;
         bool numbersBelow = true;
-        for (size_t row = 1; row < last && numbersBelow; ++row) numbersBelow = IsNumber(table.Cell(row, column));
+        for (size_t row = 1; row < last && numbersBelow; ++row)
+            numbersBelow = IsNumber(table.Cell(row, column));
         if (numbersBelow) return true;
     }
     return false;
@@ -129,7 +131,8 @@ ImportedList BuildImportedList(const ListTable& table, const ImportChoice& choic
         if (!encoded) {
             bytes.resize(begin);
             if (missing.empty()) missing.push_back(0xFFFD);
-            if (out.unencodable.size() < kUnencodableListed) out.unencodable.push_back({row + 1, entry, missing});
+            if (out.unencodable.size() < kUnencodableListed)
+                out.unencodable.push_back({row + 1, entry, missing});
             ++out.unencodableCount;
             continue;
         }

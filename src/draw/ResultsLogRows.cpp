@@ -22,7 +22,8 @@ std::vector<ResultRow> ParseResultsLog(std::string_view text) {
         if (line.size() >= forfeitOpen.size() + forfeitClose.size() && line.starts_with(forfeitOpen) &&
             line.ends_with(forfeitClose)) {
             row.kind = ResultRow::Kind::Forfeit;
-            row.entry = line.substr(forfeitOpen.size(), line.size() - forfeitOpen.size() - forfeitClose.size());
+            row.entry =
+                line.substr(forfeitOpen.size(), line.size() - forfeitOpen.size() - forfeitClose.size());
             for (auto it = rows.rbegin(); it != rows.rend(); ++it) {
                 if (it->kind == ResultRow::Kind::Winner && !it->forfeited && it->entry == row.entry) {
                     it->forfeited = true;

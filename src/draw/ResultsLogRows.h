@@ -11,11 +11,11 @@ namespace korvani {
 struct ResultRow {
     enum class Kind { Winner, Forfeit, Other };
     Kind kind = Kind::Other;
-    size_t ordinal = 0;        // winners: 1, 2, ... in draw order; 0 otherwise
-    std::string tier;          // GBK; winners only
-    std::string entry;         // GBK: the winner, the forfeit's typed text, or the whole other line
-    bool forfeited = false;    // a winner whose exact text a later forfeit line names
-    std::string time;          // UTF-8, when the winner's time is known
+    size_t ordinal = 0;      // winners: 1, 2, ... in draw order; 0 otherwise
+    std::string tier;        // GBK; winners only
+    std::string entry;       // GBK: the winner, the forfeit's typed text, or the whole other line
+    bool forfeited = false;  // a winner whose exact text a later forfeit line names
+    std::string time;        // UTF-8, when the winner's time is known
 };
 
 // Splits the results log (GBK, lines ended by CR LF; a bare LF is taken as a line end too) into

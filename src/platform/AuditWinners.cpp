@@ -18,7 +18,8 @@ std::vector<TimedWinner> ReadAuditWinners(const std::filesystem::path& appDir) {
     while (begin < record->size()) {
         size_t end = record->find('\n', begin);
         if (end == std::string::npos) end = record->size();
-        const QByteArray line = QByteArray::fromRawData(record->data() + begin, static_cast<qsizetype>(end - begin));
+        const QByteArray line =
+            QByteArray::fromRawData(record->data() + begin, static_cast<qsizetype>(end - begin));
         begin = end + 1;
         const QJsonObject object = QJsonDocument::fromJson(line).object();
         const QString type = object.value(QStringLiteral("type")).toString();

@@ -19,7 +19,8 @@ uint64_t UnzippedLimit() {
     return g_limitForTesting != 0 ? g_limitForTesting : XlsxReader::kUnzippedLimit;
 }
 
-const std::string kNotWorkbook = "这不是一个有效的Excel工作簿（.xlsx）：文件不是zip格式，或者已经损坏、不完整。";
+const std::string kNotWorkbook =
+    "这不是一个有效的Excel工作簿（.xlsx）：文件不是zip格式，或者已经损坏、不完整。";
 
 std::string Utf8(QStringView text) {
     return text.toUtf8().toStdString();
@@ -37,7 +38,8 @@ std::string ResolveTarget(const std::string& target) {
     size_t up;
     while ((up = path.find("/../")) != std::string::npos) {
         const size_t start = path.rfind('/', up == 0 ? 0 : up - 1);
-        path.erase(start == std::string::npos ? 0 : start + 1, up + 4 - (start == std::string::npos ? 0 : start + 1));
+        path.erase(start == std::string::npos ? 0 : start + 1,
+                   up + 4 - (start == std::string::npos ? 0 : start + 1));
     }
     return path;
 }
@@ -63,7 +65,8 @@ bool RefuseDtd(const QXmlStreamReader& xml) {
     return xml.tokenType() == QXmlStreamReader::DTD || xml.tokenType() == QXmlStreamReader::EntityReference;
 }
 
-const std::string kDtdRefused = "文件里含有DTD或实体声明，正常的Excel文件不会有这些内容，为安全起见拒绝读取。";
+const std::string kDtdRefused =
+    "文件里含有DTD或实体声明，正常的Excel文件不会有这些内容，为安全起见拒绝读取。";
 
 }  // namespace
 
@@ -149,7 +152,8 @@ bool XlsxReader::Open(const std::filesystem::path& file) {
             xml.readNext();
             if (RefuseDtd(xml)) return Fail(kDtdRefused);
             if (xml.isStartElement() && xml.name() == u"Relationship") {
-                targets[Utf8(xml.attributes().value(QLatin1String("Id")))] = ResolveTarget(Utf8(xml.attributes().value(QLatin1String("Target"))));
+                targets[Utf8(xml.attributes().value(QLatin1String("Id")))] =
+                    ResolveTarget(Utf8(xml.attributes().value(QLatin1String("Target"))));
             }
         }
     }
@@ -171,7 +175,8 @@ bool XlsxReader::Open(const std::filesystem::path& file) {
             m_sheetNames.push_back(Utf8(attributes.value(QLatin1String("name"))));
             m_sheetPaths.push_back(target != targets.end()
                                        ? target->second
-                                       : "xl/worksheets/sheet" + std::to_string(m_sheetPaths.size() + 1) + ".xml");
+                                       : "xl/worksheets/sheet" + std::to_string(m_sheetPaths.size() + 1) +
+                                             ".xml");
         }
     }
     if (xml.hasError()) return Fail("Excel文件的工作簿部分已经损坏：" + Utf8(xml.errorString()));
@@ -222,12 +227,14 @@ bool XlsxReader::ReadSheet(size_t index, ListTable& table) {
     table = ListTable();
     if (m_zip == nullptr) return Fail(kNotWorkbook);
     if (index >= m_sheetPaths.size())
-        return Fail("没有第" + std::to_string(index + 1) + "个工作表（共" + std::to_string(m_sheetPaths.size()) + "个）。");
+        return Fail("没有第" + std::to_string(index + 1) + "个工作表（共" +
+                    std::to_string(m_sheetPaths.size()) + "个）。");
     if (!m_sharedRead && !ReadSharedStrings()) return false;
     std::string xml;
     const Entry read = ReadEntry(m_sheetPaths[index], xml);
     if (read == Entry::Failed) return false;
-    if (read == Entry::Missing) return Fail("Excel文件里缺少工作表" + m_sheetPaths[index] + "，文件不完整或已经损坏。");
+    if (read == Entry::Missing)
+        return Fail("Excel文件里缺少工作表" + m_sheetPaths[index] + "，文件不完整或已经损坏。");
     const bool ok = ParseSheet(xml, table);
     if (!ok) table = ListTable();
     return ok;
@@ -238,8 +245,8 @@ bool XlsxReader::ParseSheet(const std::string& bytes, ListTable& table) {
     enum class Inside { None, Value, InlineText };
     Inside inside = Inside::None;
     int phonetic = 0;
-    int64_t lastRow = 0;           // 1-based number of the last row begun
-    int64_t nextColumn = 0;        // 0-based column a cell without a reference takes
+    int64_t lastRow = 0;     // 1-based number of the last row begun
+    int64_t nextColumn = 0;  // 0-based column a cell without a reference takes
     int64_t column = 0;
     QString type;
     std::string value;
@@ -307,7 +314,8 @@ bool XlsxReader::ParseSheet(const std::string& bytes, ListTable& table) {
                 } else if (name == u"c") {
                     std::string text;
                     if (type == u"s") {
-                        if (!m_hasShared) return Fail("Excel文件缺少共享字符串表（sharedStrings.xml），无法读出文字。");
+                        if (!m_hasShared)
+                            return Fail("Excel文件缺少共享字符串表（sharedStrings.xml），无法读出文字。");
                         size_t at = 0;
                         const auto parsed = std::from_chars(value.data(), value.data() + value.size(), at);
                         if (parsed.ec != std::errc() || at >= m_sharedEnds.size())

@@ -43,7 +43,8 @@ bool WriteXlsx(const std::filesystem::path& file, const SheetContent& sheet, std
     options.constant_memory = LXW_TRUE;
     lxw_workbook* workbook = workbook_new_opt(temporary.c_str(), &options);
     if (workbook == nullptr) return fail("无法创建文件：" + file.string());
-    lxw_worksheet* worksheet = workbook_add_worksheet(workbook, sheet.name.empty() ? nullptr : sheet.name.c_str());
+    lxw_worksheet* worksheet =
+        workbook_add_worksheet(workbook, sheet.name.empty() ? nullptr : sheet.name.c_str());
     lxw_format* bold = workbook_add_format(workbook);
     format_set_bold(bold);
 
@@ -58,7 +59,8 @@ bool WriteXlsx(const std::filesystem::path& file, const SheetContent& sheet, std
     }
     // Column sizes and the frozen header must be set before the rows in constant-memory mode.
     for (size_t c = 0; c < widths.size(); ++c) {
-        worksheet_set_column(worksheet, static_cast<lxw_col_t>(c), static_cast<lxw_col_t>(c), widths[c], nullptr);
+        worksheet_set_column(worksheet, static_cast<lxw_col_t>(c), static_cast<lxw_col_t>(c), widths[c],
+                             nullptr);
     }
     worksheet_freeze_panes(worksheet, 1, 0);
     for (size_t c = 0; c < sheet.header.size(); ++c) {
@@ -73,7 +75,8 @@ bool WriteXlsx(const std::filesystem::path& file, const SheetContent& sheet, std
         ++r;
     }
     const lxw_error closed = workbook_close(workbook);
-    if (closed != LXW_NO_ERROR) return fail("无法写入文件：" + file.string() + "（" + lxw_strerror(closed) + "）");
+    if (closed != LXW_NO_ERROR)
+        return fail("无法写入文件：" + file.string() + "（" + lxw_strerror(closed) + "）");
     std::error_code renameError;
     std::filesystem::rename(temporary, file, renameError);
     if (renameError) return fail("无法写入文件：" + file.string());

@@ -22,7 +22,8 @@ class ImportTest : public StartUpFixture {
 protected:
     MainWindow& StartEvent() {
         WriteGbk("抽奖号码库.txt", "OLD1\r\nOLD2\r\nOLD3\r\n");
-        WriteGbk("peizhi.a", "[zbt]\r\n特等奖=特等奖\r\n特等奖人数=10\r\n特等奖一次抽取人数=2\r\n禁用特效=真\r\n");
+        WriteGbk("peizhi.a",
+                 "[zbt]\r\n特等奖=特等奖\r\n特等奖人数=10\r\n特等奖一次抽取人数=2\r\n禁用特效=真\r\n");
         return Start();
     }
 
@@ -55,7 +56,9 @@ protected:
         return path;
     }
 
-    void ChooseFile(const std::filesystem::path& path) { m_files.PushAnswer(QString::fromStdString(path.string())); }
+    void ChooseFile(const std::filesystem::path& path) {
+        m_files.PushAnswer(QString::fromStdString(path.string()));
+    }
 
     // Answers the import dialog: `choose` sets its controls, then it is accepted or cancelled.
     void AnswerImport(std::function<void(ImportDialog&)> choose, bool accept) {
@@ -81,7 +84,9 @@ protected:
     }
 
     std::string File(const char* name) { return ReadWholeFile(m_dir / name).value_or("<missing>"); }
-    QString LastMessage() const { return m_messages.calls.empty() ? QString() : m_messages.calls.back().text; }
+    QString LastMessage() const {
+        return m_messages.calls.empty() ? QString() : m_messages.calls.back().text;
+    }
 
     void DrawOnce() {
         auto* chooser = Control<QComboBox>("组合框1");
@@ -120,7 +125,10 @@ TEST_F(ImportTest, AWorkbookThroughTheMenuBecomesTheListAndThePoolAtOnce) {
     EXPECT_EQ(File("抽奖号码库_bak.txt"), "OLD1\r\nOLD2\r\nOLD3\r\n");
     ASSERT_EQ(window.Pool().Count(), 3u);
     EXPECT_EQ(window.Pool().EntryAt(1), GbkBytes("1002 李四"));
-    EXPECT_EQ(LastMessage(), QStringLiteral("已导入3条名单。去掉重复1条。新名单已经载入，可以开始抽奖。原名单保存为抽奖号码库_bak.txt。"));
+    EXPECT_EQ(
+        LastMessage(),
+        QStringLiteral(
+            "已导入3条名单。去掉重复1条。新名单已经载入，可以开始抽奖。原名单保存为抽奖号码库_bak.txt。"));
 
     // The next draw takes its winners from the new list.
     DrawOnce();
@@ -158,7 +166,8 @@ TEST_F(ImportTest, ALeftOverProgressFileRefusesTheImport) {
     MainWindow& window = StartEvent();
     ChooseFile(StaffWorkbook());
     window.RunMenuCommand(QStringLiteral("导入名单…"));
-    EXPECT_EQ(LastMessage(), QString::fromUtf8(kImportRefusedAfterDraw.data(), kImportRefusedAfterDraw.size()));
+    EXPECT_EQ(LastMessage(),
+              QString::fromUtf8(kImportRefusedAfterDraw.data(), kImportRefusedAfterDraw.size()));
     EXPECT_FALSE(PathExists(m_dir / "抽奖号码库_bak.txt"));
 }
 
@@ -191,7 +200,8 @@ TEST_F(ImportTest, RowsGbkCannotHoldAreShownAndTheOperatorSkipsOrCancels) {
 
 TEST_F(ImportTest, TheDialogJoinsColumnsInTheChosenOrder) {
     StartEvent();
-    const std::filesystem::path tsv = TextFile("名单.tsv", Gbk("工号\t姓名\t部门\r\n1001\t张三\t销售部\r\n1002\t李四\t\r\n"));
+    const std::filesystem::path tsv =
+        TextFile("名单.tsv", Gbk("工号\t姓名\t部门\r\n1001\t张三\t销售部\r\n1002\t李四\t\r\n"));
     ListFile file;
     ASSERT_TRUE(file.Open(tsv));
     ImportDialog dialog(file, QStringLiteral("名单.tsv"));
@@ -219,6 +229,27 @@ TEST_F(ImportTest, TheDialogJoinsColumnsInTheChosenOrder) {
     EXPECT_NE(dialog.result(), QDialog::Accepted);
 }
 
+TEST_F(ImportTest, TheChosenSheetIsTheOnePreviewedAndImported) {
+    StartEvent();
+    const std::filesystem::path path = m_dir / "cwd" / "两页.xlsx";
+    lxw_workbook* workbook = workbook_new(path.c_str());
+    worksheet_write_string(workbook_add_worksheet(workbook, "一部"), 0, 0, "甲", nullptr);
+    lxw_worksheet* second = workbook_add_worksheet(workbook, "二部");
+    worksheet_write_string(second, 0, 0, "乙", nullptr);
+    worksheet_write_string(second, 1, 0, "丙", nullptr);
+    ASSERT_EQ(workbook_close(workbook), LXW_NO_ERROR);
+    ListFile file;
+    ASSERT_TRUE(file.Open(path));
+    ImportDialog dialog(file, QStringLiteral("两页.xlsx"));
+    auto* sheets = Part<QComboBox>(dialog, "导入_工作表");
+    ASSERT_EQ(sheets->count(), 2);
+    EXPECT_EQ(sheets->itemText(1), QStringLiteral("二部"));
+    EXPECT_EQ(dialog.Result().fileBytes, GbkBytes("甲\r\n"));
+    sheets->setCurrentIndex(1);
+    EXPECT_EQ(Part<QTableWidget>(dialog, "导入_预览")->rowCount(), 2);
+    EXPECT_EQ(dialog.Result().fileBytes, GbkBytes("乙\r\n丙\r\n"));
+}
+
 TEST_F(ImportTest, BadFilesAreReportedAndTheListStays) {
     MainWindow& window = StartEvent();
     // Not a workbook: told before any dialog.
@@ -241,7 +272,9 @@ TEST_F(ImportTest, BadFilesAreReportedAndTheListStays) {
     // An empty file gives no entries.
     m_dialogSeen = false;
     ChooseFile(TextFile("空.txt", ""));
-    AnswerImport([](ImportDialog& dialog) { EXPECT_FALSE(Part<QPushButton>(dialog, "导入_确定")->isEnabled()); }, true);
+    AnswerImport(
+        [](ImportDialog& dialog) { EXPECT_FALSE(Part<QPushButton>(dialog, "导入_确定")->isEnabled()); },
+        true);
     window.RunMenuCommand(QStringLiteral("导入名单…"));
     EXPECT_TRUE(m_dialogSeen);
     EXPECT_EQ(File("抽奖号码库.txt"), "OLD1\r\nOLD2\r\nOLD3\r\n");

@@ -29,7 +29,9 @@ protected:
     }
     void TearDown() override { std::filesystem::remove_all(m_dir); }
 
-    void Put(const char* name, const std::string& bytes) { ASSERT_TRUE(WriteFileAtomic(m_dir / name, bytes)); }
+    void Put(const char* name, const std::string& bytes) {
+        ASSERT_TRUE(WriteFileAtomic(m_dir / name, bytes));
+    }
     std::string File(const char* name) { return ReadWholeFile(m_dir / name).value_or("<missing>"); }
     QString Path(const char* name) { return QString::fromStdString((m_dir / name).string()); }
 
@@ -48,7 +50,8 @@ protected:
 };
 
 TEST_F(SpreadsheetCommandsTest, ImportTakesTheDialogsChoicesAsOptions) {
-    Put("hr.csv", "\xEF\xBB\xBF工号,姓名,部门\r\n1001,张三,销售部\r\n1002,李四,研发部\r\n1001,张三,销售部\r\n");
+    Put("hr.csv",
+        "\xEF\xBB\xBF工号,姓名,部门\r\n1001,张三,销售部\r\n1002,李四,研发部\r\n1001,张三,销售部\r\n");
     EXPECT_EQ(Run({QStringLiteral("--import"), Path("hr.csv"), QString::fromStdString(m_dir.string()),
                    QStringLiteral("--columns"), QStringLiteral("C,B"), QStringLiteral("--joiner"),
                    QStringLiteral("："), QStringLiteral("--header"), QStringLiteral("--unique")}),
@@ -79,16 +82,26 @@ TEST_F(SpreadsheetCommandsTest, ImportRefusesWhatWouldLoseOrBreakTheList) {
         {"bad.xlsx", {}, nullptr, 1, "这不是一个有效的Excel工作簿"},
         {"missing.csv", {}, nullptr, 1, "找不到文件"},
         {"emoji.csv", {}, "1001 张三\r\n", 1, refusal},
-        {"emoji.csv", {QStringLiteral("--sheet"), QStringLiteral("0")}, nullptr, 2, "--sheet 需要一个从1开始的工作表序号。"},
-        {"emoji.csv", {QStringLiteral("--columns"), QStringLiteral("A;B")}, nullptr, 2, "--columns 需要用逗号分开的列字母"},
+        {"emoji.csv",
+         {QStringLiteral("--sheet"), QStringLiteral("0")},
+         nullptr,
+         2,
+         "--sheet 需要一个从1开始的工作表序号。"},
+        {"emoji.csv",
+         {QStringLiteral("--columns"), QStringLiteral("A;B")},
+         nullptr,
+         2,
+         "--columns 需要用逗号分开的列字母"},
         {"emoji.csv", {QStringLiteral("--shuffle")}, nullptr, 2, "不认识的选项：--shuffle"},
     };
     for (const auto& c : cases) {
         std::filesystem::remove(m_dir / "进度.a");
         if (c.progress != nullptr) Put("进度.a", c.progress);
-        QStringList arguments{QStringLiteral("--import"), Path(c.name), QString::fromStdString(m_dir.string())};
+        QStringList arguments{QStringLiteral("--import"), Path(c.name),
+                              QString::fromStdString(m_dir.string())};
         EXPECT_EQ(Run(arguments + c.extra), c.code) << c.name;
-        EXPECT_TRUE(m_err.startsWith(QString::fromStdString(c.message))) << c.name << ": " << m_err.toStdString();
+        EXPECT_TRUE(m_err.startsWith(QString::fromStdString(c.message)))
+            << c.name << ": " << m_err.toStdString();
         EXPECT_EQ(File("抽奖号码库.txt"), "OLD\r\n") << c.name;
         EXPECT_FALSE(PathExists(m_dir / "抽奖号码库_bak.txt")) << c.name;
     }
@@ -107,7 +120,8 @@ TEST_F(SpreadsheetCommandsTest, ImportRefusesWhatWouldLoseOrBreakTheList) {
 
 TEST_F(SpreadsheetCommandsTest, ExportWritesTheResultsLogAsAWorkbook) {
     Put("抽奖结果.txt", Gbk("1001 张三  ------  一等奖\r\n（1001 张三---放弃领奖）\r\n"));
-    EXPECT_EQ(Run({QStringLiteral("--export-xlsx"), Path("out.xlsx"), QString::fromStdString(m_dir.string())}), 0);
+    EXPECT_EQ(
+        Run({QStringLiteral("--export-xlsx"), Path("out.xlsx"), QString::fromStdString(m_dir.string())}), 0);
     EXPECT_EQ(m_out, QStringLiteral("已导出1名中奖人到 ") + Path("out.xlsx") + QLatin1Char('\n'));
     XlsxReader reader;
     ListTable table;
@@ -116,7 +130,9 @@ TEST_F(SpreadsheetCommandsTest, ExportWritesTheResultsLogAsAWorkbook) {
     EXPECT_EQ(table.Cell(1, 2), "1001 张三");
     EXPECT_EQ(table.Cell(1, 4), "已放弃领奖");
     EXPECT_EQ(table.Cell(2, 4), "放弃领奖");
-    EXPECT_EQ(Run({QStringLiteral("--export-xlsx"), QStringLiteral("/proc/x.xlsx"), QString::fromStdString(m_dir.string())}), 1);
+    EXPECT_EQ(Run({QStringLiteral("--export-xlsx"), QStringLiteral("/proc/x.xlsx"),
+                   QString::fromStdString(m_dir.string())}),
+              1);
     EXPECT_TRUE(m_err.contains(QStringLiteral("无法写入文件：/proc/x.xlsx"))) << m_err.toStdString();
 }
 

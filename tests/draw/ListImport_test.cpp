@@ -67,11 +67,15 @@ TEST(TextDecodingTest, DetectsAndDecodesEachEncoding) {
         {"UTF-16 LE", std::string("\xFF\xFE\x20\x5F\x09\x4E\x0A\x00", 8), TextEncoding::Utf16Le, "张三\n"},
         {"UTF-16 BE", std::string("\xFE\xFF\x5F\x20\x4E\x09\x00\x0A", 8), TextEncoding::Utf16Be, "张三\n"},
         {"UTF-16 LE surrogate pair", std::string("\xFF\xFE\x42\xD8\xB7\xDF", 6), TextEncoding::Utf16Le, "𠮷"},
-        {"UTF-16 lone surrogate", std::string("\xFF\xFE\x42\xD8\x41\x00", 6), TextEncoding::Utf16Le, "\uFFFDA"},
+        {"UTF-16 lone surrogate", std::string("\xFF\xFE\x42\xD8\x41\x00", 6), TextEncoding::Utf16Le,
+         "\uFFFDA"},
         {"UTF-16 odd length", std::string("\xFF\xFE\x41\x00\x42", 5), TextEncoding::Utf16Le, "A\uFFFD"},
         {"GBK with a byte no character starts", gbkName + "\xFF", TextEncoding::Gbk, "张三\uFFFD"},
-        {"UTF-8 with BOM and a broken sequence", "\xEF\xBB\xBF" "A\xE5\xBC" "B", TextEncoding::Utf8Bom,
-         "A\uFFFD\uFFFDB"},
+        {"UTF-8 with BOM and a broken sequence",
+         "\xEF\xBB\xBF"
+         "A\xE5\xBC"
+         "B",
+         TextEncoding::Utf8Bom, "A\uFFFD\uFFFDB"},
     };
     for (const EncodingCase& c : cases) {
         const TextEncoding found = DetectEncoding(c.bytes);
@@ -154,7 +158,8 @@ TEST(ListTableTest, ColumnLettersBothWays) {
     const struct {
         uint32_t column;
         const char* letters;
-    } cases[] = {{0, "A"}, {25, "Z"}, {26, "AA"}, {51, "AZ"}, {52, "BA"}, {701, "ZZ"}, {702, "AAA"}, {16383, "XFD"}};
+    } cases[] = {{0, "A"},   {25, "Z"},   {26, "AA"},   {51, "AZ"},
+                 {52, "BA"}, {701, "ZZ"}, {702, "AAA"}, {16383, "XFD"}};
     for (const auto& c : cases) {
         EXPECT_EQ(ColumnLetters(c.column), c.letters);
         EXPECT_EQ(ColumnFromLetters(c.letters), c.column) << c.letters;
@@ -279,7 +284,8 @@ TEST_F(ListFilesTest, AFailedBackupLeavesTheListAlone) {
 TEST_F(ListFilesTest, AReadOnlyFolderLeavesTheListAlone) {
     if (::geteuid() == 0) GTEST_SKIP() << "root writes into read-only folders";
     SetFile(m_dir / "抽奖号码库.txt", "old\r\n");
-    std::filesystem::permissions(m_dir, std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec);
+    std::filesystem::permissions(m_dir,
+                                 std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec);
     const ListWriteResult result = WriteParticipantList(m_dir, "new\r\n");
     std::filesystem::permissions(m_dir, std::filesystem::perms::owner_all);
     EXPECT_NE(result, ListWriteResult::Written);

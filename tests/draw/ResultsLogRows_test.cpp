@@ -51,7 +51,8 @@ TEST(ResultsLogRowsTest, AnEmptyForfeitAndBareLineFeeds) {
 }
 
 TEST(ResultsLogRowsTest, TimesComeFromTheRecordsLastWinnersWhereTheTextsAgree) {
-    std::vector<ResultRow> rows = ParseResultsLog(Log({"B  ------  一等奖", "C  ------  一等奖", "D  ------  二等奖"}));
+    std::vector<ResultRow> rows =
+        ParseResultsLog(Log({"B  ------  一等奖", "C  ------  一等奖", "D  ------  二等奖"}));
     // An earlier run drew A; the record then lists B, C and a winner the log does not know.
     const std::vector<TimedWinner> audited = {
         {"A", "2026-12-16 10:00:00"},

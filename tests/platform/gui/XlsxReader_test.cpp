@@ -26,7 +26,8 @@ Rows RowsOf(const ListTable& table) {
     Rows rows;
     for (size_t r = 0; r < table.RowCount(); ++r) {
         std::vector<std::string> row;
-        for (uint32_t c = 0; c < std::min<uint32_t>(table.ColumnCount(), 8); ++c) row.emplace_back(table.Cell(r, c));
+        for (uint32_t c = 0; c < std::min<uint32_t>(table.ColumnCount(), 8); ++c)
+            row.emplace_back(table.Cell(r, c));
         while (!row.empty() && row.back().empty()) row.pop_back();
         rows.push_back(row);
     }
@@ -149,7 +150,8 @@ TEST_F(XlsxTest, ReadsInlineAndRichStringsAndCellsWithoutReferences) {
         "><si><t>普通</t></si><si><r><t>富</t></r><r><t xml:space=\"preserve\"> 文本</t></r>"
         "<rPh sb=\"0\" eb=\"1\"><t>フ</t></rPh></si><si><t>&lt;a&amp;b&gt;</t></si></sst>";
     const std::string rows =
-        "<row r=\"1\"><c r=\"A1\" t=\"s\"><v>0</v></c><c r=\"B1\" t=\"s\"><v>1</v></c><c t=\"s\"><v>2</v></c></row>"
+        "<row r=\"1\"><c r=\"A1\" t=\"s\"><v>0</v></c><c r=\"B1\" t=\"s\"><v>1</v></c><c "
+        "t=\"s\"><v>2</v></c></row>"
         "<row><c t=\"inlineStr\"><is><t>内联</t></is></c><c r=\"C2\" t=\"e\"><v>#N/A</v></c></row>"
         "<row r=\"5\"><c r=\"B5\"><v>7.0</v></c><c r=\"C5\" t=\"str\"><f>A1</f><v>缓存</v></c>"
         "<c r=\"D5\"><f>A1</f></c></row>";
@@ -172,9 +174,11 @@ TEST_F(XlsxTest, BigSheetsAndLongCells) {
 }
 
 TEST_F(XlsxTest, BadWorkbooksAreRefusedWithAReason) {
-    const std::string notWorkbook = "这不是一个有效的Excel工作簿（.xlsx）：文件不是zip格式，或者已经损坏、不完整。";
+    const std::string notWorkbook =
+        "这不是一个有效的Excel工作簿（.xlsx）：文件不是zip格式，或者已经损坏、不完整。";
     const std::string dtd = "文件里含有DTD或实体声明，正常的Excel文件不会有这些内容，为安全起见拒绝读取。";
-    const std::filesystem::path good = MakeZip("good.xlsx", WorkbookParts("<row r=\"1\"><c r=\"A1\"><v>1</v></c></row>"));
+    const std::filesystem::path good =
+        MakeZip("good.xlsx", WorkbookParts("<row r=\"1\"><c r=\"A1\"><v>1</v></c></row>"));
     const std::string goodBytes = ReadWholeFile(good).value();
     const auto file = [this](const std::string& name, const std::string& bytes) {
         EXPECT_TRUE(WriteFileAtomic(m_dir / name, bytes));
@@ -182,7 +186,8 @@ TEST_F(XlsxTest, BadWorkbooksAreRefusedWithAReason) {
     };
     const std::string laughs =
         "<?xml version=\"1.0\"?><!DOCTYPE sst [<!ENTITY a \"aaaaaaaaaa\"><!ENTITY b \"&a;&a;&a;&a;&a;&a;\">]>"
-        "<sst " + kMain + "><si><t>&b;</t></si></sst>";
+        "<sst " +
+        kMain + "><si><t>&b;</t></si></sst>";
     const struct {
         const char* name;
         std::filesystem::path path;
@@ -195,11 +200,13 @@ TEST_F(XlsxTest, BadWorkbooksAreRefusedWithAReason) {
         {"entities in the shared strings",
          MakeZip("laughs.xlsx", WorkbookParts("<row><c t=\"s\"><v>0</v></c></row>", laughs)), dtd},
         {"a DTD in the sheet",
-         MakeZip("dtd.xlsx", {{"xl/workbook.xml", kWorkbook},
-                              {"xl/_rels/workbook.xml.rels", kRels},
-                              {"xl/worksheets/sheet1.xml",
-                               "<?xml version=\"1.0\"?><!DOCTYPE w [<!ENTITY x SYSTEM \"file:///etc/passwd\">]><worksheet " +
-                                   kMain + "><sheetData><row><c t=\"str\"><v>&x;</v></c></row></sheetData></worksheet>"}}),
+         MakeZip(
+             "dtd.xlsx",
+             {{"xl/workbook.xml", kWorkbook},
+              {"xl/_rels/workbook.xml.rels", kRels},
+              {"xl/worksheets/sheet1.xml",
+               "<?xml version=\"1.0\"?><!DOCTYPE w [<!ENTITY x SYSTEM \"file:///etc/passwd\">]><worksheet " +
+                   kMain + "><sheetData><row><c t=\"str\"><v>&x;</v></c></row></sheetData></worksheet>"}}),
          dtd},
         {"no shared strings for a shared-string cell",
          MakeZip("noshared.xlsx", WorkbookParts("<row r=\"1\"><c r=\"A1\" t=\"s\"><v>0</v></c></row>")),
@@ -210,8 +217,7 @@ TEST_F(XlsxTest, BadWorkbooksAreRefusedWithAReason) {
         {"a row past the last one",
          MakeZip("rows.xlsx", WorkbookParts("<row r=\"1048577\"><c><v>1</v></c></row>")),
          "工作表的行号1048577不正确（行号必须递增，且不超过1048576）。"},
-        {"rows going back",
-         MakeZip("back.xlsx", WorkbookParts("<row r=\"3\"></row><row r=\"2\"></row>")),
+        {"rows going back", MakeZip("back.xlsx", WorkbookParts("<row r=\"3\"></row><row r=\"2\"></row>")),
          "工作表的行号2不正确（行号必须递增，且不超过1048576）。"},
         {"a cell past the last column",
          MakeZip("cols.xlsx", WorkbookParts("<row r=\"1\"><c r=\"XFE1\"><v>1</v></c></row>")),
@@ -256,10 +262,18 @@ TEST_F(XlsxTest, ListFilesOfEveryKind) {
         std::string encoding;
         Rows rows;
     } cases[] = {
-        {"list.csv", "\xEF\xBB\xBF工号,姓名\r\n1001,\"张,三\"\r\n", "UTF-8（带BOM）", {{"工号", "姓名"}, {"1001", "张,三"}}},
+        {"list.csv",
+         "\xEF\xBB\xBF工号,姓名\r\n1001,\"张,三\"\r\n",
+         "UTF-8（带BOM）",
+         {{"工号", "姓名"}, {"1001", "张,三"}}},
         {"list.CSV", Gbk("1001,张三\r\n"), "GBK", {{"1001", "张三"}}},
         {"list.tsv", "1001\t张三\n", "UTF-8", {{"1001", "张三"}}},
-        {"list.txt", std::string("\xFF\xFE" "A\0,\0B\0\n\0", 10), "UTF-16 LE（带BOM）", {{"A,B"}}},
+        {"list.txt",
+         std::string("\xFF\xFE"
+                     "A\0,\0B\0\n\0",
+                     10),
+         "UTF-16 LE（带BOM）",
+         {{"A,B"}}},
     };
     for (const auto& c : cases) {
         ASSERT_TRUE(WriteFileAtomic(m_dir / c.name, c.bytes));
@@ -279,7 +293,8 @@ std::string ZipPart(const std::filesystem::path& file, const char* name) {
     if (zip_file_t* part = zip_fopen(archive, name, 0)) {
         char buffer[4096];
         zip_int64_t got;
-        while ((got = zip_fread(part, buffer, sizeof buffer)) > 0) bytes.append(buffer, static_cast<size_t>(got));
+        while ((got = zip_fread(part, buffer, sizeof buffer)) > 0)
+            bytes.append(buffer, static_cast<size_t>(got));
         zip_fclose(part);
     }
     zip_discard(archive);
@@ -287,8 +302,9 @@ std::string ZipPart(const std::filesystem::path& file, const char* name) {
 }
 
 TEST_F(XlsxTest, ExportedWinnersReadBackWithTimesAndForfeits) {
-    const std::string log = Gbk("1001 张三  ------  一等奖\r\n1002 李四  ------  一等奖\r\n"
-                                "（1001 张三---放弃领奖）\r\n1003 王五  ------  二等奖\r\n");
+    const std::string log =
+        Gbk("1001 张三  ------  一等奖\r\n1002 李四  ------  一等奖\r\n"
+            "（1001 张三---放弃领奖）\r\n1003 王五  ------  二等奖\r\n");
     const std::string audit =
         "{\"type\":\"session\",\"time\":\"2026-12-16T13:00:00.000+08:00\",\"prev\":\"0\"}\n"
         "{\"type\":\"draw\",\"time\":\"2026-12-16T14:03:05.123+08:00\",\"tier\":1,\"winners\":"
