@@ -54,15 +54,24 @@ ParsedText ParseDelimitedText(std::string_view text, char separator) {
                 }
             }
             // Unquoted text, or what follows a closing quote, up to the separator or line end.
-            while (pos < n && text[pos] != separator && text[pos] != '\n' && text[pos] != '\r') {
-                if (text[pos] == '\0') {
+            const size_t start = pos;
+            while (pos < n) {
+                const char c = text[pos];
+                if (c == separator || c == '\n' || c == '\r') break;
+                if (c == '\0') {
                     out.error = NulMessage(line);
                     return out;
                 }
-                field.push_back(text[pos]);
                 ++pos;
             }
-            if (column < kSheetColumnLimit) table.AddCell(column, field);
+            if (column < kSheetColumnLimit) {
+                if (field.empty()) {
+                    table.AddCell(column, text.substr(start, pos - start));
+                } else {
+                    field.append(text.substr(start, pos - start));
+                    table.AddCell(column, field);
+                }
+            }
             ++column;
             if (pos < n && text[pos] == separator) {
                 ++pos;

@@ -3,14 +3,47 @@
 #include <iconv.h>
 
 #include <algorithm>
-#include <cerrno>
+#include <array>
+#include <memory>
 
 namespace korvani {
 
 namespace {
 
-iconv_t Handle(void* cd) {
-    return static_cast<iconv_t>(cd);
+// The GBK code of every character of the Basic Multilingual Plane (GBK holds nothing beyond it):
+// 0 when there is none, a value below 0x100 for a single byte, the two bytes otherwise. Built once
+// from iconv, so a list of millions of names is converted by lookup instead of a call per name.
+using GbkTable = std::array<uint16_t, 0x10000>;
+
+std::unique_ptr<GbkTable> BuildTable() {
+    auto table = std::make_unique<GbkTable>();
+    table->fill(0);
+    iconv_t cd = ::iconv_open("GBK", "UTF-32LE");
+    if (cd == reinterpret_cast<iconv_t>(-1)) return table;
+    for (uint32_t cp = 1; cp < 0x10000; ++cp) {
+        if (cp >= 0xD800 && cp <= 0xDFFF) continue;
+        char in[4] = {static_cast<char>(cp & 0xFF), static_cast<char>((cp >> 8) & 0xFF), 0, 0};
+        char out[8];
+        char* src = in;
+        size_t srcLeft = sizeof in;
+        char* dst = out;
+        size_t dstLeft = sizeof out;
+        ::iconv(cd, nullptr, nullptr, nullptr, nullptr);
+        if (::iconv(cd, &src, &srcLeft, &dst, &dstLeft) == static_cast<size_t>(-1)) continue;
+        const size_t length = static_cast<size_t>(dst - out);
+        const auto byte = [&out](size_t i) {
+            return static_cast<uint16_t>(static_cast<unsigned char>(out[i]));
+        };
+        if (length == 1) (*table)[cp] = byte(0);
+        if (length == 2) (*table)[cp] = static_cast<uint16_t>((byte(0) << 8) | byte(1));
+    }
+    ::iconv_close(cd);
+    return table;
+}
+
+const GbkTable& Table() {
+    static const std::unique_ptr<GbkTable> table = BuildTable();
+    return *table;
 }
 
 // The code point starting at `pos` of UTF-8 text, and its length in bytes.
@@ -27,43 +60,36 @@ char32_t CodePointAt(std::string_view utf8, size_t pos, size_t* length) {
 
 }  // namespace
 
-GbkEncoder::GbkEncoder() : m_cd(::iconv_open("GBK", "UTF-8")) {}
+GbkEncoder::GbkEncoder() : m_table(&Table()) {}
 
-GbkEncoder::~GbkEncoder() {
-    if (Handle(m_cd) != reinterpret_cast<iconv_t>(-1)) ::iconv_close(Handle(m_cd));
-}
+GbkEncoder::~GbkEncoder() = default;
 
 bool GbkEncoder::Append(std::string_view utf8, std::string& out, std::vector<char32_t>& missing) {
-    const bool ascii = std::all_of(utf8.begin(), utf8.end(), [](char c) { return (c & 0x80) == 0; });
-    if (ascii) {
-        out.append(utf8);
-        return true;
-    }
+    const GbkTable& table = *static_cast<const GbkTable*>(m_table);
     const size_t kept = out.size();
-    bool whole = Handle(m_cd) != reinterpret_cast<iconv_t>(-1);
-    if (!whole) {
-        missing.push_back(0xFFFD);
-        return false;
-    }
-    ::iconv(Handle(m_cd), nullptr, nullptr, nullptr, nullptr);
-    char* src = const_cast<char*>(utf8.data());
-    size_t srcLeft = utf8.size();
-    char buffer[512];
-    while (srcLeft > 0) {
-        char* dst = buffer;
-        size_t dstLeft = sizeof buffer;
-        const size_t rc = ::iconv(Handle(m_cd), &src, &srcLeft, &dst, &dstLeft);
-        out.append(buffer, static_cast<size_t>(dst - buffer));
-        if (rc != static_cast<size_t>(-1) || errno == E2BIG) continue;
-        // A character without a GBK form (or a broken sequence): note it and go on, so that the
-        // operator sees every such character of the text at once.
-        whole = false;
+    bool whole = true;
+    size_t pos = 0;
+    while (pos < utf8.size()) {
+        const char c = utf8[pos];
+        if ((c & 0x80) == 0) {
+            out.push_back(c);
+            ++pos;
+            continue;
+        }
         size_t length = 1;
-        const size_t at = static_cast<size_t>(src - utf8.data());
-        const char32_t cp = CodePointAt(utf8, at, &length);
-        if (std::find(missing.begin(), missing.end(), cp) == missing.end()) missing.push_back(cp);
-        src += length;
-        srcLeft -= length;
+        const char32_t cp = CodePointAt(utf8, pos, &length);
+        pos += length;
+        const uint16_t code = cp < 0x10000 ? table[cp] : 0;
+        if (code == 0) {
+            // Noted, and the text goes on, so the operator sees every such character at once.
+            whole = false;
+            if (std::find(missing.begin(), missing.end(), cp) == missing.end()) missing.push_back(cp);
+        } else if (code < 0x100) {
+            out.push_back(static_cast<char>(code));
+        } else {
+            out.push_back(static_cast<char>(code >> 8));
+            out.push_back(static_cast<char>(code & 0xFF));
+        }
     }
     if (!whole) out.resize(kept);
     return whole;

@@ -7,7 +7,7 @@
 namespace korvani {
 
 // Converts UTF-8 text to GBK without changing it: a character that GBK cannot hold is reported,
-// never replaced. One converter serves many texts; it is not shared between threads.
+// never replaced.
 class GbkEncoder {
 public:
     GbkEncoder();
@@ -21,7 +21,7 @@ public:
     bool Append(std::string_view utf8, std::string& out, std::vector<char32_t>& missing);
 
 private:
-    void* m_cd;
+    const void* m_table;
 };
 
 }  // namespace korvani

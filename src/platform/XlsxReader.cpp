@@ -19,6 +19,7 @@ uint64_t UnzippedLimit() {
     return g_limitForTesting != 0 ? g_limitForTesting : XlsxReader::kUnzippedLimit;
 }
 
+const std::string kTooBig = "Excel文件解压后超过512MB，可能是恶意构造的压缩炸弹，拒绝读取。";
 const std::string kNotWorkbook =
     "这不是一个有效的Excel工作簿（.xlsx）：文件不是zip格式，或者已经损坏、不完整。";
 
@@ -90,9 +91,8 @@ XlsxReader::Entry XlsxReader::ReadEntry(const std::string& name, std::string& by
     zip_stat_t stat;
     zip_stat_init(&stat);
     if (zip_stat(m_zip, name.c_str(), 0, &stat) != 0) return Entry::Missing;
-    const std::string tooBig = "Excel文件解压后超过512MB，可能是恶意构造的压缩炸弹，拒绝读取。";
     if ((stat.valid & ZIP_STAT_SIZE) != 0 && stat.size > UnzippedLimit() - m_unzipped) {
-        Fail(tooBig);
+        Fail(kTooBig);
         return Entry::Failed;
     }
     zip_file_t* file = zip_fopen(m_zip, name.c_str(), 0);
@@ -113,7 +113,7 @@ XlsxReader::Entry XlsxReader::ReadEntry(const std::string& name, std::string& by
         // The sizes in the zip's directory may lie: count what really comes out.
         m_unzipped += static_cast<uint64_t>(got);
         if (m_unzipped > UnzippedLimit()) {
-            ok = Fail(tooBig);
+            ok = Fail(kTooBig);
             break;
         }
         bytes.append(buffer, static_cast<size_t>(got));
@@ -230,33 +230,65 @@ bool XlsxReader::ReadSheet(size_t index, ListTable& table) {
         return Fail("没有第" + std::to_string(index + 1) + "个工作表（共" +
                     std::to_string(m_sheetPaths.size()) + "个）。");
     if (!m_sharedRead && !ReadSharedStrings()) return false;
-    std::string xml;
-    const Entry read = ReadEntry(m_sheetPaths[index], xml);
-    if (read == Entry::Failed) return false;
-    if (read == Entry::Missing)
+    zip_stat_t stat;
+    zip_stat_init(&stat);
+    if (zip_stat(m_zip, m_sheetPaths[index].c_str(), 0, &stat) != 0)
         return Fail("Excel文件里缺少工作表" + m_sheetPaths[index] + "，文件不完整或已经损坏。");
-    const bool ok = ParseSheet(xml, table);
+    zip_file_t* sheet = zip_fopen(m_zip, m_sheetPaths[index].c_str(), 0);
+    if (sheet == nullptr) return Fail(kNotWorkbook);
+    const bool ok = ParseSheet(sheet, table);
+    zip_fclose(sheet);
     if (!ok) table = ListTable();
     return ok;
 }
 
-bool XlsxReader::ParseSheet(const std::string& bytes, ListTable& table) {
-    QXmlStreamReader xml(View(bytes));
+bool XlsxReader::ParseSheet(zip_file_t* sheet, ListTable& table) {
+    // The sheet is unzipped and parsed a slice at a time, so its XML is never held whole.
+    QXmlStreamReader xml;
+    std::string failure;
+    bool ended = false;
+    std::vector<char> buffer(1 << 18);
+    const auto feed = [&]() {
+        const zip_int64_t got = zip_fread(sheet, buffer.data(), buffer.size());
+        if (got < 0) {
+            failure = kNotWorkbook;
+            return false;
+        }
+        if (got == 0) {
+            ended = true;
+            return true;
+        }
+        m_unzipped += static_cast<uint64_t>(got);
+        if (m_unzipped > UnzippedLimit()) {
+            failure = kTooBig;
+            return false;
+        }
+        xml.addData(QByteArray(buffer.data(), static_cast<qsizetype>(got)));
+        return true;
+    };
     enum class Inside { None, Value, InlineText };
     Inside inside = Inside::None;
     int phonetic = 0;
     int64_t lastRow = 0;     // 1-based number of the last row begun
     int64_t nextColumn = 0;  // 0-based column a cell without a reference takes
     int64_t column = 0;
-    QString type;
+    enum class CellType { Number, Shared, Inline, Boolean, Text };
+    CellType type = CellType::Number;
     std::string value;
     std::string inlineText;
     bool inRow = false;
     const auto rowError = [&](const std::string& what) {
         return Fail("工作表第" + std::to_string(lastRow) + "行：" + what);
     };
-    while (!xml.atEnd()) {
-        switch (xml.readNext()) {
+    while (true) {
+        const QXmlStreamReader::TokenType token = xml.readNext();
+        if (token == QXmlStreamReader::Invalid) {
+            if (xml.error() != QXmlStreamReader::PrematureEndOfDocumentError || ended) break;
+            if (!feed()) return Fail(failure);
+            continue;
+        }
+        if (token == QXmlStreamReader::EndDocument) break;
+        switch (token) {
             case QXmlStreamReader::StartElement: {
                 const QStringView name = xml.name();
                 if (name == u"row") {
@@ -291,7 +323,12 @@ bool XlsxReader::ParseSheet(const std::string& bytes, ListTable& table) {
                     }
                     if (column < 0 || column < nextColumn)
                         return rowError("单元格位置" + Utf8(reference) + "不正确。");
-                    type = attributes.value(QLatin1String("t")).toString();
+                    const QStringView t = attributes.value(QLatin1String("t"));
+                    type = t == u"s"                                 ? CellType::Shared
+                           : t == u"inlineStr"                       ? CellType::Inline
+                           : t == u"b"                               ? CellType::Boolean
+                           : (t == u"str" || t == u"e" || t == u"d") ? CellType::Text
+                                                                     : CellType::Number;
                     value.clear();
                     inlineText.clear();
                 } else if (name == u"v") {
@@ -313,7 +350,7 @@ bool XlsxReader::ParseSheet(const std::string& bytes, ListTable& table) {
                     inRow = false;
                 } else if (name == u"c") {
                     std::string text;
-                    if (type == u"s") {
+                    if (type == CellType::Shared) {
                         if (!m_hasShared)
                             return Fail("Excel文件缺少共享字符串表（sharedStrings.xml），无法读出文字。");
                         size_t at = 0;
@@ -322,11 +359,11 @@ bool XlsxReader::ParseSheet(const std::string& bytes, ListTable& table) {
                             return rowError("共享字符串编号" + value + "不存在。");
                         const size_t start = at == 0 ? 0 : m_sharedEnds[at - 1];
                         text = m_shared.substr(start, m_sharedEnds[at] - start);
-                    } else if (type == u"inlineStr") {
+                    } else if (type == CellType::Inline) {
                         text = inlineText;
-                    } else if (type == u"b") {
+                    } else if (type == CellType::Boolean) {
                         text = value == "1" ? "TRUE" : value == "0" ? "FALSE" : value;
-                    } else if (type == u"str" || type == u"e" || type == u"d") {
+                    } else if (type == CellType::Text) {
                         text = value;
                     } else {
                         text = NumberText(value);

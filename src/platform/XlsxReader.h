@@ -8,6 +8,7 @@
 #include "draw/ListTable.h"
 
 struct zip;
+struct zip_file;
 
 namespace korvani {
 
@@ -42,7 +43,7 @@ private:
     enum class Entry { Read, Missing, Failed };
     Entry ReadEntry(const std::string& name, std::string& bytes);
     bool ReadSharedStrings();
-    bool ParseSheet(const std::string& xml, ListTable& table);
+    bool ParseSheet(zip_file* sheet, ListTable& table);
     bool Fail(std::string message);
 
     zip* m_zip = nullptr;
