@@ -321,7 +321,7 @@ bool XlsxReader::ParseSheet(zip_file_t* sheet, ListTable& table) {
                         while (letters < reference.size() && reference[letters].isLetter()) ++letters;
                         column = ColumnFromLetters(Utf8(reference.left(letters)));
                     }
-                    if (column < 0 || column < nextColumn)
+                    if (column < 0 || column < nextColumn || column >= kSheetColumnLimit)
                         return rowError("单元格位置" + Utf8(reference) + "不正确。");
                     const QStringView t = attributes.value(QLatin1String("t"));
                     type = t == u"s"                                 ? CellType::Shared

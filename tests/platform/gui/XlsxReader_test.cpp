@@ -222,6 +222,9 @@ TEST_F(XlsxTest, BadWorkbooksAreRefusedWithAReason) {
         {"a cell past the last column",
          MakeZip("cols.xlsx", WorkbookParts("<row r=\"1\"><c r=\"XFE1\"><v>1</v></c></row>")),
          "工作表第1行：单元格位置XFE1不正确。"},
+        {"a cell past the last column without a reference",
+         MakeZip("many.xlsx", WorkbookParts("<row r=\"1\"><c r=\"XFD1\"><v>1</v></c><c><v>2</v></c></row>")),
+         "工作表第1行：单元格位置不正确。"},
         {"broken XML", MakeZip("xml.xlsx", WorkbookParts("<row><c><v>1</c></row>")), ""},
     };
     for (const auto& c : cases) {
