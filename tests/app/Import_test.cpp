@@ -140,6 +140,18 @@ TEST_F(ImportTest, AWorkbookThroughTheMenuBecomesTheListAndThePoolAtOnce) {
     EXPECT_EQ(joined, 2u) << GbkToUtf8(results);
 }
 
+TEST_F(ImportTest, TheNewPoolAdmitsEntriesAsStartUpDoes) {
+    MainWindow& window = StartEvent();
+    // A designated winner never stands in the pool while repeats are off.
+    window.Settings().tiers[0].designated[0] = GbkBytes("1002 李四");
+    ChooseFile(TextFile("名单.txt", "1001 张三\n1002 李四\n1003 王五\n"));
+    AnswerImport(nullptr, true);
+    window.RunMenuCommand(QStringLiteral("导入名单…"));
+    EXPECT_EQ(File("抽奖号码库.txt"), GbkBytes("1001 张三\r\n1002 李四\r\n1003 王五\r\n"));
+    ASSERT_EQ(window.Pool().Count(), 2u);
+    EXPECT_EQ(window.Pool().EntryAt(1), GbkBytes("1003 王五"));
+}
+
 TEST_F(ImportTest, RefusedOnceTheEventHasBegun) {
     MainWindow& window = StartEvent();
     DrawOnce();

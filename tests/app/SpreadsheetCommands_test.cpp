@@ -105,6 +105,13 @@ TEST_F(SpreadsheetCommandsTest, ImportRefusesWhatWouldLoseOrBreakTheList) {
         EXPECT_EQ(File("抽奖号码库.txt"), "OLD\r\n") << c.name;
         EXPECT_FALSE(PathExists(m_dir / "抽奖号码库_bak.txt")) << c.name;
     }
+    // A folder nothing can be written into.
+    std::filesystem::remove(m_dir / "进度.a");
+    EXPECT_EQ(Run({QStringLiteral("--import"), Path("emoji.csv"), QStringLiteral("/proc"),
+                   QStringLiteral("--skip-unencodable")}),
+              1);
+    EXPECT_TRUE(m_err.contains(QStringLiteral("无法写入抽奖号码库.txt，原名单没有改变。")))
+        << m_err.toStdString();
     std::filesystem::remove(m_dir / "进度.a");
     EXPECT_EQ(Run({QStringLiteral("--import"), Path("emoji.csv"), QString::fromStdString(m_dir.string()),
                    QStringLiteral("--skip-unencodable")}),
