@@ -3,8 +3,10 @@
 #include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
+#include <memory>
 
 #include "app/ImportDialog.h"
+#include "app/LoadingSplash.h"
 #include "app/MainWindow.h"
 #include "app/SpreadsheetCommands.h"
 #include "draw/ListImport.h"
@@ -51,12 +53,19 @@ void MainWindow::ImportParticipantList() {
         QStringLiteral("名单文件 (*.xlsx *.csv *.tsv *.txt);;所有文件 (*)"));
     if (!chosen || chosen->isEmpty()) return;
 
+    // A list of millions of rows takes a moment to read; the splash says so meanwhile.
+    auto splash = std::make_unique<LoadingSplash>();
+    splash->SetStatus(QStringLiteral("正在读取名单，请稍后..."));
+    splash->show();
+    QCoreApplication::processEvents();
     ListFile file;
     if (!file.Open(std::filesystem::path(QFile::encodeName(*chosen).toStdString()))) {
+        splash.reset();
         tell(U(file.Error()));
         return;
     }
     ImportDialog dialog(file, QFileInfo(*chosen).fileName(), this);
+    splash.reset();
     if (m_context.runDialog) {
         m_context.runDialog(dialog);
     } else {

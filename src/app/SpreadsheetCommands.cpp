@@ -178,6 +178,7 @@ std::optional<size_t> ExportResultsWorkbook(const std::filesystem::path& appDir,
     SheetContent sheet;
     sheet.name = "中奖结果";
     sheet.header = {"序号", "奖项", "中奖人", "时间", "备注"};
+    sheet.numberColumns = {0};
     size_t winners = 0;
     GbkDecoder decoder;
     const auto utf8 = [&decoder](std::string_view gbk) { return decoder.ToUtf8(gbk); };

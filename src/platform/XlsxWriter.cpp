@@ -4,6 +4,7 @@
 #include <xlsxwriter.h>
 
 #include <algorithm>
+#include <charconv>
 #include <system_error>
 
 namespace korvani {
@@ -70,7 +71,17 @@ bool WriteXlsx(const std::filesystem::path& file, const SheetContent& sheet, std
     for (const auto& row : sheet.rows) {
         for (size_t c = 0; c < row.size(); ++c) {
             if (row[c].empty()) continue;
-            worksheet_write_string(worksheet, r, static_cast<lxw_col_t>(c), row[c].c_str(), nullptr);
+            const auto column = static_cast<lxw_col_t>(c);
+            long long number = 0;
+            const char* end = row[c].data() + row[c].size();
+            const bool numeric = std::find(sheet.numberColumns.begin(), sheet.numberColumns.end(), c) !=
+                                     sheet.numberColumns.end() &&
+                                 std::from_chars(row[c].data(), end, number).ptr == end;
+            if (numeric) {
+                worksheet_write_number(worksheet, r, column, static_cast<double>(number), nullptr);
+            } else {
+                worksheet_write_string(worksheet, r, column, row[c].c_str(), nullptr);
+            }
         }
         ++r;
     }

@@ -12,6 +12,8 @@ struct SheetContent {
     std::string name;
     std::vector<std::string> header;
     std::vector<std::vector<std::string>> rows;
+    // Columns whose cells are whole numbers, written as numbers so that they sort as numbers.
+    std::vector<size_t> numberColumns;
 };
 
 // Writes an .xlsx workbook with libxlsxwriter. The workbook is written beside `file` under a

@@ -330,6 +330,8 @@ TEST_F(XlsxTest, ExportedWinnersReadBackWithTimesAndForfeits) {
     // The header is bold and stays in view.
     EXPECT_NE(ZipPart(out, "xl/worksheets/sheet1.xml").find("ySplit=\"1\""), std::string::npos);
     EXPECT_NE(ZipPart(out, "xl/styles.xml").find("<b/>"), std::string::npos);
+    // 序号 is a number, so the column sorts as one; the names stay text.
+    EXPECT_NE(ZipPart(out, "xl/worksheets/sheet1.xml").find("<c r=\"A2\"><v>1</v></c>"), std::string::npos);
 
     // Without an audit record the times are empty; a folder that cannot be written is reported.
     std::filesystem::remove(m_dir / "抽奖审计记录.jsonl");
