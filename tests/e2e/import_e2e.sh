@@ -90,5 +90,8 @@ e2e_wait_grep '10' "$E2E_APP/进度.a"
 iconv -f GBK -t UTF-8 "$E2E_APP/抽奖结果.txt" >"$E2E_DIR/results.txt"
 [ "$(grep -c '^100[1-6] [张李王赵钱孙][三四五六七八] [销研][售发]部  ------  特等奖'$'\r''$' "$E2E_DIR/results.txt")" -eq 2 ] || {
   echo "the results log does not hold two joined entries"; cat -A "$E2E_DIR/results.txt"; exit 1; }
+# The counts are the draw's last write, 计数8 the last of them.
+wait_config '计数1=2'
+wait_config '计数8=0'
 kill -0 "$E2E_APP_PID"
 echo "import end-to-end: ok"
