@@ -77,8 +77,10 @@ bool GuessHeaderRow(const ListTable& table) {
 }
 
 std::vector<uint32_t> AllColumns(const ListTable& table) {
-    std::vector<uint32_t> columns(table.ColumnCount());
-    for (uint32_t i = 0; i < columns.size(); ++i) columns[i] = i;
+    std::vector<uint32_t> columns;
+    for (uint32_t i = 0; i < table.ColumnCount(); ++i) {
+        if (table.ColumnUsed(i)) columns.push_back(i);
+    }
     return columns;
 }
 

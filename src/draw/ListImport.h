@@ -49,7 +49,7 @@ ImportedList BuildImportedList(const ListTable& table, const ImportChoice& choic
 // not a number holds only numbers in the next rows.
 bool GuessHeaderRow(const ListTable& table);
 
-// Every column of the table, left to right: the choice when none is given.
+// Every column of the table that holds a cell, left to right: the choice when none is given.
 std::vector<uint32_t> AllColumns(const ListTable& table);
 // "A,C,B" as 0-based columns; nothing when a name is not a column.
 std::optional<std::vector<uint32_t>> ParseColumnList(std::string_view text);

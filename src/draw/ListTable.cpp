@@ -15,6 +15,8 @@ void ListTable::AddCell(uint32_t column, std::string_view utf8) {
     m_cellEnd.push_back(m_text.size());
     m_cellColumn.push_back(column);
     m_columnCount = std::max(m_columnCount, column + 1);
+    if (m_used.size() <= column) m_used.resize(column + 1);
+    m_used[column] = true;
 }
 
 std::string_view ListTable::Cell(size_t row, uint32_t column) const {
@@ -32,7 +34,8 @@ std::string_view ListTable::Cell(size_t row, uint32_t column) const {
 
 size_t ListTable::MemoryBytes() const {
     return m_text.capacity() + m_cellEnd.capacity() * sizeof(uint64_t) +
-           m_cellColumn.capacity() * sizeof(uint32_t) + m_rowFirstCell.capacity() * sizeof(uint64_t);
+           m_cellColumn.capacity() * sizeof(uint32_t) + m_rowFirstCell.capacity() * sizeof(uint64_t) +
+           m_used.capacity() / 8;
 }
 
 std::string ColumnLetters(uint32_t column) {

@@ -23,6 +23,8 @@ public:
     size_t RowCount() const { return m_rowFirstCell.size(); }
     // One more than the highest column holding a cell; 0 for a table without cells.
     uint32_t ColumnCount() const { return m_columnCount; }
+    // Whether any row holds a cell in this column.
+    bool ColumnUsed(uint32_t column) const { return column < m_used.size() && m_used[column]; }
     // The cell's text; empty when the row or the cell does not exist.
     std::string_view Cell(size_t row, uint32_t column) const;
     size_t MemoryBytes() const;
@@ -33,6 +35,7 @@ private:
     std::vector<uint32_t> m_cellColumn;
     std::vector<uint64_t> m_rowFirstCell;
     uint32_t m_columnCount = 0;
+    std::vector<bool> m_used;
 };
 
 // "A", "B", ..., "Z", "AA", ... for a 0-based column.

@@ -152,6 +152,8 @@ TEST(ListTableTest, CellsAreFoundByColumnAcrossGaps) {
     EXPECT_EQ(table.Cell(1, 0), "");
     EXPECT_EQ(table.Cell(2, 2), "c");
     EXPECT_EQ(table.Cell(3, 0), "");
+    // Only the columns that hold cells are offered, however far apart they stand.
+    EXPECT_EQ(AllColumns(table), (std::vector<uint32_t>{0, 2, 16383}));
 }
 
 TEST(ListTableTest, ColumnLettersBothWays) {
