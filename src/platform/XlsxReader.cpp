@@ -21,7 +21,8 @@ uint64_t UnzippedLimit() {
 
 const std::string kTooBig = "Excel文件解压后超过512MB，可能是恶意构造的压缩炸弹，拒绝读取。";
 const std::string kNotWorkbook =
-    "这不是一个有效的Excel工作簿（.xlsx）：文件不是zip格式，或者已经损坏、不完整。";
+    "这不是一个有效的Excel工作簿（."
+    "xlsx）：文件不是zip格式，或者已经损坏、不完整。设置了打开密码的文件请先在Excel里取消密码。";
 
 std::string Utf8(QStringView text) {
     return text.toUtf8().toStdString();

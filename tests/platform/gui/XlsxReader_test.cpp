@@ -175,7 +175,8 @@ TEST_F(XlsxTest, BigSheetsAndLongCells) {
 
 TEST_F(XlsxTest, BadWorkbooksAreRefusedWithAReason) {
     const std::string notWorkbook =
-        "这不是一个有效的Excel工作簿（.xlsx）：文件不是zip格式，或者已经损坏、不完整。";
+        "这不是一个有效的Excel工作簿（."
+        "xlsx）：文件不是zip格式，或者已经损坏、不完整。设置了打开密码的文件请先在Excel里取消密码。";
     const std::string dtd = "文件里含有DTD或实体声明，正常的Excel文件不会有这些内容，为安全起见拒绝读取。";
     const std::filesystem::path good =
         MakeZip("good.xlsx", WorkbookParts("<row r=\"1\"><c r=\"A1\"><v>1</v></c></row>"));
