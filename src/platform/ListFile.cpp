@@ -67,7 +67,12 @@ bool ListFile::Open(const std::filesystem::path& file) {
     }
     const TextEncoding encoding = DetectEncoding(*bytes);
     m_encodingName = std::string(korvani::EncodingName(encoding));
-    m_text = DecodeToUtf8(*bytes, encoding);
+    if (encoding == TextEncoding::Utf8) {
+        // Already checked to be valid UTF-8 while the encoding was found: taken as it is.
+        m_text = std::move(*bytes);
+    } else {
+        m_text = DecodeToUtf8(*bytes, encoding);
+    }
     return true;
 }
 
