@@ -8,8 +8,9 @@ packages=(
   qt6-base-dev qt6-multimedia-dev gstreamer1.0-plugins-good
   libjpeg62-turbo-dev libx11-dev libxcb1-dev libxcb-keysyms1-dev
   libgtest-dev libgmock-dev libbenchmark-dev libsodium-dev
+  libzip-dev libxlsxwriter-dev
   fonts-wqy-microhei
-  xvfb xauth xdotool x11-utils poppler-utils imagemagick
+  xvfb xauth xdotool x11-utils poppler-utils imagemagick zip
   qt6-translations-l10n librsvg2-bin
 )
 

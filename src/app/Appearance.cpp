@@ -76,6 +76,8 @@ void MainWindow::RunMenuCommand(const QString& item) {
         {QStringLiteral("更换主标题"), [](MainWindow& w) { w.ChangeMainTitle(); }},
         {QStringLiteral("更换副标题"), [](MainWindow& w) { w.ChangeSubtitle(); }},
         {QStringLiteral("奖项设置"), [](MainWindow& w) { w.OpenSettings(); }},
+        {QStringLiteral("导入名单…"), [](MainWindow& w) { w.ImportParticipantList(); }},
+        {QStringLiteral("导出为Excel…"), [](MainWindow& w) { w.ExportWinnersToExcel(); }},
         {QStringLiteral("更换背景图"), [](MainWindow& w) { w.ChangeBackgroundPicture(); }},
         {QStringLiteral("取消背景图"), [](MainWindow& w) { w.RemoveBackgroundPicture(); }},
         {QStringLiteral("选择纯色背景"), [](MainWindow& w) { w.ChooseBackgroundColour(); }},

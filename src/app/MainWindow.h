@@ -89,6 +89,10 @@ public:
     // Lets go of F1, so that a new copy of the program can take it.
     void ReleaseHotKey();
 
+    // Puts a freshly imported participant list (GBK, one entry per line) into the pool, admitting
+    // entries as start-up does.
+    void ReplacePool(std::string fileBytes);
+
 Q_SIGNALS:
     // Emitted at the end of every F1 handling with the viewer's new state.
     void HotKeyHandled(bool viewerOpen);
@@ -145,6 +149,9 @@ private:
     void FillTierChooser();
     SettingsPanelHooks PanelHooks();
     void OpenSettings();
+    // "导入名单…" and "导出为Excel…" (ImportFlow.cpp).
+    void ImportParticipantList();
+    void ExportWinnersToExcel();
     void RestoreLayout();
     void SetBackgroundPicture(const QImage& image);
     QSize OuterSize() const;

@@ -8,6 +8,7 @@
 #include "app/OutcomeCommands.h"
 #include "app/Reset.h"
 #include "app/ProgramResources.h"
+#include "app/SpreadsheetCommands.h"
 #include "platform/Clock.h"
 #include "platform/ColourPicker.h"
 #include "platform/DesktopOpener.h"
@@ -19,6 +20,8 @@
 #include "platform/FileChooser.h"
 
 int main(int argc, char** argv) {
+    if (const std::optional<int> code = korvani::RunSpreadsheetCommand(korvani::ArgumentList(argc, argv)))
+        return *code;
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Korvani"));
     QApplication::setWindowIcon(korvani::ProgramIcon());

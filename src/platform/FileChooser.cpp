@@ -10,6 +10,16 @@ std::optional<QString> QtFileChooser::ChooseFileToOpen(const QString& filter) {
     return name;
 }
 
+std::optional<QString> QtFileChooser::ChooseFileToSave(const QString& filter, const QString& suggested) {
+    const QString name = QFileDialog::getSaveFileName(m_parent, QString(), suggested, filter);
+    if (name.isEmpty()) return std::nullopt;
+    return name;
+}
+
+std::optional<QString> ScriptedFileChooser::ChooseFileToSave(const QString& filter, const QString&) {
+    return ChooseFileToOpen(filter);
+}
+
 std::optional<QString> ScriptedFileChooser::ChooseFileToOpen(const QString& filter) {
     filters.push_back(filter);
     if (m_answers.empty()) return std::nullopt;

@@ -18,6 +18,8 @@ public:
     // The full name of the chosen file, or nothing when the operator cancels. `filter` is a Qt
     // name filter such as "图形文件(*.jpg)".
     virtual std::optional<QString> ChooseFileToOpen(const QString& filter) = 0;
+    // The full name to save under, starting at `suggested`, or nothing when the operator cancels.
+    virtual std::optional<QString> ChooseFileToSave(const QString& filter, const QString& suggested) = 0;
 };
 
 // The real dialog, modal over `parent` (or over no window).
@@ -25,6 +27,7 @@ class QtFileChooser final : public FileChooser {
 public:
     explicit QtFileChooser(QWidget* parent = nullptr) : m_parent(parent) {}
     std::optional<QString> ChooseFileToOpen(const QString& filter) override;
+    std::optional<QString> ChooseFileToSave(const QString& filter, const QString& suggested) override;
 
 private:
     QWidget* m_parent;
@@ -35,6 +38,8 @@ class ScriptedFileChooser final : public FileChooser {
 public:
     void PushAnswer(std::optional<QString> answer) { m_answers.push_back(std::move(answer)); }
     std::optional<QString> ChooseFileToOpen(const QString& filter) override;
+    // Saving answers from the same queue.
+    std::optional<QString> ChooseFileToSave(const QString& filter, const QString& suggested) override;
 
     std::vector<QString> filters;
 

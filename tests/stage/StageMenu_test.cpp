@@ -15,8 +15,9 @@ TEST(StageMenuTest, TheTreeHasEveryItemAtItsLevelInItsOrder) {
     StageMenu menu(&owner);
     const QStringList expected = {QStringLiteral("0:更换"),         QStringLiteral("1:更换主标题"),
                                   QStringLiteral("1:更换副标题"),   QStringLiteral("1:奖项设置"),
-                                  QStringLiteral("1:抽奖结果"),     QStringLiteral("2:查看中奖结果"),
-                                  QStringLiteral("2:导出中奖结果"), QStringLiteral("2:查看未中奖名单"),
+                                  QStringLiteral("1:导入名单…"),    QStringLiteral("1:抽奖结果"),
+                                  QStringLiteral("2:查看中奖结果"), QStringLiteral("2:导出中奖结果"),
+                                  QStringLiteral("2:导出为Excel…"), QStringLiteral("2:查看未中奖名单"),
                                   QStringLiteral("1:背景图控制"),   QStringLiteral("2:更换背景图"),
                                   QStringLiteral("2:取消背景图"),   QStringLiteral("2:选择纯色背景"),
                                   QStringLiteral("1:背景音乐控制"), QStringLiteral("2:更换背景音乐"),

@@ -1,0 +1,104 @@
+// The participant list import and the spreadsheet export of the stage's menu.
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QFileInfo>
+#include <memory>
+
+#include "app/ImportDialog.h"
+#include "app/LoadingSplash.h"
+#include "app/MainWindow.h"
+#include "app/SpreadsheetCommands.h"
+#include "draw/DrawCycle.h"
+#include "draw/ListImport.h"
+#include "platform/Dialogs.h"
+#include "platform/FileChooser.h"
+#include "platform/ListFile.h"
+
+namespace korvani {
+
+namespace {
+
+QString U(std::string_view utf8) {
+    return QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size()));
+}
+
+}  // namespace
+
+void MainWindow::ReplacePool(std::string fileBytes) {
+    std::vector<std::string> excluded;
+    if (!m_settings.allowRepeat) {
+        for (const TierFields& tier : m_settings.tiers) {
+            for (const std::string& name : tier.designated) excluded.push_back(name);
+        }
+    }
+    LoadPoolFromBytes(m_pool, std::move(fileBytes), std::move(excluded));
+}
+
+void MainWindow::ImportParticipantList() {
+    const QString caption = U(kImportCaption);
+    const auto tell = [this, &caption](const QString& text) {
+        m_context.messageBox->Show(text, caption, MessageBox::Buttons::Ok, MessageBox::Icon::Information,
+                                   MessageBox::Answer::Ok);
+    };
+    if (m_drawState.rolling || m_cycle->Phase() != DrawPhase::Idle) {
+        tell(QStringLiteral("正在抽奖，请等这一轮抽奖结束后再导入名单。"));
+        return;
+    }
+    const bool winnersInMemory = !m_records.NewWinners().empty() || !m_records.ResumedProgress().empty();
+    if (EventHasBegun(m_context.appDir, winnersInMemory)) {
+        tell(U(kImportRefusedAfterDraw));
+        return;
+    }
+    const std::optional<QString> chosen = m_context.fileChooser->ChooseFileToOpen(
+        QStringLiteral("名单文件 (*.xlsx *.csv *.tsv *.txt);;所有文件 (*)"));
+    if (!chosen || chosen->isEmpty()) return;
+
+    // A list of millions of rows takes a moment to read; the splash says so meanwhile.
+    auto splash = std::make_unique<LoadingSplash>();
+    splash->SetStatus(QStringLiteral("正在读取名单，请稍后..."));
+    splash->show();
+    QCoreApplication::processEvents();
+    ListFile file;
+    if (!file.Open(std::filesystem::path(QFile::encodeName(*chosen).toStdString()))) {
+        splash.reset();
+        tell(U(file.Error()));
+        return;
+    }
+    ImportDialog dialog(file, QFileInfo(*chosen).fileName(), this);
+    splash.reset();
+    if (m_context.runDialog) {
+        m_context.runDialog(dialog);
+    } else {
+        dialog.setWindowModality(Qt::ApplicationModal);
+        dialog.exec();
+    }
+    if (dialog.result() != QDialog::Accepted) return;
+
+    const ListWriteOutcome outcome = WriteImportedList(m_context.appDir, dialog.Result());
+    if (!outcome.written) {
+        tell(U(outcome.message));
+        return;
+    }
+    ReplacePool(dialog.Result().fileBytes);
+    tell(U(outcome.message) +
+         QStringLiteral("新名单已经载入，可以开始抽奖。原名单保存为抽奖号码库_bak.txt。"));
+}
+
+void MainWindow::ExportWinnersToExcel() {
+    const QString suggested = QString::fromStdString((m_context.appDir / "中奖结果.xlsx").string());
+    std::optional<QString> chosen =
+        m_context.fileChooser->ChooseFileToSave(QStringLiteral("Excel 工作簿 (*.xlsx)"), suggested);
+    if (!chosen || chosen->isEmpty()) return;
+    if (!chosen->endsWith(QStringLiteral(".xlsx"), Qt::CaseInsensitive)) *chosen += QStringLiteral(".xlsx");
+    std::string error;
+    const std::optional<size_t> winners =
+        ExportResultsWorkbook(m_context.appDir, m_records.ResultsText(),
+                              std::filesystem::path(QFile::encodeName(*chosen).toStdString()), &error);
+    const QString text =
+        winners ? QStringLiteral("已导出%1名中奖人到\n%2").arg(*winners).arg(*chosen) : U(error);
+    m_context.messageBox->Show(text, QStringLiteral("导出为Excel"), MessageBox::Buttons::Ok,
+                               MessageBox::Icon::Information, MessageBox::Answer::Ok);
+}
+
+}  // namespace korvani

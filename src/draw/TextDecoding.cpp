@@ -1,0 +1,169 @@
+#include "draw/TextDecoding.h"
+
+#include "platform/GbkLiteral.h"
+
+namespace korvani {
+
+namespace {
+
+constexpr std::string_view kUtf8Bom = "\xEF\xBB\xBF";
+constexpr char32_t kReplacement = 0xFFFD;
+
+unsigned char Byte(std::string_view text, size_t i) {
+    return static_cast<unsigned char>(text[i]);
+}
+
+bool IsContinuation(unsigned char c) {
+    return (c & 0xC0) == 0x80;
+}
+
+std::string DecodeUtf16(std::string_view bytes, bool littleEndian) {
+    std::string out;
+    out.reserve(bytes.size() * 3 / 2);
+    const size_t units = bytes.size() / 2;
+    const auto unitAt = [&](size_t i) -> char32_t {
+        const unsigned char a = Byte(bytes, 2 * i);
+        const unsigned char b = Byte(bytes, 2 * i + 1);
+        return littleEndian ? static_cast<char32_t>(a | (b << 8)) : static_cast<char32_t>((a << 8) | b);
+    };
+    for (size_t i = 0; i < units; ++i) {
+        const char32_t unit = unitAt(i);
+        if (unit >= 0xD800 && unit <= 0xDBFF && i + 1 < units) {
+            const char32_t low = unitAt(i + 1);
+            if (low >= 0xDC00 && low <= 0xDFFF) {
+                AppendUtf8(out, 0x10000 + ((unit - 0xD800) << 10) + (low - 0xDC00));
+                ++i;
+                continue;
+            }
+        }
+        AppendUtf8(out, (unit >= 0xD800 && unit <= 0xDFFF) ? kReplacement : unit);
+    }
+    if (bytes.size() % 2 != 0) AppendUtf8(out, kReplacement);
+    return out;
+}
+
+// Valid UTF-8 passes as it is; every byte that does not start a valid sequence becomes U+FFFD.
+std::string RepairUtf8(std::string_view bytes) {
+    if (IsValidUtf8(bytes)) return std::string(bytes);
+    std::string out;
+    out.reserve(bytes.size());
+    size_t i = 0;
+    while (i < bytes.size()) {
+        size_t length = 1;
+        const std::string_view rest = bytes.substr(i, 4);
+        const unsigned char lead = Byte(bytes, i);
+        if (lead >= 0xC2 && lead <= 0xF4) length = lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : 2;
+        if (lead < 0x80 || (length > 1 && rest.size() >= length && IsValidUtf8(rest.substr(0, length)))) {
+            out.append(rest.substr(0, length));
+        } else {
+            length = 1;
+            AppendUtf8(out, kReplacement);
+        }
+        i += length;
+    }
+    return out;
+}
+
+}  // namespace
+
+bool IsValidUtf8(std::string_view bytes) {
+    size_t i = 0;
+    const size_t n = bytes.size();
+    while (i < n) {
+        const unsigned char c = Byte(bytes, i);
+        if (c < 0x80) {
+            ++i;
+            continue;
+        }
+        size_t length = 0;
+        char32_t min = 0;
+        char32_t cp = 0;
+        if (c >= 0xC2 && c <= 0xDF) {
+            length = 2, min = 0x80, cp = c & 0x1F;
+        } else if (c >= 0xE0 && c <= 0xEF) {
+            length = 3, min = 0x800, cp = c & 0x0F;
+        } else if (c >= 0xF0 && c <= 0xF4) {
+            length = 4, min = 0x10000, cp = c & 0x07;
+        } else {
+            return false;
+        }
+        if (i + length > n) return false;
+        for (size_t k = 1; k < length; ++k) {
+            const unsigned char t = Byte(bytes, i + k);
+            if (!IsContinuation(t)) return false;
+            cp = (cp << 6) | (t & 0x3F);
+        }
+        if (cp < min || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return false;
+        i += length;
+    }
+    return true;
+}
+
+TextEncoding DetectEncoding(std::string_view bytes) {
+    if (bytes.starts_with(kUtf8Bom)) return TextEncoding::Utf8Bom;
+    if (bytes.starts_with("\xFF\xFE")) return TextEncoding::Utf16Le;
+    if (bytes.starts_with("\xFE\xFF")) return TextEncoding::Utf16Be;
+    return IsValidUtf8(bytes) ? TextEncoding::Utf8 : TextEncoding::Gbk;
+}
+
+std::string_view EncodingName(TextEncoding encoding) {
+    switch (encoding) {
+        case TextEncoding::Utf8:
+            return "UTF-8";
+        case TextEncoding::Utf8Bom:
+            return "UTF-8（带BOM）";
+        case TextEncoding::Gbk:
+            return "GBK";
+        case TextEncoding::Utf16Le:
+            return "UTF-16 LE（带BOM）";
+        case TextEncoding::Utf16Be:
+            return "UTF-16 BE（带BOM）";
+    }
+    return "";
+}
+
+std::string DecodeToUtf8(std::string_view bytes, TextEncoding encoding) {
+    switch (encoding) {
+        case TextEncoding::Utf8:
+            return RepairUtf8(bytes);
+        case TextEncoding::Utf8Bom:
+            return RepairUtf8(bytes.starts_with(kUtf8Bom) ? bytes.substr(kUtf8Bom.size()) : bytes);
+        case TextEncoding::Gbk:
+            return GbkToUtf8(bytes);
+        case TextEncoding::Utf16Le:
+            return DecodeUtf16(bytes.starts_with("\xFF\xFE") ? bytes.substr(2) : bytes, true);
+        case TextEncoding::Utf16Be:
+            return DecodeUtf16(bytes.starts_with("\xFE\xFF") ? bytes.substr(2) : bytes, false);
+    }
+    return {};
+}
+
+void AppendUtf8(std::string& out, char32_t cp) {
+    if (cp < 0x80) {
+        out.push_back(static_cast<char>(cp));
+    } else if (cp < 0x800) {
+        out.push_back(static_cast<char>(0xC0 | (cp >> 6)));
+        out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
+    } else if (cp < 0x10000) {
+        out.push_back(static_cast<char>(0xE0 | (cp >> 12)));
+        out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
+        out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
+    } else {
+        out.push_back(static_cast<char>(0xF0 | (cp >> 18)));
+        out.push_back(static_cast<char>(0x80 | ((cp >> 12) & 0x3F)));
+        out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
+        out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
+    }
+}
+
+char32_t Utf8CodePointAt(std::string_view utf8, size_t pos, size_t* length) {
+    const unsigned char c = Byte(utf8, pos);
+    size_t n = c < 0x80 ? 1 : c < 0xE0 ? 2 : c < 0xF0 ? 3 : 4;
+    if (pos + n > utf8.size()) n = utf8.size() - pos;
+    char32_t cp = n == 1 ? c : n == 2 ? (c & 0x1F) : n == 3 ? (c & 0x0F) : (c & 0x07);
+    for (size_t k = 1; k < n; ++k) cp = (cp << 6) | (Byte(utf8, pos + k) & 0x3F);
+    *length = n;
+    return cp;
+}
+
+}  // namespace korvani

@@ -1,0 +1,46 @@
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "draw/ListTable.h"
+
+namespace korvani {
+
+class XlsxReader;
+
+// A participant list to import, whatever its kind: an .xlsx workbook (one of its sheets), a .csv
+// or .tsv file, or a .txt file with one entry per line. Text files are decoded from the encoding
+// they are detected in; files past kListFileLimit bytes are refused before they are read.
+class ListFile {
+public:
+    enum class Kind { Workbook, Csv, Tsv, Text };
+
+    ListFile();
+    ~ListFile();
+
+    // Opens the file: reads a workbook's sheet names, or a text file whole. False, with Error().
+    bool Open(const std::filesystem::path& file);
+    Kind FileKind() const { return m_kind; }
+    // Workbooks: the sheets' names. Text files: none.
+    const std::vector<std::string>& SheetNames() const;
+    // Text files: the encoding found, as shown to the operator (UTF-8). Workbooks: empty.
+    const std::string& EncodingName() const { return m_encodingName; }
+    // Reads the rows: of the sheet at 0-based `sheet` for a workbook (ignored otherwise).
+    bool Read(size_t sheet, ListTable& table);
+    const std::string& Error() const { return m_error; }
+
+    static constexpr uint64_t kListFileLimit = 512ull * 1024 * 1024;
+
+private:
+    Kind m_kind = Kind::Text;
+    std::unique_ptr<XlsxReader> m_workbook;
+    std::string m_text;  // a text file decoded to UTF-8
+    std::string m_encodingName;
+    std::string m_error;
+};
+
+}  // namespace korvani

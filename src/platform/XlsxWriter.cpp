@@ -1,0 +1,97 @@
+#include "platform/XlsxWriter.h"
+
+#include <unistd.h>
+#include <xlsxwriter.h>
+
+#include <algorithm>
+#include <charconv>
+#include <system_error>
+
+namespace korvani {
+
+namespace {
+
+constexpr double kMaxColumnWidth = 80;
+constexpr double kMinColumnWidth = 6;
+
+}  // namespace
+
+double TextDisplayWidth(const std::string& utf8) {
+    double width = 0;
+    for (size_t i = 0; i < utf8.size(); ++i) {
+        const auto c = static_cast<unsigned char>(utf8[i]);
+        if (c < 0x80) {
+            width += 1;
+        } else if (c >= 0xC0) {
+            // Characters of three or more bytes are the CJK ones a column must give two widths.
+            width += c >= 0xE0 ? 2 : 1;
+        }
+    }
+    return width;
+}
+
+bool WriteXlsx(const std::filesystem::path& file, const SheetContent& sheet, std::string* error) {
+    const std::filesystem::path temporary =
+        file.parent_path() / (".~" + file.filename().string() + "." + std::to_string(::getpid()) + ".tmp");
+    const auto fail = [&](const std::string& message) {
+        std::error_code ignored;
+        std::filesystem::remove(temporary, ignored);
+        if (error != nullptr) *error = message;
+        return false;
+    };
+
+    lxw_workbook_options options{};
+    options.constant_memory = LXW_TRUE;
+    lxw_workbook* workbook = workbook_new_opt(temporary.c_str(), &options);
+    if (workbook == nullptr) return fail("无法创建文件：" + file.string());
+    lxw_worksheet* worksheet =
+        workbook_add_worksheet(workbook, sheet.name.empty() ? nullptr : sheet.name.c_str());
+    lxw_format* bold = workbook_add_format(workbook);
+    format_set_bold(bold);
+
+    std::vector<double> widths(sheet.header.size(), kMinColumnWidth);
+    const auto widen = [&widths](size_t column, const std::string& text) {
+        if (column >= widths.size()) widths.resize(column + 1, kMinColumnWidth);
+        widths[column] = std::max(widths[column], std::min(kMaxColumnWidth, TextDisplayWidth(text) + 2));
+    };
+    for (size_t c = 0; c < sheet.header.size(); ++c) widen(c, sheet.header[c]);
+    for (const auto& row : sheet.rows) {
+        for (size_t c = 0; c < row.size(); ++c) widen(c, row[c]);
+    }
+    // Column sizes and the frozen header must be set before the rows in constant-memory mode.
+    for (size_t c = 0; c < widths.size(); ++c) {
+        worksheet_set_column(worksheet, static_cast<lxw_col_t>(c), static_cast<lxw_col_t>(c), widths[c],
+                             nullptr);
+    }
+    worksheet_freeze_panes(worksheet, 1, 0);
+    for (size_t c = 0; c < sheet.header.size(); ++c) {
+        worksheet_write_string(worksheet, 0, static_cast<lxw_col_t>(c), sheet.header[c].c_str(), bold);
+    }
+    lxw_row_t r = 1;
+    for (const auto& row : sheet.rows) {
+        for (size_t c = 0; c < row.size(); ++c) {
+            if (row[c].empty()) continue;
+            const auto column = static_cast<lxw_col_t>(c);
+            long long number = 0;
+            const char* end = row[c].data() + row[c].size();
+            const bool numeric = std::find(sheet.numberColumns.begin(), sheet.numberColumns.end(), c) !=
+                                     sheet.numberColumns.end() &&
+                                 std::from_chars(row[c].data(), end, number).ptr == end;
+            if (numeric) {
+                worksheet_write_number(worksheet, r, column, static_cast<double>(number), nullptr);
+            } else {
+                worksheet_write_string(worksheet, r, column, row[c].c_str(), nullptr);
+            }
+        }
+        ++r;
+    }
+    const lxw_error closed = workbook_close(workbook);
+    if (closed != LXW_NO_ERROR)
+        return fail("无法写入文件：" + file.string() + "（" + lxw_strerror(closed) + "）");
+    std::error_code renameError;
+    std::filesystem::rename(temporary, file, renameError);
+    if (renameError) return fail("无法写入文件：" + file.string());
+    return true;
+}
+
+}  // namespace korvani

@@ -1,0 +1,347 @@
+#include "platform/XlsxReader.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+#include <xlsxwriter.h>
+#include <zip.h>
+
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "app/SpreadsheetCommands.h"
+#include "platform/FileIo.h"
+#include "platform/GbkLiteral.h"
+#include "platform/ListFile.h"
+
+namespace korvani {
+namespace {
+
+using Rows = std::vector<std::vector<std::string>>;
+using Parts = std::vector<std::pair<std::string, std::string>>;
+
+Rows RowsOf(const ListTable& table) {
+    Rows rows;
+    for (size_t r = 0; r < table.RowCount(); ++r) {
+        std::vector<std::string> row;
+        for (uint32_t c = 0; c < std::min<uint32_t>(table.ColumnCount(), 8); ++c)
+            row.emplace_back(table.Cell(r, c));
+        while (!row.empty() && row.back().empty()) row.pop_back();
+        rows.push_back(row);
+    }
+    return rows;
+}
+
+const std::string kMain = "xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\"";
+const std::string kWorkbook =
+    "<?xml version=\"1.0\" encoding=\"UTF-8\"?><workbook " + kMain +
+    " xmlns:r=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships\"><sheets>"
+    "<sheet name=\"名单\" sheetId=\"1\" r:id=\"rId1\"/></sheets></workbook>";
+const std::string kRels =
+    "<?xml version=\"1.0\" encoding=\"UTF-8\"?><Relationships "
+    "xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\"><Relationship Id=\"rId1\" "
+    "Type=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships/worksheet\" "
+    "Target=\"worksheets/sheet1.xml\"/></Relationships>";
+
+std::string Sheet(const std::string& rows) {
+    return "<?xml version=\"1.0\" encoding=\"UTF-8\"?><worksheet " + kMain + "><sheetData>" + rows +
+           "</sheetData></worksheet>";
+}
+
+Parts WorkbookParts(const std::string& sheetRows, const std::string& shared = "") {
+    Parts parts = {{"xl/workbook.xml", kWorkbook},
+                   {"xl/_rels/workbook.xml.rels", kRels},
+                   {"xl/worksheets/sheet1.xml", Sheet(sheetRows)}};
+    if (!shared.empty()) parts.push_back({"xl/sharedStrings.xml", shared});
+    return parts;
+}
+
+class XlsxTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        m_dir = std::filesystem::temp_directory_path() /
+                ("korvani_xlsx_" + std::to_string(::getpid()) + "_" +
+                 ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        std::filesystem::remove_all(m_dir);
+        std::filesystem::create_directories(m_dir);
+    }
+    void TearDown() override {
+        XlsxReader::SetUnzippedLimitForTesting(0);
+        std::filesystem::remove_all(m_dir);
+    }
+
+    // A zip made by hand, for the cases no spreadsheet program writes.
+    std::filesystem::path MakeZip(const std::string& name, const Parts& parts) {
+        const std::filesystem::path path = m_dir / name;
+        int error = 0;
+        zip_t* archive = zip_open(path.c_str(), ZIP_CREATE | ZIP_TRUNCATE, &error);
+        EXPECT_NE(archive, nullptr);
+        for (const auto& [entry, bytes] : parts) {
+            zip_source_t* source = zip_source_buffer(archive, bytes.data(), bytes.size(), 0);
+            EXPECT_GE(zip_file_add(archive, entry.c_str(), source, ZIP_FL_ENC_UTF_8), 0);
+        }
+        EXPECT_EQ(zip_close(archive), 0);
+        return path;
+    }
+
+    // A workbook written by libxlsxwriter itself, as spreadsheet programs write them.
+    std::filesystem::path MakeWorkbook(const std::function<void(lxw_workbook*)>& fill) {
+        const std::filesystem::path path = m_dir / "made.xlsx";
+        lxw_workbook* workbook = workbook_new(path.c_str());
+        fill(workbook);
+        EXPECT_EQ(workbook_close(workbook), LXW_NO_ERROR);
+        return path;
+    }
+
+    std::string Read(const std::filesystem::path& path, size_t sheet, Rows* rows) {
+        XlsxReader reader;
+        ListTable table;
+        if (!reader.Open(path) || !reader.ReadSheet(sheet, table)) return reader.Error();
+        if (rows != nullptr) *rows = RowsOf(table);
+        return "";
+    }
+
+    std::filesystem::path m_dir;
+};
+
+TEST_F(XlsxTest, ReadsWhatASpreadsheetProgramWrites) {
+    const std::filesystem::path path = MakeWorkbook([](lxw_workbook* workbook) {
+        lxw_worksheet* sheet = workbook_add_worksheet(workbook, "名单");
+        worksheet_write_string(sheet, 0, 0, "工号", nullptr);
+        worksheet_write_string(sheet, 0, 1, "姓名", nullptr);
+        worksheet_write_string(sheet, 0, 2, "部门", nullptr);
+        worksheet_write_number(sheet, 1, 0, 1001, nullptr);
+        worksheet_write_string(sheet, 1, 1, "张三", nullptr);
+        worksheet_write_string(sheet, 1, 2, "销售部", nullptr);
+        worksheet_write_number(sheet, 2, 0, 1.5, nullptr);
+        worksheet_write_formula_num(sheet, 2, 1, "=1+2", nullptr, 3);
+        worksheet_write_formula_str(sheet, 2, 2, "=\"A\"&\"B\"", nullptr, "AB");
+        worksheet_write_string(sheet, 3, 0, "110101199001011234", nullptr);
+        worksheet_write_number(sheet, 3, 1, 12345678901234, nullptr);
+        worksheet_write_boolean(sheet, 3, 2, 1, nullptr);
+        worksheet_write_number(sheet, 4, 0, 0.1 + 0.2, nullptr);
+        worksheet_write_number(sheet, 4, 1, -42, nullptr);
+        worksheet_write_string(sheet, 6, 3, "隔行", nullptr);
+        lxw_worksheet* second = workbook_add_worksheet(workbook, "第二页");
+        worksheet_write_string(second, 0, 0, "S2", nullptr);
+    });
+    XlsxReader reader;
+    ASSERT_TRUE(reader.Open(path)) << reader.Error();
+    EXPECT_EQ(reader.SheetNames(), (std::vector<std::string>{"名单", "第二页"}));
+    Rows rows;
+    ASSERT_EQ(Read(path, 0, &rows), "");
+    EXPECT_EQ(rows, (Rows{{"工号", "姓名", "部门"},
+                          {"1001", "张三", "销售部"},
+                          {"1.5", "3", "AB"},
+                          {"110101199001011234", "12345678901234", "TRUE"},
+                          {"0.3", "-42"},
+                          {},
+                          {"", "", "", "隔行"}}));
+    ASSERT_EQ(Read(path, 1, &rows), "");
+    EXPECT_EQ(rows, (Rows{{"S2"}}));
+    EXPECT_EQ(Read(path, 2, nullptr), "没有第3个工作表（共2个）。");
+}
+
+TEST_F(XlsxTest, ReadsInlineAndRichStringsAndCellsWithoutReferences) {
+    const std::string shared =
+        "<sst " + kMain +
+        "><si><t>普通</t></si><si><r><t>富</t></r><r><t xml:space=\"preserve\"> 文本</t></r>"
+        "<rPh sb=\"0\" eb=\"1\"><t>フ</t></rPh></si><si><t>&lt;a&amp;b&gt;</t></si></sst>";
+    const std::string rows =
+        "<row r=\"1\"><c r=\"A1\" t=\"s\"><v>0</v></c><c r=\"B1\" t=\"s\"><v>1</v></c><c "
+        "t=\"s\"><v>2</v></c></row>"
+        "<row><c t=\"inlineStr\"><is><t>内联</t></is></c><c r=\"C2\" t=\"e\"><v>#N/A</v></c></row>"
+        "<row r=\"5\"><c r=\"B5\"><v>7.0</v></c><c r=\"C5\" t=\"str\"><f>A1</f><v>缓存</v></c>"
+        "<c r=\"D5\"><f>A1</f></c></row>";
+    Rows read;
+    ASSERT_EQ(Read(MakeZip("rich.xlsx", WorkbookParts(rows, shared)), 0, &read), "");
+    EXPECT_EQ(read, (Rows{{"普通", "富 文本", "<a&b>"}, {"内联", "", "#N/A"}, {}, {}, {"", "7", "缓存"}}));
+}
+
+TEST_F(XlsxTest, BigSheetsAndLongCells) {
+    const std::string longText(32767, 'x');
+    const std::string rows = "<row r=\"1\"><c r=\"A1\" t=\"inlineStr\"><is><t>" + longText +
+                             "</t></is></c></row><row r=\"1048576\"><c r=\"XFD1048576\"><v>9</v></c></row>";
+    XlsxReader reader;
+    ASSERT_TRUE(reader.Open(MakeZip("big.xlsx", WorkbookParts(rows)))) << reader.Error();
+    ListTable table;
+    ASSERT_TRUE(reader.ReadSheet(0, table)) << reader.Error();
+    EXPECT_EQ(table.RowCount(), 1048576u);
+    EXPECT_EQ(table.Cell(0, 0), longText);
+    EXPECT_EQ(table.Cell(1048575, 16383), "9");
+}
+
+TEST_F(XlsxTest, BadWorkbooksAreRefusedWithAReason) {
+    const std::string notWorkbook =
+        "这不是一个有效的Excel工作簿（."
+        "xlsx）：文件不是zip格式，或者已经损坏、不完整。设置了打开密码的文件请先在Excel里取消密码。";
+    const std::string dtd = "文件里含有DTD或实体声明，正常的Excel文件不会有这些内容，为安全起见拒绝读取。";
+    const std::filesystem::path good =
+        MakeZip("good.xlsx", WorkbookParts("<row r=\"1\"><c r=\"A1\"><v>1</v></c></row>"));
+    const std::string goodBytes = ReadWholeFile(good).value();
+    const auto file = [this](const std::string& name, const std::string& bytes) {
+        EXPECT_TRUE(WriteFileAtomic(m_dir / name, bytes));
+        return m_dir / name;
+    };
+    const std::string laughs =
+        "<?xml version=\"1.0\"?><!DOCTYPE sst [<!ENTITY a \"aaaaaaaaaa\"><!ENTITY b \"&a;&a;&a;&a;&a;&a;\">]>"
+        "<sst " +
+        kMain + "><si><t>&b;</t></si></sst>";
+    const struct {
+        const char* name;
+        std::filesystem::path path;
+        std::string error;
+    } cases[] = {
+        {"not a zip", file("text.xlsx", "工号,姓名\n1001,张三\n"), notWorkbook},
+        {"empty file", file("empty.xlsx", ""), notWorkbook},
+        {"truncated", file("cut.xlsx", goodBytes.substr(0, goodBytes.size() / 2)), notWorkbook},
+        {"a zip that is no workbook", MakeZip("other.xlsx", {{"readme.txt", "hello"}}), notWorkbook},
+        {"entities in the shared strings",
+         MakeZip("laughs.xlsx", WorkbookParts("<row><c t=\"s\"><v>0</v></c></row>", laughs)), dtd},
+        {"a DTD in the sheet",
+         MakeZip(
+             "dtd.xlsx",
+             {{"xl/workbook.xml", kWorkbook},
+              {"xl/_rels/workbook.xml.rels", kRels},
+              {"xl/worksheets/sheet1.xml",
+               "<?xml version=\"1.0\"?><!DOCTYPE w [<!ENTITY x SYSTEM \"file:///etc/passwd\">]><worksheet " +
+                   kMain + "><sheetData><row><c t=\"str\"><v>&x;</v></c></row></sheetData></worksheet>"}}),
+         dtd},
+        {"no shared strings for a shared-string cell",
+         MakeZip("noshared.xlsx", WorkbookParts("<row r=\"1\"><c r=\"A1\" t=\"s\"><v>0</v></c></row>")),
+         "Excel文件缺少共享字符串表（sharedStrings.xml），无法读出文字。"},
+        {"no sheet part",
+         MakeZip("nosheet.xlsx", {{"xl/workbook.xml", kWorkbook}, {"xl/_rels/workbook.xml.rels", kRels}}),
+         "Excel文件里缺少工作表xl/worksheets/sheet1.xml，文件不完整或已经损坏。"},
+        {"a row past the last one",
+         MakeZip("rows.xlsx", WorkbookParts("<row r=\"1048577\"><c><v>1</v></c></row>")),
+         "工作表的行号1048577不正确（行号必须递增，且不超过1048576）。"},
+        {"rows going back", MakeZip("back.xlsx", WorkbookParts("<row r=\"3\"></row><row r=\"2\"></row>")),
+         "工作表的行号2不正确（行号必须递增，且不超过1048576）。"},
+        {"a cell past the last column",
+         MakeZip("cols.xlsx", WorkbookParts("<row r=\"1\"><c r=\"XFE1\"><v>1</v></c></row>")),
+         "工作表第1行：单元格位置XFE1不正确。"},
+        {"a cell past the last column without a reference",
+         MakeZip("many.xlsx", WorkbookParts("<row r=\"1\"><c r=\"XFD1\"><v>1</v></c><c><v>2</v></c></row>")),
+         "工作表第1行：单元格位置不正确。"},
+        {"broken XML", MakeZip("xml.xlsx", WorkbookParts("<row><c><v>1</c></row>")), ""},
+    };
+    for (const auto& c : cases) {
+        const std::string error = Read(c.path, 0, nullptr);
+        if (c.error.empty()) {
+            EXPECT_TRUE(error.starts_with("Excel工作表已经损坏：")) << c.name << ": " << error;
+        } else {
+            EXPECT_EQ(error, c.error) << c.name;
+        }
+    }
+}
+
+TEST_F(XlsxTest, UnzippingStopsAtTheLimit) {
+    const std::string tooBig = "Excel文件解压后超过512MB，可能是恶意构造的压缩炸弹，拒绝读取。";
+    // Two megabytes of zeros compress to a few kilobytes; the limit is lowered to one megabyte.
+    const std::string zeros(2 * 1024 * 1024, '0');
+    const std::filesystem::path bomb =
+        MakeZip("bomb.xlsx", WorkbookParts("<row r=\"1\"><c r=\"A1\"><v>" + zeros + "</v></c></row>"));
+    EXPECT_LT(std::filesystem::file_size(bomb), 64u * 1024);
+    XlsxReader::SetUnzippedLimitForTesting(1024 * 1024);
+    EXPECT_EQ(Read(bomb, 0, nullptr), tooBig);
+    XlsxReader::SetUnzippedLimitForTesting(4 * 1024 * 1024);
+    Rows rows;
+    EXPECT_EQ(Read(bomb, 0, &rows), "");
+}
+
+TEST_F(XlsxTest, ListFilesOfEveryKind) {
+    const std::filesystem::path xls = m_dir / "old.xls";
+    ASSERT_TRUE(WriteFileAtomic(xls, "\xD0\xCF\x11\xE0"));
+    ListFile file;
+    EXPECT_FALSE(file.Open(xls));
+    EXPECT_EQ(file.Error(), "不支持旧的Excel格式（.xls）。请在Excel里另存为.xlsx或.csv后再导入。");
+    EXPECT_FALSE(file.Open(m_dir / "missing.csv"));
+
+    const struct {
+        const char* name;
+        std::string bytes;
+        std::string encoding;
+        Rows rows;
+    } cases[] = {
+        {"list.csv",
+         "\xEF\xBB\xBF工号,姓名\r\n1001,\"张,三\"\r\n",
+         "UTF-8（带BOM）",
+         {{"工号", "姓名"}, {"1001", "张,三"}}},
+        {"list.CSV", Gbk("1001,张三\r\n"), "GBK", {{"1001", "张三"}}},
+        {"list.tsv", "1001\t张三\n", "UTF-8", {{"1001", "张三"}}},
+        {"list.txt",
+         std::string("\xFF\xFE"
+                     "A\0,\0B\0\n\0",
+                     10),
+         "UTF-16 LE（带BOM）",
+         {{"A,B"}}},
+    };
+    for (const auto& c : cases) {
+        ASSERT_TRUE(WriteFileAtomic(m_dir / c.name, c.bytes));
+        ListTable table;
+        ASSERT_TRUE(file.Open(m_dir / c.name)) << c.name << file.Error();
+        ASSERT_TRUE(file.Read(0, table)) << c.name << file.Error();
+        EXPECT_EQ(file.EncodingName(), c.encoding) << c.name;
+        EXPECT_EQ(RowsOf(table), c.rows) << c.name;
+    }
+}
+
+std::string ZipPart(const std::filesystem::path& file, const char* name) {
+    int error = 0;
+    zip_t* archive = zip_open(file.c_str(), ZIP_RDONLY, &error);
+    if (archive == nullptr) return {};
+    std::string bytes;
+    if (zip_file_t* part = zip_fopen(archive, name, 0)) {
+        char buffer[4096];
+        zip_int64_t got;
+        while ((got = zip_fread(part, buffer, sizeof buffer)) > 0)
+            bytes.append(buffer, static_cast<size_t>(got));
+        zip_fclose(part);
+    }
+    zip_discard(archive);
+    return bytes;
+}
+
+TEST_F(XlsxTest, ExportedWinnersReadBackWithTimesAndForfeits) {
+    const std::string log =
+        Gbk("1001 张三  ------  一等奖\r\n1002 李四  ------  一等奖\r\n"
+            "（1001 张三---放弃领奖）\r\n1003 王五  ------  二等奖\r\n");
+    const std::string audit =
+        "{\"type\":\"session\",\"time\":\"2026-12-16T13:00:00.000+08:00\",\"prev\":\"0\"}\n"
+        "{\"type\":\"draw\",\"time\":\"2026-12-16T14:03:05.123+08:00\",\"tier\":1,\"winners\":"
+        "[{\"text\":\"1001 张三\",\"designated\":false},{\"text\":\"1002 李四\",\"designated\":false}]}\n"
+        "not json\n"
+        "{\"type\":\"draw\",\"time\":\"2026-12-16T14:10:00.000+08:00\",\"tier\":2,\"winners\":"
+        "[{\"text\":\"?\",\"gbk\":\"" +
+        std::string("3130303320") + "cdf5cee5" + "\",\"designated\":false}]}\n";
+    ASSERT_TRUE(WriteFileAtomic(m_dir / "抽奖审计记录.jsonl", audit));
+    const std::filesystem::path out = m_dir / "中奖结果.xlsx";
+    std::string error;
+    EXPECT_EQ(ExportResultsWorkbook(m_dir, log, out, &error), std::optional<size_t>(3)) << error;
+    Rows rows;
+    ASSERT_EQ(Read(out, 0, &rows), "");
+    EXPECT_EQ(rows, (Rows{{"序号", "奖项", "中奖人", "时间", "备注"},
+                          {"1", "一等奖", "1001 张三", "2026-12-16 14:03:05", "已放弃领奖"},
+                          {"2", "一等奖", "1002 李四", "2026-12-16 14:03:05"},
+                          {"", "", "1001 张三", "", "放弃领奖"},
+                          {"3", "二等奖", "1003 王五", "2026-12-16 14:10:00"}}));
+    // The header is bold and stays in view.
+    EXPECT_NE(ZipPart(out, "xl/worksheets/sheet1.xml").find("ySplit=\"1\""), std::string::npos);
+    EXPECT_NE(ZipPart(out, "xl/styles.xml").find("<b/>"), std::string::npos);
+    // 序号 is a number, so the column sorts as one; the names stay text.
+    EXPECT_NE(ZipPart(out, "xl/worksheets/sheet1.xml").find("<c r=\"A2\"><v>1</v></c>"), std::string::npos);
+
+    // Without an audit record the times are empty; a folder that cannot be written is reported.
+    std::filesystem::remove(m_dir / "抽奖审计记录.jsonl");
+    EXPECT_EQ(ExportResultsWorkbook(m_dir, log, out, &error), std::optional<size_t>(3));
+    ASSERT_EQ(Read(out, 0, &rows), "");
+    EXPECT_EQ(rows[2], (std::vector<std::string>{"2", "一等奖", "1002 李四"}));
+    EXPECT_EQ(ExportResultsWorkbook(m_dir, log, m_dir / "no" / "such" / "x.xlsx", &error), std::nullopt);
+    EXPECT_FALSE(error.empty());
+}
+
+}  // namespace
+}  // namespace korvani
