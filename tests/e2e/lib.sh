@@ -23,6 +23,11 @@ e2e_setup() {
 
 e2e_cleanup() {
   [ -n "${E2E_APP_PID:-}" ] && kill "$E2E_APP_PID" 2>/dev/null || true
+  # A program that is not our child (a restarted copy) is not waited for below: wait until it is gone
+  # before its folder is removed under it.
+  if [ -n "${E2E_APP_PID:-}" ]; then
+    for _ in $(seq 1 50); do kill -0 "$E2E_APP_PID" 2>/dev/null || break; sleep 0.1; done
+  fi
   [ -n "${E2E_OTHER_PID:-}" ] && kill "$E2E_OTHER_PID" 2>/dev/null || true
   kill "$E2E_XVFB" 2>/dev/null || true
   wait 2>/dev/null || true
@@ -34,7 +39,8 @@ e2e_write_gbk() { printf '%b' "$2" | iconv -f UTF-8 -t GBK >"$E2E_APP/$1"; }
 
 # Starts the program in its folder; its standard error goes to $E2E_DIR/korvani.err.
 e2e_start() {
-  (cd "$E2E_APP" && KORVANI_LOG_EVENTS=1 ASAN_OPTIONS=detect_leaks=0 ./korvani >"$E2E_DIR/korvani.out" 2>"$E2E_DIR/korvani.err") &
+  # exec: the recorded pid is the program's own, so the cleanup ends the program and not only a shell.
+  (cd "$E2E_APP" && KORVANI_LOG_EVENTS=1 ASAN_OPTIONS=detect_leaks=0 exec ./korvani >"$E2E_DIR/korvani.out" 2>"$E2E_DIR/korvani.err") &
   E2E_APP_PID=$!
 }
 
