@@ -191,6 +191,10 @@ void MainWindow::EndOfDraw(const DrawEnd& end) {
 }
 
 void MainWindow::WriteDrawFiles() {
+    // The audit line is on disk before the results: a winner the results file names is in the record.
+    if (const std::optional<DrawFacts> facts = m_cycle->TakeDrawFacts()) {
+        if (!m_audit.AppendDraw(*facts)) ShowAuditWriteFailure();
+    }
     // A file that cannot be written is named to the operator; the winners stay on the stage and in
     // memory, and reach the disk with the next write.
     if (!m_records.WriteResultsLog(m_context.appDir)) {
@@ -222,14 +226,15 @@ void MainWindow::EndCelebration() {
     m_celebrating = false;
 }
 
-void MainWindow::OfferResume(LoadingSplash& splash) {
-    if (!ProgressFileExists(m_context.appDir)) return;
+ResumeChoice MainWindow::OfferResume(LoadingSplash& splash) {
+    if (!ProgressFileExists(m_context.appDir)) return ResumeChoice::NothingToResume;
     const MessageBox::Answer answer =
         m_context.messageBox->Show(Utf8(kResumeQuestion), Utf8(kResumeCaption), MessageBox::Buttons::YesNo,
                                    MessageBox::Icon::Question, MessageBox::Answer::Yes);
-    if (answer != MessageBox::Answer::Yes) return;
+    if (answer != MessageBox::Answer::Yes) return ResumeChoice::StartedAfresh;
     splash.SetStatus(Utf8(kResumeSplashText));
     m_records.ResumeFromDisk(m_context.appDir, m_config, m_drawState, m_pool, m_settings.allowRepeat);
+    return ResumeChoice::Continued;
 }
 
 }  // namespace korvani

@@ -12,6 +12,7 @@
 #include "config/IniFile.h"
 #include "config/SettingsKeys.h"
 #include "config/SettingsModel.h"
+#include "draw/AuditLog.h"
 #include "draw/DrawRecords.h"
 #include "draw/DrawState.h"
 #include "draw/ParticipantPool.h"
@@ -84,6 +85,12 @@ public:
     bool CloseMainWindow();
     int HotKeyId() const { return m_hotKeyId; }
 
+    // The audit record of the event (AuditHandlers.cpp). A forfeit and a reset append their line
+    // here; a failed write is named to the operator and the event goes on.
+    AuditLog& Audit() { return m_audit; }
+    void AuditForfeit(std::string_view gbkText);
+    void AuditReset();
+
 Q_SIGNALS:
     // Emitted at the end of every F1 handling with the viewer's new state.
     void HotKeyHandled(bool viewerOpen);
@@ -134,7 +141,12 @@ private:
     void RestoreLayout();
     void SetBackgroundPicture(const QImage& image);
     QSize OuterSize() const;
-    void OfferResume(LoadingSplash& splash);
+    ResumeChoice OfferResume(LoadingSplash& splash);
+    // Starts the session line of the audit record; it is written once the list's fingerprint,
+    // taken on another thread, is known.
+    void BeginAuditSession(ResumeChoice resume, size_t listCount,
+                           std::shared_future<std::optional<std::string>> listSha256);
+    void ShowAuditWriteFailure();
     QString ChooserText() const;
     bool HandleSpaceKey(QKeyEvent* event);
     void ShowDrawMessage(const DrawMessage& message);
@@ -151,6 +163,7 @@ private:
     DrawState m_drawState;
     DrawRecords m_records;
     std::unique_ptr<DrawCycle> m_cycle;
+    AuditLog m_audit{m_context.appDir};
 
     TransparentLabel* m_mainTitle = nullptr;
     TransparentLabel* m_subtitle = nullptr;

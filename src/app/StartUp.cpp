@@ -41,31 +41,31 @@ int TitleHeight(const QWidget* label) {
 
 bool MainWindow::RunStartUp() {
     const QSize screen = PrimaryScreenSize();
-    // 1-2: the whole screen; the titles span it.
+    // The whole screen; the titles span it.
     setGeometry(0, 0, screen.width(), screen.height());
     for (QWidget* label : {static_cast<QWidget*>(m_mainTitle), static_cast<QWidget*>(m_congratulation),
                            static_cast<QWidget*>(m_subtitle)}) {
         label->resize(width(), label->height());
     }
 
-    // 3: titles.
+    // The titles.
     const std::string defaultTitle = Gbk("某某公司现场抽奖仪式");
     m_mainTitle->setText(FromGbk(m_config.ReadSetting(kSectionZbt, kMainTitleKey, defaultTitle)));
     m_subtitle->setText(FromGbk(m_config.ReadSetting(kSectionZbt, kSubtitleKey, defaultTitle)));
 
-    // 4: the grab handle at the start button's right edge.
+    // The grab handle at the start button's right edge.
     m_buttonHandle->move(m_startButton->x() + m_startButton->width(), m_startButton->y());
 
-    // 5: F1 for the whole desktop; a key another program holds stays silent.
+    // F1 for the whole desktop; a key another program holds stays silent.
     m_hotKey = CreateGlobalHotKey(this);
     connect(m_hotKey.get(), &GlobalHotKey::Triggered, this, &MainWindow::OnHotKey);
     m_hotKeyId = m_hotKey->Register(Qt::Key_F1) ? GlobalHotKey::kF1Id : -1;
 
-    // 6: rounded buttons, clipped once for their present size.
+    // Rounded buttons, clipped once for their present size.
     m_startButton->ApplyRoundedRegion();
     m_stopButton->ApplyRoundedRegion();
 
-    // 7: without a participant list there is nothing to draw.
+    // Without a participant list there is nothing to draw.
     const std::filesystem::path listPath = m_context.appDir / "抽奖号码库.txt";
     if (!PathExists(listPath)) {
         m_context.messageBox->Show(QStringLiteral("抽奖号码库文件不存在！"),
@@ -75,59 +75,63 @@ bool MainWindow::RunStartUp() {
         return false;
     }
 
-    // 8: the list is read with the pool below; an unreadable list (or a folder of that name)
+    // The list is read with the pool below; an unreadable list (or a folder of that name)
     // loads as an empty pool.
 
-    // 9: settings, then what they decide about the window.
+    // Settings, then what they decide about the window.
     LoadSettings(m_config, m_settings);
     m_settingsFrame->ShowModel();
     ApplyWindowMode();
     ApplySettingsToControls();
 
-    // 10-12: the pool, behind the splash.
+    // The pool, behind the splash. Its fingerprint for the audit record is taken on another thread
+    // meanwhile, so the long list costs no more time to load.
     m_pool.Clear();
+    std::shared_future<std::optional<std::string>> listSha256 = StartFileSha256(listPath);
     LoadingSplash splash;
     splash.show();
     QCoreApplication::processEvents();
     LoadParticipants(splash, listPath);
+    const size_t listCount = m_pool.Count();
 
-    // 13
+    // The start button holds the focus; the ordinals start afresh.
     m_startButton->setFocus();
     m_drawState.nextOrdinal = 1;
 
-    // 14: the background picture; a missing or broken file shows the colour.
+    // The background picture; a missing or broken file shows the colour.
     SetBackgroundPicture(DecodeImage(ReadWholeFile(m_context.appDir / "底图.jpg").value_or(std::string())));
 
-    // 15
+    // The progress and tier hint labels take the subtitle's colour.
     SetTextColour(m_progress, TextColour(m_subtitle));
     SetTextColour(m_tierHint, TextColour(m_subtitle));
 
-    // 16
+    // The named tiers in the chooser.
     FillTierChooser();
 
-    // 17
+    // The designed layout for this screen.
     ApplyDefaultLayout();
 
-    // 18
-    OfferResume(splash);
+    // Continue the last event if the operator wants.
+    const ResumeChoice resume = OfferResume(splash);
+    BeginAuditSession(resume, listCount, std::move(listSha256));
 
-    // 19
+    // The winner line's alignment.
     ApplyWinnerAlignment();
 
-    // 20: a window size kept from the last run in windowed mode.
+    // A window size kept from the last run in windowed mode.
     if (m_settings.windowMode == WindowMode::Windowed) {
         if (const std::optional<QSize> saved = SavedWindowSize()) resize(*saved);
     }
 
-    // 21
+    // Title heights follow their fonts.
     m_mainTitle->resize(m_mainTitle->width(), TitleHeight(m_mainTitle));
     m_subtitle->resize(m_subtitle->width(), TitleHeight(m_subtitle));
 
-    // 22-24
+    // The saved places of the elements; the splash goes.
     RestoreLayout();
     splash.close();
 
-    // 25
+    // The title file of the working folder.
     ApplyTitleFile();
     // The prize-picture marks, the open panel on top and the window size, for the whole run.
     m_settingsFrame->StartIndicatorTimer();

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "app/CommandLine.h"
 #include "app/MainWindow.h"
 #include "platform/Clock.h"
 #include "platform/ColourPicker.h"
@@ -13,6 +14,9 @@
 #include "platform/FileChooser.h"
 
 int main(int argc, char** argv) {
+    // --verify, --fingerprint and --help run without a window (or a display).
+    if (const std::optional<int> code = korvani::RunCommandLine(argc, argv)) return *code;
+
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Korvani"));
 

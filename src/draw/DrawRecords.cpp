@@ -15,7 +15,8 @@ namespace {
 
 constexpr std::string_view kCrLf = "\r\n";
 
-// Lines of 进度.a: split at CR LF; the text after the last CR LF is a line when not empty.
+}  // namespace
+
 std::vector<std::string_view> SplitProgressLines(std::string_view text) {
     std::vector<std::string_view> lines;
     size_t begin = 0;
@@ -30,8 +31,6 @@ std::vector<std::string_view> SplitProgressLines(std::string_view text) {
     }
     return lines;
 }
-
-}  // namespace
 
 void DrawRecords::AppendResult(std::string_view winner, std::string_view tierText) {
     m_results.append(winner);

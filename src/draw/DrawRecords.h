@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace korvani {
 
@@ -52,6 +53,10 @@ private:
     std::string m_resumedProgress;
     std::string m_newWinners;
 };
+
+// The lines of 进度.a as resuming applies them: split at CR LF; the text after the last CR LF is a
+// line when not empty.
+std::vector<std::string_view> SplitProgressLines(std::string_view text);
 
 // True when AppDir/进度.a exists: start-up then offers to continue the last event.
 bool ProgressFileExists(const std::filesystem::path& appDir);

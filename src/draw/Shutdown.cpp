@@ -4,6 +4,7 @@
 
 #include "config/IniFile.h"
 #include "draw/ArchiveName.h"
+#include "draw/AuditLog.h"
 #include "draw/DrawRecords.h"
 #include "platform/FileCopy.h"
 #include "platform/FileIo.h"
@@ -33,6 +34,10 @@ void SaveProgressAndArchive(const std::filesystem::path& appDir, const DrawRecor
     const std::filesystem::path log = DrawRecords::ResultsLogPath(appDir);
     if (ReadWholeFile(log) != records.ResultsText()) records.WriteResultsLog(appDir);
     CopyFileAtomic(log, ArchivePath(appDir, when));
+    // The audit record goes beside the results it accounts for; the record itself stays.
+    const std::filesystem::path record = AuditLog::RecordPath(appDir);
+    if (IsRegularFile(record))
+        CopyFileAtomic(record, ArchiveFolder(appDir) / (ArchiveDateTimeText(when) + std::string(kAuditRecordFileName)));
 }
 
 }  // namespace korvani

@@ -1,0 +1,62 @@
+// The audit record as the main window keeps it: the session line at start-up, and the message
+// when a line cannot be written. Draw lines are appended with the results of each draw.
+
+#include <QTimer>
+
+#include "app/MainWindow.h"
+#include "draw/AuditRecord.h"
+#include "platform/Dialogs.h"
+
+namespace korvani {
+
+namespace {
+
+// How often start-up looks whether the list's fingerprint is ready.
+constexpr int kSessionPollMs = 20;
+
+}  // namespace
+
+void MainWindow::BeginAuditSession(ResumeChoice resume, size_t listCount,
+                                   std::shared_future<std::optional<std::string>> listSha256) {
+    SessionFacts facts;
+    facts.version = std::string(ProgramVersion());
+    facts.listCount = listCount;
+    facts.resume = resume;
+    if (resume == ResumeChoice::Continued) {
+        facts.progressSha256 = Sha256Hex(m_records.ResumedProgress());
+        facts.progressLines = SplitProgressLines(m_records.ResumedProgress()).size();
+    }
+    facts.allowRepeat = m_settings.allowRepeat;
+    facts.maskOn = m_settings.maskOn;
+    facts.maskFrom = m_settings.maskFrom;
+    facts.maskTo = m_settings.maskTo;
+    facts.maskText = m_settings.maskText;
+    m_audit.BeginSession(std::move(facts), std::move(listSha256));
+
+    // The line is written as soon as the fingerprint is known, without holding up the stage; a
+    // draw that comes first writes it before its own line.
+    auto* poll = new QTimer(this);
+    connect(poll, &QTimer::timeout, this, [this, poll] {
+        if (m_audit.SessionPending() && !m_audit.SessionReady()) return;
+        poll->stop();
+        poll->deleteLater();
+        if (!m_audit.FlushSession()) ShowAuditWriteFailure();
+    });
+    poll->start(kSessionPollMs);
+}
+
+void MainWindow::ShowAuditWriteFailure() {
+    m_context.messageBox->Show(
+        QStringLiteral("无法写入文件“抽奖审计记录.jsonl”！这一条没有记入审计记录，抽奖照常进行。"),
+        QStringLiteral("信息："), MessageBox::Buttons::Ok, MessageBox::Icon::Warning, MessageBox::Answer::Ok);
+}
+
+void MainWindow::AuditForfeit(std::string_view gbkText) {
+    if (!m_audit.AppendForfeit(gbkText)) ShowAuditWriteFailure();
+}
+
+void MainWindow::AuditReset() {
+    if (!m_audit.AppendReset()) ShowAuditWriteFailure();
+}
+
+}  // namespace korvani
