@@ -93,7 +93,8 @@ void BM_BareAppendAndFsync(benchmark::State& state) {
     for (auto _ : state) {
         const auto start = std::chrono::steady_clock::now();
         const int fd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
-        const bool ok = fd >= 0 && ::write(fd, line.data(), line.size()) == static_cast<ssize_t>(line.size()) &&
+        const bool ok = fd >= 0 &&
+                        ::write(fd, line.data(), line.size()) == static_cast<ssize_t>(line.size()) &&
                         ::fsync(fd) == 0;
         if (fd >= 0) ::close(fd);
         const double seconds = SecondsSince(start);
@@ -219,18 +220,20 @@ int main(int argc, char** argv) {
 
     std::printf("\n");
     if (g_append.seconds < std::numeric_limits<double>::infinity() && g_bareWrite.seconds > 0) {
-        std::printf("AppendDraw (10 winners, fsync included), best %.3f ms (target under 2 ms) = %.2f x a bare "
-                    "append + fsync of the same bytes (%.3f ms)\n",
-                    g_append.seconds * 1e3, g_append.seconds / g_bareWrite.seconds, g_bareWrite.seconds * 1e3);
+        std::printf(
+            "AppendDraw (10 winners, fsync included), best %.3f ms (target under 2 ms) = %.2f x a bare "
+            "append + fsync of the same bytes (%.3f ms)\n",
+            g_append.seconds * 1e3, g_append.seconds / g_bareWrite.seconds, g_bareWrite.seconds * 1e3);
     }
     if (g_verifyOk && g_load.seconds > 0) {
-        std::printf("--verify of %zu entries, %d draws and a resume, best %.0f ms (target under 3000 ms) = %.2f x "
-                    "loading the list once (%.0f ms)\n",
-                    kEntries, kDraws, g_verify.seconds * 1e3, g_verify.seconds / g_load.seconds,
-                    g_load.seconds * 1e3);
+        std::printf(
+            "--verify of %zu entries, %d draws and a resume, best %.0f ms (target under 3000 ms) = %.2f x "
+            "loading the list once (%.0f ms)\n",
+            kEntries, kDraws, g_verify.seconds * 1e3, g_verify.seconds / g_load.seconds,
+            g_load.seconds * 1e3);
         std::printf("--verify peak memory growth %zu bytes = %.2f x the list's %zu bytes (target under 3)\n",
-                    g_verifyPeakGrowth, static_cast<double>(g_verifyPeakGrowth) / static_cast<double>(g_listBytes),
-                    g_listBytes);
+                    g_verifyPeakGrowth,
+                    static_cast<double>(g_verifyPeakGrowth) / static_cast<double>(g_listBytes), g_listBytes);
     }
     return 0;
 }

@@ -16,8 +16,7 @@ constexpr int kSessionPollMs = 20;
 
 }  // namespace
 
-void MainWindow::BeginAuditSession(ResumeChoice resume, size_t listCount,
-                                   std::shared_future<std::optional<std::string>> listSha256) {
+void MainWindow::BeginAuditSession(ResumeChoice resume, size_t listCount, FileFingerprint listFingerprint) {
     SessionFacts facts;
     facts.version = std::string(ProgramVersion());
     facts.listCount = listCount;
@@ -31,10 +30,10 @@ void MainWindow::BeginAuditSession(ResumeChoice resume, size_t listCount,
     facts.maskFrom = m_settings.maskFrom;
     facts.maskTo = m_settings.maskTo;
     facts.maskText = m_settings.maskText;
-    m_audit.BeginSession(std::move(facts), std::move(listSha256));
+    m_audit.BeginSession(std::move(facts), std::move(listFingerprint));
 
     // The line is written as soon as the fingerprint is known, without holding up the stage; a
-    // draw that comes first writes it before its own line.
+    // draw that comes first writes it before its own line, taking the fingerprint itself if need be.
     auto* poll = new QTimer(this);
     connect(poll, &QTimer::timeout, this, [this, poll] {
         if (m_audit.SessionPending() && !m_audit.SessionReady()) return;

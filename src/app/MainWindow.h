@@ -144,8 +144,7 @@ private:
     ResumeChoice OfferResume(LoadingSplash& splash);
     // Starts the session line of the audit record; it is written once the list's fingerprint,
     // taken on another thread, is known.
-    void BeginAuditSession(ResumeChoice resume, size_t listCount,
-                           std::shared_future<std::optional<std::string>> listSha256);
+    void BeginAuditSession(ResumeChoice resume, size_t listCount, FileFingerprint listFingerprint);
     void ShowAuditWriteFailure();
     QString ChooserText() const;
     bool HandleSpaceKey(QKeyEvent* event);

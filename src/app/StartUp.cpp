@@ -85,9 +85,9 @@ bool MainWindow::RunStartUp() {
     ApplySettingsToControls();
 
     // The pool, behind the splash. Its fingerprint for the audit record is taken on another thread
-    // meanwhile, so the long list costs no more time to load.
+    // in idle time, so the long list costs no more time to load.
     m_pool.Clear();
-    std::shared_future<std::optional<std::string>> listSha256 = StartFileSha256(listPath);
+    FileFingerprint listFingerprint(listPath);
     LoadingSplash splash;
     splash.show();
     QCoreApplication::processEvents();
@@ -113,7 +113,7 @@ bool MainWindow::RunStartUp() {
 
     // Continue the last event if the operator wants.
     const ResumeChoice resume = OfferResume(splash);
-    BeginAuditSession(resume, listCount, std::move(listSha256));
+    BeginAuditSession(resume, listCount, std::move(listFingerprint));
 
     // The winner line's alignment.
     ApplyWinnerAlignment();

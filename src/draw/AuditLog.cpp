@@ -103,11 +103,6 @@ std::optional<RecordTail> ReadTail(const std::filesystem::path& path) {
 
 AuditLog::AuditLog(std::filesystem::path appDir) : m_appDir(std::move(appDir)) {}
 
-AuditLog::~AuditLog() {
-    // A fingerprint still being taken holds the list open; let it finish before the log goes.
-    if (m_pending && m_pending->listSha256.valid()) m_pending->listSha256.wait();
-}
-
 void AuditLog::SetAppDir(std::filesystem::path appDir) {
     m_appDir = std::move(appDir);
     m_prev.reset();
@@ -121,32 +116,31 @@ void AuditLog::SetTimeSource(std::function<std::string()> now) {
     m_now = std::move(now);
 }
 
-void AuditLog::BeginSession(SessionFacts facts, std::shared_future<std::optional<std::string>> listSha256) {
-    m_pending = PendingSession{std::move(facts), std::move(listSha256)};
+void AuditLog::BeginSession(SessionFacts facts, FileFingerprint listFingerprint) {
+    m_pending = PendingSession{std::move(facts), std::move(listFingerprint)};
 }
 
 bool AuditLog::SessionReady() const {
-    if (!m_pending) return false;
-    if (!m_pending->listSha256.valid()) return true;
-    return m_pending->listSha256.wait_for(std::chrono::seconds(0)) == std::future_status::ready;
+    return m_pending && m_pending->listFingerprint.Ready();
 }
 
 bool AuditLog::FlushSession() {
     if (!m_pending) return true;
     PendingSession pending = std::move(*m_pending);
     m_pending.reset();
-    if (pending.listSha256.valid()) pending.facts.listSha256 = pending.listSha256.get().value_or(std::string());
+    pending.facts.listSha256 = pending.listFingerprint.Get().value_or(std::string());
     return AppendSession(pending.facts);
 }
 
 bool AuditLog::AppendSession(const SessionFacts& facts) {
-    return Append([&](std::string_view time, std::string_view prev) { return SessionRecordLine(facts, time, prev); });
+    return Append(
+        [&](std::string_view time, std::string_view prev) { return SessionRecordLine(facts, time, prev); });
 }
 
 bool AuditLog::AppendDraw(const DrawFacts& facts) {
     const bool sessionWritten = FlushSession();
-    const bool written =
-        Append([&](std::string_view time, std::string_view prev) { return DrawRecordLine(facts, time, prev); });
+    const bool written = Append(
+        [&](std::string_view time, std::string_view prev) { return DrawRecordLine(facts, time, prev); });
     return sessionWritten && written;
 }
 
@@ -166,6 +160,12 @@ bool AuditLog::AppendReset() {
 
 bool AuditLog::Append(const std::function<std::string(std::string_view, std::string_view)>& build) {
     const std::filesystem::path path = RecordPath(m_appDir);
+    const bool existed = ::access(path.c_str(), F_OK) == 0;
+    // A record archived and removed (by a reset) starts a new chain.
+    if (!existed) {
+        m_prev = std::string(kFirstPrev);
+        m_needsLineEnd = false;
+    }
     if (!m_prev) {
         const std::optional<RecordTail> tail = ReadTail(path);
         if (!tail) return false;
@@ -179,7 +179,6 @@ bool AuditLog::Append(const std::function<std::string(std::string_view, std::str
     bytes.append(line);
     bytes.push_back('\n');
 
-    const bool existed = ::access(path.c_str(), F_OK) == 0;
     const int fd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
     bool ok = fd >= 0;
     if (ok) {
@@ -203,10 +202,6 @@ bool AuditLog::Append(const std::function<std::string(std::string_view, std::str
     m_prev = Sha256Hex(line);
     m_needsLineEnd = false;
     return true;
-}
-
-std::shared_future<std::optional<std::string>> StartFileSha256(std::filesystem::path path) {
-    return std::async(std::launch::async, [path = std::move(path)] { return FileSha256Hex(path); }).share();
 }
 
 }  // namespace korvani

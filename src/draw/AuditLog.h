@@ -2,12 +2,12 @@
 
 #include <filesystem>
 #include <functional>
-#include <future>
 #include <optional>
 #include <string>
 #include <string_view>
 
 #include "draw/AuditRecord.h"
+#include "draw/FileFingerprint.h"
 
 namespace korvani {
 
@@ -20,7 +20,6 @@ struct DrawFacts;
 class AuditLog {
 public:
     explicit AuditLog(std::filesystem::path appDir = {});
-    ~AuditLog();
     AuditLog(const AuditLog&) = delete;
     AuditLog& operator=(const AuditLog&) = delete;
 
@@ -31,11 +30,12 @@ public:
 
     // The session line waits for the list's SHA-256, which is taken off the window's thread: it is
     // written by FlushSession, or before the first other line, whichever comes first.
-    void BeginSession(SessionFacts facts, std::shared_future<std::optional<std::string>> listSha256);
+    void BeginSession(SessionFacts facts, FileFingerprint listFingerprint);
     bool SessionPending() const { return m_pending.has_value(); }
     // True when the pending session line could be written now without waiting.
     bool SessionReady() const;
-    // Writes the pending session line (waiting for the fingerprint). True when nothing was pending.
+    // Writes the pending session line (taking the fingerprint now if it is not ready). True when
+    // nothing was pending.
     bool FlushSession();
 
     // Each returns false when the line (or the pending session before it) could not be written.
@@ -56,12 +56,9 @@ private:
 
     struct PendingSession {
         SessionFacts facts;
-        std::shared_future<std::optional<std::string>> listSha256;
+        FileFingerprint listFingerprint;
     };
     std::optional<PendingSession> m_pending;
 };
-
-// Starts taking the SHA-256 of a file on a thread of its own.
-std::shared_future<std::optional<std::string>> StartFileSha256(std::filesystem::path path);
 
 }  // namespace korvani

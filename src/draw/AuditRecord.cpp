@@ -153,7 +153,7 @@ std::string Sha256Hex(std::string_view bytes) {
     return hash.FinishHex();
 }
 
-std::optional<std::string> FileSha256Hex(const std::filesystem::path& path) {
+std::optional<std::string> FileSha256Hex(const std::filesystem::path& path, const std::atomic<bool>* cancel) {
     std::error_code error;
     if (!std::filesystem::is_regular_file(path, error)) return std::nullopt;
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
@@ -162,6 +162,10 @@ std::optional<std::string> FileSha256Hex(const std::filesystem::path& path) {
     std::vector<char> buffer(1 << 20);
     bool ok = true;
     for (;;) {
+        if (cancel != nullptr && cancel->load()) {
+            ok = false;
+            break;
+        }
         const ssize_t got = ::read(fd, buffer.data(), buffer.size());
         if (got < 0) {
             if (errno == EINTR) continue;
@@ -254,8 +258,9 @@ std::string DrawRecordLine(const DrawFacts& facts, std::string_view time, std::s
     const std::optional<std::string> tierName = GbkToUtf8Exact(facts.tierText);
     AppendString(json, "tierName", tierName ? *tierName : GbkToUtf8(facts.tierText));
     if (!tierName) {
-        AppendString(json, "tierNameGbk",
-                     Hex(reinterpret_cast<const unsigned char*>(facts.tierText.data()), facts.tierText.size()));
+        AppendString(
+            json, "tierNameGbk",
+            Hex(reinterpret_cast<const unsigned char*>(facts.tierText.data()), facts.tierText.size()));
     }
     AppendSigned(json, "first", facts.firstOrdinal);
     AppendSigned(json, "last", int64_t{facts.firstOrdinal} + static_cast<int64_t>(facts.winners.size()) - 1);

@@ -2,6 +2,7 @@
 
 #include <sodium.h>
 
+#include <atomic>
 #include <cstddef>
 #include <filesystem>
 #include <optional>
@@ -20,7 +21,8 @@ struct JsonValue;
 // line visible, and the draw objects hold what is needed to replay every draw from the list.
 
 inline constexpr std::string_view kAuditRecordFileName = "抽奖审计记录.jsonl";
-inline constexpr std::string_view kFirstPrev = "0000000000000000000000000000000000000000000000000000000000000000";
+inline constexpr std::string_view kFirstPrev =
+    "0000000000000000000000000000000000000000000000000000000000000000";
 
 // The program's version as session lines name it.
 std::string_view ProgramVersion();
@@ -59,8 +61,10 @@ private:
 };
 
 std::string Sha256Hex(std::string_view bytes);
-// The SHA-256 of a file's bytes, read in slices; nothing when it cannot be read.
-std::optional<std::string> FileSha256Hex(const std::filesystem::path& path);
+// The SHA-256 of a file's bytes, read in slices; nothing when it cannot be read, or when `cancel`
+// is set while it reads.
+std::optional<std::string> FileSha256Hex(const std::filesystem::path& path,
+                                         const std::atomic<bool>* cancel = nullptr);
 
 // GBK to UTF-8 and back, only where nothing is lost: nothing when the bytes are not valid or do
 // not come back the same.

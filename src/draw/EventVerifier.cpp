@@ -243,13 +243,13 @@ public:
         if (!parsed.value) {
             if (parsed.truncated) {
                 if (line.terminated)
-                    Fault(AuditFault::TornLine, "the line stops short of a whole record: it was cut off while "
-                                                "it was written");
+                    Fault(AuditFault::TornLine,
+                          "the line stops short of a whole record: it was cut off while "
+                          "it was written");
                 return;
             }
-            return Fault(AuditFault::InvalidJson,
-                         "not a JSON record (" + parsed.error + " at byte " + std::to_string(parsed.errorOffset + 1) +
-                             ")");
+            return Fault(AuditFault::InvalidJson, "not a JSON record (" + parsed.error + " at byte " +
+                                                      std::to_string(parsed.errorOffset + 1) + ")");
         }
         const JsonValue& object = *parsed.value;
         const std::optional<std::string> type = StringField(object, "type");
@@ -276,8 +276,7 @@ public:
     void CheckResults() {
         // A run that starts afresh keeps the old results file until its first draw rewrites it.
         if (!m_resultsKnown || m_resultsStale) return;
-        const std::string results =
-            ReadWholeFile(DrawRecords::ResultsLogPath(m_dir)).value_or(std::string());
+        const std::string results = ReadWholeFile(DrawRecords::ResultsLogPath(m_dir)).value_or(std::string());
         const std::vector<std::string_view> actual = ResultWinnerLines(results);
         const std::vector<std::string_view> expected = ResultWinnerLines(m_results);
         m_line = 0;
@@ -287,9 +286,11 @@ public:
         }
         size_t i = 0;
         while (i < actual.size() && i < expected.size() && actual[i] == expected[i]) ++i;
-        std::string detail = "抽奖结果.txt differs from the record at winner line " + std::to_string(i + 1) + ": ";
+        std::string detail =
+            "抽奖结果.txt differs from the record at winner line " + std::to_string(i + 1) + ": ";
         detail += i < actual.size() ? "the file has " + Quoted(actual[i]) : "the file ends";
-        detail += i < expected.size() ? ", the record gives " + Quoted(expected[i]) : ", the record has no more";
+        detail +=
+            i < expected.size() ? ", the record gives " + Quoted(expected[i]) : ", the record has no more";
         Fault(AuditFault::ResultsDiffer, detail);
     }
 
@@ -315,7 +316,8 @@ private:
         const std::optional<std::string> listSha = StringField(object, "listSha256");
         const std::optional<uint64_t> listCount = UnsignedField(object, "listCount");
         const std::optional<std::string> resumeName = StringField(object, "resume");
-        const std::optional<ResumeChoice> resume = resumeName ? ResumeChoiceFromName(*resumeName) : std::nullopt;
+        const std::optional<ResumeChoice> resume =
+            resumeName ? ResumeChoiceFromName(*resumeName) : std::nullopt;
         const std::optional<bool> allowRepeat = BoolField(object, "allowRepeat");
         m_inSession = false;
         if (!listSha || !listCount || !resume || !allowRepeat)
@@ -324,8 +326,8 @@ private:
         m_sessionOk = true;
         if (*listSha != m_verdict.listSha256) {
             m_sessionOk = false;
-            Fault(AuditFault::ListMismatch, "the session ran on another participant list (SHA-256 " + *listSha +
-                                                "); the folder's list is " + m_verdict.listSha256);
+            Fault(AuditFault::ListMismatch, "the session ran on another participant list (SHA-256 " +
+                                                *listSha + "); the folder's list is " + m_verdict.listSha256);
         }
         FreshPool();
         if (*listCount != m_pool.Count()) {
@@ -399,23 +401,25 @@ private:
             }
             const size_t position = random.Next(m_pool.Count());
             if (j < draw.positions.size() && draw.positions[j] != position) {
-                Fault(AuditFault::PositionDiffers, ordinal + " is at position " + std::to_string(draw.positions[j]) +
-                                                       " in the record; the seed gives " + std::to_string(position));
+                Fault(AuditFault::PositionDiffers,
+                      ordinal + " is at position " + std::to_string(draw.positions[j]) +
+                          " in the record; the seed gives " + std::to_string(position));
             }
             std::string winner(m_pool.EntryAt(position));
-            if (const std::string* designatedWinner =
-                    DesignatedWinnerFor(draw.first + static_cast<int64_t>(j), draw.quota, draw.designatedTexts)) {
+            if (const std::string* designatedWinner = DesignatedWinnerFor(
+                    draw.first + static_cast<int64_t>(j), draw.quota, draw.designatedTexts)) {
                 winner = *designatedWinner;
             }
             const bool designated = IsDesignatedWinner(winner, draw.designatedTexts);
             if (winner != draw.winners[j]) {
-                Fault(AuditFault::WinnerDiffers,
-                      ordinal + " is " + Quoted(draw.winners[j]) + " in the record; the replay draws " + Quoted(winner));
+                Fault(AuditFault::WinnerDiffers, ordinal + " is " + Quoted(draw.winners[j]) +
+                                                     " in the record; the replay draws " + Quoted(winner));
             }
             if (designated != draw.designated[j]) {
-                Fault(AuditFault::DesignatedDiffers,
-                      ordinal + std::string(designated ? " is a designated winner; the record says not"
-                                                       : " is not a designated winner; the record says it is"));
+                Fault(
+                    AuditFault::DesignatedDiffers,
+                    ordinal + std::string(designated ? " is a designated winner; the record says not"
+                                                     : " is not a designated winner; the record says it is"));
             }
             RemoveDrawnEntry(m_pool, position, draw.allowRepeat, designated);
             m_poolPristine = false;
@@ -466,7 +470,8 @@ EventVerdict VerifyEvent(const std::filesystem::path& dir, const VerifyOptions& 
     std::optional<std::string> listSha = FileSha256Hex(listPath);
     if (!listSha) {
         verdict.unusable = true;
-        verdict.findings.push_back({0, AuditFault::NoList, "no readable participant list " + listPath.string()});
+        verdict.findings.push_back(
+            {0, AuditFault::NoList, "no readable participant list " + listPath.string()});
         verdict.report.push_back(verdict.findings.back().detail);
         return verdict;
     }
@@ -476,7 +481,8 @@ EventVerdict VerifyEvent(const std::filesystem::path& dir, const VerifyOptions& 
     const int fd = IsRegularFile(recordPath) ? ::open(recordPath.c_str(), O_RDONLY | O_CLOEXEC) : -1;
     if (fd < 0) {
         verdict.unusable = true;
-        verdict.findings.push_back({0, AuditFault::NoRecord, "no readable audit record " + recordPath.string()});
+        verdict.findings.push_back(
+            {0, AuditFault::NoRecord, "no readable audit record " + recordPath.string()});
         verdict.report.push_back(verdict.findings.back().detail);
         return verdict;
     }
@@ -496,7 +502,8 @@ EventVerdict VerifyEvent(const std::filesystem::path& dir, const VerifyOptions& 
     const bool readFailed = reader.Failed();
     ::close(fd);
     if (readFailed) {
-        verdict.findings.push_back({number + 1, AuditFault::NoRecord, "the record could not be read to its end"});
+        verdict.findings.push_back(
+            {number + 1, AuditFault::NoRecord, "the record could not be read to its end"});
         verdict.report.push_back(verdict.findings.back().detail);
     }
     if (number == 0) {

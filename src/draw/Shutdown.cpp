@@ -37,7 +37,8 @@ void SaveProgressAndArchive(const std::filesystem::path& appDir, const DrawRecor
     // The audit record goes beside the results it accounts for; the record itself stays.
     const std::filesystem::path record = AuditLog::RecordPath(appDir);
     if (IsRegularFile(record))
-        CopyFileAtomic(record, ArchiveFolder(appDir) / (ArchiveDateTimeText(when) + std::string(kAuditRecordFileName)));
+        CopyFileAtomic(
+            record, ArchiveFolder(appDir) / (ArchiveDateTimeText(when) + std::string(kAuditRecordFileName)));
 }
 
 }  // namespace korvani

@@ -19,7 +19,8 @@ protected:
         std::string list;
         for (int i = 1; i <= 20; ++i) list += "P" + std::to_string(100 + i) + "\r\n";
         WriteGbk("抽奖号码库.txt", list);
-        WriteGbk("peizhi.a", "[zbt]\r\n特等奖=特等奖\r\n特等奖人数=10\r\n特等奖一次抽取人数=3\r\n禁用特效=真\r\n");
+        WriteGbk("peizhi.a",
+                 "[zbt]\r\n特等奖=特等奖\r\n特等奖人数=10\r\n特等奖一次抽取人数=3\r\n禁用特效=真\r\n");
         return Start();
     }
     void RunDraw() {
@@ -46,7 +47,7 @@ protected:
 
 TEST_F(AuditWindowTest, TheSessionLineIsWrittenOnceTheFingerprintIsReadyWithoutADraw) {
     StartEvent();
-    QTRY_COMPARE_WITH_TIMEOUT(RecordTypes().size(), size_t{1}, 5000);
+    QTRY_COMPARE_WITH_TIMEOUT(RecordTypes().size(), size_t{1}, 20000);
     EXPECT_EQ(RecordTypes(), std::vector<std::string>{"session"});
     EXPECT_TRUE(m_messages.calls.empty());
 }

@@ -2,8 +2,9 @@
 
 #include <gtest/gtest.h>
 
-#include <future>
+#include <chrono>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "AuditEventFixture.h"
@@ -49,6 +50,17 @@ TEST_F(AuditLogTest, EachLineChainsToTheOneBeforeAcrossRuns) {
     EXPECT_EQ(Prev(lines[0]), kFirstPrev);
     for (size_t i = 1; i < lines.size(); ++i) EXPECT_EQ(Prev(lines[i]), Sha256Hex(lines[i - 1])) << i;
     EXPECT_TRUE(ReadWholeFile(RecordFile()).value_or("").ends_with("\n"));
+}
+
+TEST_F(AuditLogTest, ARecordRemovedByAResetStartsANewChain) {
+    AuditLog log(m_dir);
+    ASSERT_TRUE(log.AppendSession(SessionFacts{}));
+    ASSERT_TRUE(log.AppendReset());
+    std::filesystem::remove(RecordFile());
+    ASSERT_TRUE(log.AppendSession(SessionFacts{}));
+    const std::vector<std::string> lines = RecordLines(m_dir);
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_EQ(Prev(lines[0]), kFirstPrev);
 }
 
 TEST_F(AuditLogTest, ALineCutOffByACrashIsClosedAndChained) {
@@ -106,34 +118,46 @@ TEST_F(AuditLogTest, AFolderThatCannotHoldTheRecordFailsEveryAppend) {
 }
 
 TEST_F(AuditLogTest, ThePendingSessionIsWrittenBeforeTheFirstDrawWithItsFingerprint) {
-    std::promise<std::optional<std::string>> fingerprint;
-    AuditLog log(m_dir);
-    SessionFacts facts;
-    facts.listCount = 7;
-    log.BeginSession(facts, fingerprint.get_future().share());
-    EXPECT_TRUE(log.SessionPending());
-    EXPECT_FALSE(log.SessionReady());
-    EXPECT_FALSE(PathExists(RecordFile()));
-    fingerprint.set_value(Sha256Hex("list"));
-    EXPECT_TRUE(log.SessionReady());
-    ASSERT_TRUE(log.AppendDraw(SomeDraw()));
-    EXPECT_FALSE(log.SessionPending());
-    const std::vector<std::string> lines = RecordLines(m_dir);
-    ASSERT_EQ(lines.size(), 2u);
-    const JsonParseResult session = ParseJson(lines[0]);
-    ASSERT_TRUE(session.value);
-    EXPECT_EQ(session.value->Find("type")->text, "session");
-    EXPECT_EQ(session.value->Find("listSha256")->text, Sha256Hex("list"));
-    EXPECT_EQ(session.value->Find("listCount")->AsUnsigned(), 7u);
-    EXPECT_TRUE(log.FlushSession()) << "nothing left to write";
-    EXPECT_EQ(RecordLines(m_dir).size(), 2u);
+    WriteList(m_dir, {"A", "B"});
+    struct Case {
+        const char* name;
+        bool startThread;
+    };
+    for (const Case c : {Case{"taken on its thread", true}, Case{"taken when the draw needs it", false}}) {
+        SCOPED_TRACE(c.name);
+        std::filesystem::remove(RecordFile());
+        AuditLog log(m_dir);
+        SessionFacts facts;
+        facts.listCount = 2;
+        FileFingerprint fingerprint(ParticipantListPath(m_dir), c.startThread);
+        log.BeginSession(facts, fingerprint);
+        EXPECT_TRUE(log.SessionPending());
+        EXPECT_FALSE(PathExists(RecordFile()));
+        if (!c.startThread) {
+            EXPECT_FALSE(log.SessionReady()) << "no thread, nothing ready";
+        }
+        ASSERT_TRUE(log.AppendDraw(SomeDraw()));
+        EXPECT_FALSE(log.SessionPending());
+        const std::vector<std::string> lines = RecordLines(m_dir);
+        ASSERT_EQ(lines.size(), 2u);
+        const JsonParseResult session = ParseJson(lines[0]);
+        ASSERT_TRUE(session.value);
+        EXPECT_EQ(session.value->Find("type")->text, "session");
+        EXPECT_EQ(session.value->Find("listSha256")->text, Sha256Hex("A\r\nB\r\n"));
+        EXPECT_EQ(session.value->Find("listCount")->AsUnsigned(), 2u);
+        EXPECT_TRUE(log.FlushSession()) << "nothing left to write";
+        EXPECT_EQ(RecordLines(m_dir).size(), 2u);
+    }
 }
 
-TEST_F(AuditLogTest, TheFileFingerprintIsTakenOnAnotherThread) {
+TEST_F(AuditLogTest, TheFingerprintThreadFinishesOnItsOwn) {
     WriteList(m_dir, {"A", "B"});
-    std::shared_future<std::optional<std::string>> sha = StartFileSha256(ParticipantListPath(m_dir));
-    EXPECT_EQ(sha.get(), Sha256Hex("A\r\nB\r\n"));
-    EXPECT_FALSE(StartFileSha256(m_dir / "missing").get());
+    FileFingerprint fingerprint(ParticipantListPath(m_dir));
+    for (int i = 0; i < 2000 && !fingerprint.Ready(); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    EXPECT_TRUE(fingerprint.Ready());
+    EXPECT_EQ(fingerprint.Get(), Sha256Hex("A\r\nB\r\n"));
+    EXPECT_FALSE(FileFingerprint(m_dir / "missing", false).Get());
 }
 
 }  // namespace

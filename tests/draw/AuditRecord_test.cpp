@@ -34,12 +34,8 @@ TEST(AuditRecordTest, TextsKeepTheirGbkBytesOnlyWhenTheyDoNotConvert) {
         bool hasHex;
     };
     const Case cases[] = {
-        {"13800000001", false},
-        {Gbk("张三"), false},
-        {"", false},
-        {"VIP\xFF!", true},
-        {Gbk("王") + "\x81\x30", true},
-        {"\xA1", true},  // a lead byte at the end
+        {"13800000001", false}, {Gbk("张三"), false},           {"", false},
+        {"VIP\xFF!", true},     {Gbk("王") + "\x81\x30", true}, {"\xA1", true},  // a lead byte at the end
     };
     for (const Case& c : cases) {
         std::string json = "{";
@@ -133,7 +129,8 @@ TEST(AuditRecordTest, SessionForfeitAndResetLinesNameWhatHappened) {
     EXPECT_EQ(RecordTextToGbk(forfeit), Gbk("张三"));
     EXPECT_EQ(ParseLine(ResetRecordLine("t", "p")).Find("type")->text, "reset");
 
-    for (ResumeChoice choice : {ResumeChoice::NothingToResume, ResumeChoice::Continued, ResumeChoice::StartedAfresh})
+    for (ResumeChoice choice :
+         {ResumeChoice::NothingToResume, ResumeChoice::Continued, ResumeChoice::StartedAfresh})
         EXPECT_EQ(ResumeChoiceFromName(ResumeChoiceName(choice)), choice);
     EXPECT_FALSE(ResumeChoiceFromName("maybe"));
 }

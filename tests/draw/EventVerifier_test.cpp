@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "draw/JsonValue.h"
 #include "AuditEventFixture.h"
+#include "draw/JsonValue.h"
 
 namespace korvani {
 namespace {
@@ -224,8 +224,8 @@ TEST_F(EventVerifierTest, EveryTamperingIsFoundAtItsLineWithItsReason) {
          },
          [](const std::vector<size_t>&, const EventFiles&) { return size_t{1}; }, AuditFault::ChainBroken},
         {"invalid UTF-8",
-         [](EventFiles& f, const std::vector<size_t>& d) { f.record[d[3] - 1][12] = '\xC3'; },
-         drawLine(3), AuditFault::InvalidUtf8},
+         [](EventFiles& f, const std::vector<size_t>& d) { f.record[d[3] - 1][12] = '\xC3'; }, drawLine(3),
+         AuditFault::InvalidUtf8},
         {"invalid JSON",
          [](EventFiles& f, const std::vector<size_t>& d) {
              f.record[d[3] - 1] = ReplaceFirst(f.record[d[3] - 1], "\"positions\":[", "\"positions\":[,");
@@ -236,7 +236,8 @@ TEST_F(EventVerifierTest, EveryTamperingIsFoundAtItsLineWithItsReason) {
              f.record.back().resize(f.record.back().size() / 2);
              f.recordEndsWithLineEnd = false;
          },
-         [](const std::vector<size_t>&, const EventFiles& o) { return o.record.size(); }, AuditFault::TornLine},
+         [](const std::vector<size_t>&, const EventFiles& o) { return o.record.size(); },
+         AuditFault::TornLine},
         {"a draw field removed",
          [](EventFiles& f, const std::vector<size_t>& d) {
              f.record[d[0] - 1] = ReplaceFirst(f.record[d[0] - 1], "\"poolCount\":", "\"poolcount\":");
@@ -244,7 +245,8 @@ TEST_F(EventVerifierTest, EveryTamperingIsFoundAtItsLineWithItsReason) {
          drawLine(0), AuditFault::BadRecord},
         {"a designated mark taken off",
          [](EventFiles& f, const std::vector<size_t>& d) {
-             f.record[d[4] - 1] = ReplaceFirst(f.record[d[4] - 1], "\"designated\":true", "\"designated\":false");
+             f.record[d[4] - 1] =
+                 ReplaceFirst(f.record[d[4] - 1], "\"designated\":true", "\"designated\":false");
          },
          drawLine(4), AuditFault::DesignatedDiffers},
         {"a winner changed in the results log",
@@ -368,8 +370,9 @@ TEST_F(EventVerifierTest, DuplicateEntriesReplayByPositionNotByText) {
     }
     ASSERT_NE(twin, position);
     verdict = VerifyChanged([&](EventFiles& f) {
-        f.record[draws[0] - 1] = ReplaceFirst(f.record[draws[0] - 1], "\"positions\":[" + std::to_string(position),
-                                              "\"positions\":[" + std::to_string(twin));
+        f.record[draws[0] - 1] =
+            ReplaceFirst(f.record[draws[0] - 1], "\"positions\":[" + std::to_string(position),
+                         "\"positions\":[" + std::to_string(twin));
     });
     EXPECT_TRUE(HasFinding(verdict, draws[0], AuditFault::PositionDiffers)) << Describe(verdict);
     EXPECT_FALSE(HasFinding(verdict, draws[0], AuditFault::WinnerDiffers)) << "the text is the same";

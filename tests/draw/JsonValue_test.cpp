@@ -40,21 +40,11 @@ TEST(JsonValueTest, FaultsAreToldApartFromTextCutShort) {
         size_t offset;
     };
     const Case cases[] = {
-        {R"({"a":1)", true, 6},
-        {R"({"a":"tex)", true, 9},
-        {R"({"a":[1,2)", true, 9},
-        {R"({"a":tru)", true, 8},
-        {R"({"a":1.)", true, 7},
-        {"", true, 0},
-        {R"({"a":1}x)", false, 7},
-        {R"({"a":01})", false, 6},
-        {R"({"a":1,"a":2})", false, 7},
-        {R"({"a":[1,]})", false, 8},
-        {"{\"a\":\"\x01\"}", false, 6},
-        {R"({"a":"\q"})", false, 7},
-        {R"({"a":"\ud800"})", false, 12},
-        {R"({a:1})", false, 1},
-        {R"({"a" 1})", false, 5},
+        {R"({"a":1)", true, 6},           {R"({"a":"tex)", true, 9},      {R"({"a":[1,2)", true, 9},
+        {R"({"a":tru)", true, 8},         {R"({"a":1.)", true, 7},        {"", true, 0},
+        {R"({"a":1}x)", false, 7},        {R"({"a":01})", false, 6},      {R"({"a":1,"a":2})", false, 7},
+        {R"({"a":[1,]})", false, 8},      {"{\"a\":\"\x01\"}", false, 6}, {R"({"a":"\q"})", false, 7},
+        {R"({"a":"\ud800"})", false, 12}, {R"({a:1})", false, 1},         {R"({"a" 1})", false, 5},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
@@ -74,8 +64,12 @@ TEST(JsonValueTest, DeepNestingIsRefusedBeforeTheStackIsAtRisk) {
 }
 
 TEST(JsonValueTest, WrittenStringsReadBackAsTheyWere) {
-    const std::string texts[] = {"", "plain", "quote\" backslash\\ slash/", "line\nbreak\r\ttab",
-                                 std::string("nul\0byte\x1f\x7f", 13), "\xE5\xBC\xA0\xE4\xB8\x89"};
+    const std::string texts[] = {"",
+                                 "plain",
+                                 "quote\" backslash\\ slash/",
+                                 "line\nbreak\r\ttab",
+                                 std::string("nul\0byte\x1f\x7f", 13),
+                                 "\xE5\xBC\xA0\xE4\xB8\x89"};
     for (const std::string& text : texts) {
         std::string json;
         AppendJsonString(json, text);
