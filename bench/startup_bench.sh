@@ -28,19 +28,24 @@ xvfb-run -a -s "-screen 0 1280x800x24" bash -c '
     kill $pid; wait $pid 2>/dev/null || true
     echo $(( (end - start) / 1000000 ))
   }
-  best=""; base=""
+  best=""; base=""; all=""; allBase=""
+  median() { tr " " "\n" | grep . | sort -n | awk "{ v[NR] = \$1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }"; }
   for run in $(seq 1 '"$runs"'); do
     ms=$(launch korvani)
     echo "run $run: $ms ms ($(grep -o "with [0-9]* participants" err.log))"
+    all="$all $ms"
     if [ -z "$best" ] || [ "$ms" -lt "$best" ]; then best=$ms; fi
+    # A busy machine makes single launches noisy: the two programs take turns, run for run.
     if [ -x korvani-baseline ]; then
       bms=$(launch korvani-baseline)
       echo "run $run, baseline: $bms ms"
+      allBase="$allBase $bms"
       if [ -z "$base" ] || [ "$bms" -lt "$base" ]; then base=$bms; fi
     fi
   done
-  echo "launch to shown stage, best of '"$runs"': $best ms (target under 1500 ms)"
+  echo "launch to shown stage, best of '"$runs"': $best ms, median $(echo $all | median) ms (target under 1500 ms)"
   if [ -n "$base" ]; then
-    awk -v b="$best" -v a="$base" "BEGIN { printf \"baseline best %d ms; ratio %.3f (target at most 1.1)\n\", a, b / a }"
+    m=$(echo $all | median); mb=$(echo $allBase | median)
+    awk -v b="$best" -v a="$base" -v m="$m" -v mb="$mb" "BEGIN { printf \"baseline best %d ms, median %s ms; ratio of bests %.3f, of medians %.3f (target at most 1.1)\n\", a, mb, b / a, m / mb }"
   fi
 '

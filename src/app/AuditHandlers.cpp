@@ -30,12 +30,13 @@ void MainWindow::BeginAuditSession(ResumeChoice resume, size_t listCount, FileFi
     facts.maskFrom = m_settings.maskFrom;
     facts.maskTo = m_settings.maskTo;
     facts.maskText = m_settings.maskText;
-    m_audit.BeginSession(std::move(facts), std::move(listFingerprint));
+    m_audit.BeginSession(std::move(facts), listFingerprint);
 
-    // The line is written as soon as the fingerprint is known, without holding up the stage; a
+    // The fingerprint is taken once the stage shows and the line written as soon as it is known; a
     // draw that comes first writes it before its own line, taking the fingerprint itself if need be.
     auto* poll = new QTimer(this);
-    connect(poll, &QTimer::timeout, this, [this, poll] {
+    connect(poll, &QTimer::timeout, this, [this, poll, listFingerprint]() mutable {
+        listFingerprint.Start();
         if (m_audit.SessionPending() && !m_audit.SessionReady()) return;
         poll->stop();
         poll->deleteLater();

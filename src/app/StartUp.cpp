@@ -84,10 +84,10 @@ bool MainWindow::RunStartUp() {
     ApplyWindowMode();
     ApplySettingsToControls();
 
-    // The pool, behind the splash. Its fingerprint for the audit record is taken on another thread
-    // in idle time, so the long list costs no more time to load.
+    // The pool, behind the splash. Its fingerprint for the audit record is taken once the stage
+    // shows, on another thread in idle time, so the long list costs no more time to load.
     m_pool.Clear();
-    FileFingerprint listFingerprint(listPath);
+    FileFingerprint listFingerprint(listPath, false);
     LoadingSplash splash;
     splash.show();
     QCoreApplication::processEvents();

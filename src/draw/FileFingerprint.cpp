@@ -16,11 +16,16 @@ struct FileFingerprint::State {
     bool done = false;
     std::optional<std::string> sha256;
     std::atomic<bool> cancel{false};
+    std::atomic<bool> started{false};
 };
 
 FileFingerprint::FileFingerprint(std::filesystem::path path, bool start)
     : m_path(std::move(path)), m_state(std::make_shared<State>()) {
-    if (!start) return;
+    if (start) Start();
+}
+
+void FileFingerprint::Start() {
+    if (m_state->started.exchange(true) || m_state->cancel.load()) return;
     // The thread owns its share of the state, so it may outlive this object (and the window that
     // holds it) without waiting anyone's close.
     std::thread([state = m_state, path = m_path] {

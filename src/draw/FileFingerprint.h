@@ -12,8 +12,12 @@ namespace korvani {
 // on its own thread instead of waiting on idle time, and the background thread stops.
 class FileFingerprint {
 public:
-    // Starts hashing at once, unless `start` is false (then Get does all the work).
+    // Starts hashing at once, unless `start` is false: then Start begins it later, or Get does all
+    // the work.
     explicit FileFingerprint(std::filesystem::path path, bool start = true);
+
+    // Starts the thread, once; copies share it. Nothing happens after Get.
+    void Start();
 
     bool Ready() const;
     // The hash, nothing when the file cannot be read.
