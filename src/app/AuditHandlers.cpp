@@ -11,8 +11,9 @@ namespace korvani {
 
 namespace {
 
-// How often start-up looks whether the list's fingerprint is ready.
-constexpr int kSessionPollMs = 20;
+// How often, from a moment after the stage shows, the window looks whether the list's fingerprint is
+// ready. The first look starts the fingerprint, so it never competes with the stage's first paint.
+constexpr int kSessionPollMs = 200;
 
 }  // namespace
 
