@@ -2,11 +2,13 @@
 
 #include <fcntl.h>
 #include <iconv.h>
+#include <sodium.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstdio>
 #include <ctime>
+#include <new>
 #include <vector>
 
 #include "draw/DrawCycle.h"
@@ -133,17 +135,25 @@ std::optional<ResumeChoice> ResumeChoiceFromName(std::string_view name) {
     return std::nullopt;
 }
 
+static_assert(sizeof(crypto_hash_sha256_state) <= sizeof(unsigned char[128]));
+static_assert(alignof(crypto_hash_sha256_state) <= 16);
+
 Sha256::Sha256() {
-    crypto_hash_sha256_init(&m_state);
+    ::new (static_cast<void*>(m_state)) crypto_hash_sha256_state{};
+    crypto_hash_sha256_init(State());
+}
+
+crypto_hash_sha256_state* Sha256::State() {
+    return std::launder(reinterpret_cast<crypto_hash_sha256_state*>(m_state));
 }
 
 void Sha256::Update(std::string_view bytes) {
-    crypto_hash_sha256_update(&m_state, reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size());
+    crypto_hash_sha256_update(State(), reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size());
 }
 
 std::string Sha256::FinishHex() {
     unsigned char digest[crypto_hash_sha256_BYTES];
-    crypto_hash_sha256_final(&m_state, digest);
+    crypto_hash_sha256_final(State(), digest);
     return Hex(digest, sizeof digest);
 }
 

@@ -1,13 +1,13 @@
 #pragma once
 
-#include <sodium.h>
-
 #include <atomic>
 #include <cstddef>
 #include <filesystem>
 #include <optional>
 #include <string>
 #include <string_view>
+
+struct crypto_hash_sha256_state;
 
 namespace korvani {
 
@@ -57,7 +57,9 @@ public:
     std::string FinishHex();
 
 private:
-    crypto_hash_sha256_state m_state;
+    crypto_hash_sha256_state* State();
+    // libsodium's state, kept here without its header (checked against its size where it is used).
+    alignas(16) unsigned char m_state[128];
 };
 
 std::string Sha256Hex(std::string_view bytes);
