@@ -196,12 +196,15 @@ void MainWindow::EndOfDraw(const DrawEnd& end) {
 }
 
 void MainWindow::WriteDrawFiles() {
+    // The audit line is on disk before the results: a winner the results file names is in the record.
+    if (const std::optional<DrawFacts> facts = m_cycle->TakeDrawFacts()) {
+        if (!m_audit.AppendDraw(*facts)) ShowAuditWriteFailure();
+    }
     // The results, the progress and the counts reach the disk together, so a crash never leaves a
     // winner in one file and not in another. A file that cannot be written is named to the
     // operator; the winners stay on the stage and in memory, and reach the disk with the next write.
     const DrawRecords::CommitOutcome written =
         m_records.CommitDrawFiles(m_context.appDir, m_config, m_drawState);
-    // An audit line of the draw joins here, after the files it records are on disk.
     if (written.resultsFailed) {
         m_context.messageBox->Show(
             QStringLiteral("无法写入文件“抽奖结果.txt”！中奖结果仍保存在程序中，下次写入时会一并保存。"),
@@ -238,7 +241,7 @@ void MainWindow::EndCelebration() {
     m_effects = nullptr;
 }
 
-void MainWindow::OfferResume(LoadingSplash& splash) {
+ResumeChoice MainWindow::OfferResume(LoadingSplash& splash) {
     if (ProgressFileExists(m_context.appDir)) {
         const MessageBox::Answer answer = m_context.messageBox->Show(
             Utf8(kResumeQuestion), Utf8(kResumeCaption), MessageBox::Buttons::YesNo,
@@ -247,12 +250,13 @@ void MainWindow::OfferResume(LoadingSplash& splash) {
             splash.show();
             splash.SetStatus(Utf8(kResumeSplashText));
             m_records.ResumeFromDisk(m_context.appDir, m_config, m_drawState, m_pool, m_settings.allowRepeat);
-            return;
+            return ResumeChoice::Continued;
         }
     }
     // A fresh run: the results it did not write are copied aside before its first draw replaces them.
     m_records.KeepEarlierResults(m_context.appDir,
                                  m_context.localTime ? m_context.localTime() : CurrentLocalDateTime());
+    return ProgressFileExists(m_context.appDir) ? ResumeChoice::StartedAfresh : ResumeChoice::NothingToResume;
 }
 
 }  // namespace korvani

@@ -12,6 +12,7 @@
 #include "config/IniFile.h"
 #include "config/SettingsKeys.h"
 #include "config/SettingsModel.h"
+#include "draw/AuditLog.h"
 #include "draw/DrawRecords.h"
 #include "draw/DrawState.h"
 #include "draw/ParticipantPool.h"
@@ -93,6 +94,12 @@ public:
     // entries as start-up does.
     void ReplacePool(std::string fileBytes);
 
+    // The audit record of the event (AuditHandlers.cpp). A forfeit and a reset append their line
+    // here; a failed write is named to the operator and the event goes on.
+    AuditLog& Audit() { return m_audit; }
+    void AuditForfeit(std::string_view gbkText);
+    void AuditReset();
+
 Q_SIGNALS:
     // Emitted at the end of every F1 handling with the viewer's new state.
     void HotKeyHandled(bool viewerOpen);
@@ -155,7 +162,11 @@ private:
     void RestoreLayout();
     void SetBackgroundPicture(const QImage& image);
     QSize OuterSize() const;
-    void OfferResume(LoadingSplash& splash);
+    ResumeChoice OfferResume(LoadingSplash& splash);
+    // Starts the session line of the audit record; it is written once the list's fingerprint,
+    // taken on another thread, is known.
+    void BeginAuditSession(ResumeChoice resume, size_t listCount, FileFingerprint listFingerprint);
+    void ShowAuditWriteFailure();
     QString ChooserText() const;
     bool HandleSpaceKey(QKeyEvent* event);
     void ShowDrawMessage(const DrawMessage& message);
@@ -172,6 +183,7 @@ private:
     DrawState m_drawState;
     DrawRecords m_records;
     std::unique_ptr<DrawCycle> m_cycle;
+    AuditLog m_audit{m_context.appDir};
 
     TransparentLabel* m_mainTitle = nullptr;
     TransparentLabel* m_subtitle = nullptr;

@@ -87,7 +87,12 @@ void OutcomeCommands::Forfeit() {
     m_window.m_congratulation->clear();
 }
 
-void OutcomeCommands::ForfeitPersisted(std::string_view) {}
+// The audit record names the forfeit as the results log does, without the line end.
+void OutcomeCommands::ForfeitPersisted(std::string_view forfeitLine) {
+    while (!forfeitLine.empty() && (forfeitLine.back() == '\n' || forfeitLine.back() == '\r'))
+        forfeitLine.remove_suffix(1);
+    m_window.AuditForfeit(forfeitLine);
+}
 
 void OutcomeCommands::ShowNonWinners() {
     if (DrawRunning()) {

@@ -76,6 +76,8 @@ void ResetToDefaults(MainWindow& window, const ProgramStarter& startProgram) {
         ResetFieldsFrom(window.Settings(), labelText("透明标签_主标题"), labelText("透明标签_副标题"));
     const LocalDateTime now =
         window.Context().localTime ? window.Context().localTime() : CurrentLocalDateTime();
+    // The record says the event ended here before it is archived with the results.
+    window.AuditReset();
     const ResetOutcome outcome = ResetInstallation(window.Context().appDir, fields, now);
     if (outcome != ResetOutcome::Done) {
         box.Show(FailureText(outcome), caption, MessageBox::Buttons::Ok, MessageBox::Icon::Warning,

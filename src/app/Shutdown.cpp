@@ -63,6 +63,8 @@ bool MainWindow::CloseMainWindow() {
         return false;
     }
     const LocalDateTime now = m_context.localTime ? m_context.localTime() : CurrentLocalDateTime();
+    // A run that ends before its session line was written still leaves it in the record it archives.
+    m_audit.FlushSession();
     SaveProgressAndArchive(m_context.appDir, m_records, m_config, m_drawState, now);
     m_context.exitProgram(0);
     return true;

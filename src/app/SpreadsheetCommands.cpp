@@ -36,7 +36,7 @@ std::filesystem::path ExecutableDir(const QStringList& args) {
 
 int Usage(const std::string& problem) {
     Print(stderr, problem);
-    Print(stderr, "用法：\n" + SpreadsheetHelpText().toStdString());
+    Print(stderr, "Usage:\n" + SpreadsheetHelpText().toStdString());
     return 2;
 }
 
@@ -138,17 +138,23 @@ QStringList ArgumentList(int argc, char** argv) {
     return list;
 }
 
+QString SpreadsheetImportOptionsText() {
+    return QStringLiteral(
+        "      --sheet N            read the N-th sheet of a workbook (default: the first)\n"
+        "      --columns A,C        the columns that make an entry, joined in this order (default: all)\n"
+        "      --joiner TEXT        the text between joined columns (default: one blank)\n"
+        "      --header             the first row is a header and is not imported\n"
+        "      --unique             drop repeated entries\n"
+        "      --skip-unencodable   skip rows holding characters GBK cannot store (default: refuse)\n");
+}
+
 QString SpreadsheetHelpText() {
     return QStringLiteral(
-        "  --import FILE [DIR]      把名单文件（.xlsx、.csv、.tsv、.txt）导入为DIR里的抽奖号码库.txt\n"
-        "                           （DIR默认为程序所在目录；原名单保存为抽奖号码库_bak.txt）\n"
-        "      --sheet N            读取第N个工作表（默认第1个）\n"
-        "      --columns A,C        组成名单的列，按给出的顺序连接（默认所有列）\n"
-        "      --joiner TEXT        列之间的连接文字（默认一个空格）\n"
-        "      --header             第一行是标题行，不导入\n"
-        "      --unique             去掉重复的名单\n"
-        "      --skip-unencodable   跳过含有GBK无法保存的字符的行（默认不导入）\n"
-        "  --export-xlsx FILE [DIR] 把DIR里的抽奖结果.txt导出为Excel文件\n");
+               "  --import FILE [DIR]      import a list (.xlsx, .csv, .tsv, .txt) as DIR's 抽奖号码库.txt\n"
+               "                           (DIR: the program's folder by default; the old list is kept as\n"
+               "                           抽奖号码库_bak.txt)\n") +
+           SpreadsheetImportOptionsText() +
+           QStringLiteral("  --export-xlsx FILE [DIR] write the winners of DIR's 抽奖结果.txt to an .xlsx workbook\n");
 }
 
 ListWriteOutcome WriteImportedList(const std::filesystem::path& appDir, const ImportedList& list) {

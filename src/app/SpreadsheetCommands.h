@@ -20,8 +20,10 @@ struct ImportedList;
 std::optional<int> RunSpreadsheetCommand(const QStringList& args);
 // The program's arguments as RunSpreadsheetCommand takes them (before any QApplication exists).
 QStringList ArgumentList(int argc, char** argv);
-// The lines the program's --help lists for these commands.
+// The lines that explain these commands and the import's options.
 QString SpreadsheetHelpText();
+// The import's options alone, as --help lists them below the commands.
+QString SpreadsheetImportOptionsText();
 
 // What became of writing an imported list: whether it was written, and the message (UTF-8).
 struct ListWriteOutcome {

@@ -87,12 +87,15 @@ bool MainWindow::RunStartUp() {
     ApplyWindowMode();
     ApplySettingsToControls();
 
-    // The pool, behind the splash.
+    // The pool, behind the splash. Its fingerprint for the audit record is taken once the stage
+    // shows, on another thread in idle time, so the long list costs no more time to load.
     m_pool.Clear();
+    FileFingerprint listFingerprint(listPath, false);
     LoadingSplash splash;
     splash.show();
     QCoreApplication::processEvents();
     LoadParticipants(splash, listPath);
+    const size_t listCount = m_pool.Count();
 
     // Start has the focus; a draw counts from the first winner until a tier says otherwise.
     m_startButton->setFocus();
@@ -116,7 +119,8 @@ bool MainWindow::RunStartUp() {
     // Continue an interrupted event, or keep the earlier results aside for a fresh one. The splash
     // stays on top of every window, so it steps aside while the resume question is up.
     splash.hide();
-    OfferResume(splash);
+    const ResumeChoice resume = OfferResume(splash);
+    BeginAuditSession(resume, listCount, std::move(listFingerprint));
 
     // The winner line's alignment from the configuration.
     ApplyWinnerAlignment();

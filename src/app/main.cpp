@@ -4,11 +4,11 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "app/CommandLine.h"
 #include "app/MainWindow.h"
 #include "app/OutcomeCommands.h"
 #include "app/Reset.h"
 #include "app/ProgramResources.h"
-#include "app/SpreadsheetCommands.h"
 #include "platform/Clock.h"
 #include "platform/ColourPicker.h"
 #include "platform/DesktopOpener.h"
@@ -20,8 +20,9 @@
 #include "platform/FileChooser.h"
 
 int main(int argc, char** argv) {
-    if (const std::optional<int> code = korvani::RunSpreadsheetCommand(korvani::ArgumentList(argc, argv)))
-        return *code;
+    // --verify, --fingerprint, --import, --export-xlsx and --help run without a window (or a display).
+    if (const std::optional<int> code = korvani::RunCommandLine(argc, argv)) return *code;
+
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Korvani"));
     QApplication::setWindowIcon(korvani::ProgramIcon());

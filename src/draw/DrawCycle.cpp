@@ -166,9 +166,19 @@ SelectionOutcome DrawCycle::FinalSelection(std::string_view chooserText) {
     m_state.rolling = false;
 
     RollLayout display(m_columns);
-    m_random.Seed(m_clock.Milliseconds());
+    const uint32_t seed = m_clock.Milliseconds();
+    m_random.Seed(seed);
+    DrawFacts facts;
+    facts.tier = m_tier;
+    facts.tierText = m_tierText;
+    facts.firstOrdinal = m_startOrdinal;
+    facts.designatedTexts = m_designated;
+    facts.allowRepeat = m_model.allowRepeat;
+    facts.seed = seed;
+    facts.poolCount = m_pool.Count();
 
     const int64_t quota = int64_t{m_endOrdinal} - 1;
+    facts.quota = quota;
     int32_t ordinal = m_startOrdinal;
     for (int32_t j = 0; j < m_state.drawBatch; ++j) {
         const size_t count = m_pool.Count();
@@ -178,24 +188,18 @@ SelectionOutcome DrawCycle::FinalSelection(std::string_view chooserText) {
         }
         const size_t position = m_random.Next(count);
         std::string winner(m_pool.EntryAt(position));
-
-        // The designated winners become the last three winners of the tier: third, second, first.
-        if (ordinal == quota - 2 && !m_designated[2].empty()) {
-            winner = m_designated[2];
-        } else if (ordinal == quota - 1 && !m_designated[1].empty()) {
-            winner = m_designated[1];
-        } else if (ordinal == quota && !m_designated[0].empty()) {
-            winner = m_designated[0];
-        }
+        if (const std::string* designatedWinner = DesignatedWinnerFor(ordinal, quota, m_designated))
+            winner = *designatedWinner;
 
         display.Append(ShownWinnerText(m_model, winner));
         m_records.AppendResult(winner, m_tierText);
         m_records.AddNewWinner(winner);
 
-        // A designated winner leaves the randomly drawn entry in the pool.
-        const bool designated =
-            std::find(m_designated.begin(), m_designated.end(), winner) != m_designated.end();
-        if (!m_model.allowRepeat && !designated) m_pool.RemoveAt(position);
+        const bool designated = IsDesignatedWinner(winner, m_designated);
+        RemoveDrawnEntry(m_pool, position, m_model.allowRepeat, designated);
+        facts.positions.push_back(position);
+        facts.winners.push_back(winner);
+        facts.designated.push_back(designated);
 
         if (m_tier) m_state.drawnCount[static_cast<size_t>(*m_tier - 1)] = ordinal;
         m_state.progressText = ProgressText(m_tierText, ordinal);
@@ -220,8 +224,31 @@ SelectionOutcome DrawCycle::FinalSelection(std::string_view chooserText) {
     // they already describe that tier.
     if (chooserText == m_tierText) m_state.nextOrdinal = ordinal;
 
+    m_facts = std::move(facts);
     out.end = MakeEnd();
     return out;
+}
+
+std::optional<DrawFacts> DrawCycle::TakeDrawFacts() {
+    std::optional<DrawFacts> facts = std::move(m_facts);
+    m_facts.reset();
+    return facts;
+}
+
+const std::string* DesignatedWinnerFor(int64_t ordinal, int64_t quota,
+                                       const std::array<std::string, 3>& designated) {
+    if (ordinal == quota - 2 && !designated[2].empty()) return &designated[2];
+    if (ordinal == quota - 1 && !designated[1].empty()) return &designated[1];
+    if (ordinal == quota && !designated[0].empty()) return &designated[0];
+    return nullptr;
+}
+
+bool IsDesignatedWinner(std::string_view winner, const std::array<std::string, 3>& designated) {
+    return std::find(designated.begin(), designated.end(), winner) != designated.end();
+}
+
+void RemoveDrawnEntry(ParticipantPool& pool, size_t position, bool allowRepeat, bool designated) {
+    if (!allowRepeat && !designated) pool.RemoveAt(position);
 }
 
 DrawEnd DrawCycle::MakeEnd() {

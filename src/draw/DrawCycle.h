@@ -81,6 +81,33 @@ struct SelectionOutcome {
     DrawEnd end;
 };
 
+// What the final selection of one draw decided, enough to replay it: the seed of DrawRandom, the
+// pool's count when the selection began, every position drawn, and which winners were designated
+// (those leave the drawn entry in the pool). Texts are GBK.
+struct DrawFacts {
+    std::optional<int> tier;
+    std::string tierText;
+    int32_t firstOrdinal = 1;
+    int64_t quota = 0;
+    std::array<std::string, 3> designatedTexts;
+    bool allowRepeat = false;
+    uint32_t seed = 0;
+    size_t poolCount = 0;
+    std::vector<size_t> positions;
+    std::vector<std::string> winners;
+    std::vector<bool> designated;
+};
+
+// The designated winner who takes the place of the drawn entry at `ordinal` of a tier with
+// `quota` winners: the third, second and first designated winners become the last three winners.
+// Null when the entry drawn stays the winner.
+const std::string* DesignatedWinnerFor(int64_t ordinal, int64_t quota,
+                                       const std::array<std::string, 3>& designated);
+// True when `winner` is one of the designated winners; such a winner leaves the drawn entry in the pool.
+bool IsDesignatedWinner(std::string_view winner, const std::array<std::string, 3>& designated);
+// Takes the drawn entry out of the pool, unless repeats are allowed or the winner is designated.
+void RemoveDrawnEntry(ParticipantPool& pool, size_t position, bool allowRepeat, bool designated);
+
 enum class FrameKind {
     None,        // no draw is rolling: nothing to do
     Rolling,     // show rollingText on the winner line, then wait delayMs and call NextFrame again
@@ -124,6 +151,9 @@ public:
     std::string RollingFrame();
     SelectionOutcome FinalSelection(std::string_view chooserText);
 
+    // The facts of the last final selection, once: the audit record takes them.
+    std::optional<DrawFacts> TakeDrawFacts();
+
     DrawPhase Phase() const { return m_phase; }
     uint32_t FramesShown() const { return m_frames; }
 
@@ -149,6 +179,7 @@ private:
     int32_t m_columns = 0;
     std::array<std::string, 3> m_designated;
     size_t m_rollCount = 0;
+    std::optional<DrawFacts> m_facts;
 };
 
 }  // namespace korvani

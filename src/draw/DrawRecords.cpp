@@ -33,7 +33,8 @@ bool CopyEarlierResults(const std::filesystem::path& appDir, const LocalDateTime
     return CopyFileAtomic(log, ArchivePath(appDir, when));
 }
 
-// Lines of 进度.a: split at CR LF; the text after the last CR LF is a line when not empty.
+}  // namespace
+
 std::vector<std::string_view> SplitProgressLines(std::string_view text) {
     std::vector<std::string_view> lines;
     size_t begin = 0;
@@ -48,8 +49,6 @@ std::vector<std::string_view> SplitProgressLines(std::string_view text) {
     }
     return lines;
 }
-
-}  // namespace
 
 void DrawRecords::AppendResult(std::string_view winner, std::string_view tierText) {
     m_results.append(winner);

@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/LocalTime.h"
 
@@ -89,6 +90,10 @@ private:
 // crash interrupted and removes stale temporary files of ours in AppDir and its history and
 // picture folders.
 void RecoverDrawFiles(const std::filesystem::path& appDir);
+
+// The lines of 进度.a as resuming applies them: split at CR LF; the text after the last CR LF is a
+// line when not empty.
+std::vector<std::string_view> SplitProgressLines(std::string_view text);
 
 // True when AppDir/进度.a exists: start-up then offers to continue the last event.
 bool ProgressFileExists(const std::filesystem::path& appDir);

@@ -187,10 +187,6 @@ bool EventHasBegun(const std::filesystem::path& appDir, bool winnersInMemory) {
     return progress->find_first_not_of("\r\n") != std::string::npos;
 }
 
-std::filesystem::path ParticipantListPath(const std::filesystem::path& appDir) {
-    return appDir / "抽奖号码库.txt";
-}
-
 std::filesystem::path ParticipantBackupPath(const std::filesystem::path& appDir) {
     return appDir / "抽奖号码库_bak.txt";
 }

@@ -10,6 +10,8 @@
 
 #include "draw/ListTable.h"
 
+#include "draw/ParticipantPool.h"
+
 namespace korvani {
 
 // How the rows of an imported table become entries of the participant list.
@@ -67,7 +69,6 @@ enum class ListWriteResult { Written, BackupFailed, WriteFailed };
 // atomically. When the backup cannot be made the list is left alone.
 ListWriteResult WriteParticipantList(const std::filesystem::path& appDir, std::string_view fileBytes);
 
-std::filesystem::path ParticipantListPath(const std::filesystem::path& appDir);
 std::filesystem::path ParticipantBackupPath(const std::filesystem::path& appDir);
 
 // The operator's messages (UTF-8).

@@ -96,5 +96,7 @@ void LoadPoolFromBytes(ParticipantPool& pool, std::string fileBytes, std::vector
 // Reads and loads a participant file into a fresh pool; false when the file cannot be read.
 bool LoadPoolFromFile(ParticipantPool& pool, const std::filesystem::path& file,
                       std::vector<std::string> excluded = {});
+// The participant list of the folder: 抽奖号码库.txt.
+std::filesystem::path ParticipantListPath(const std::filesystem::path& appDir);
 
 }  // namespace korvani

@@ -320,6 +320,10 @@ void LoadPoolFromBytes(ParticipantPool& pool, std::string fileBytes, std::vector
     loader.Finish();
 }
 
+std::filesystem::path ParticipantListPath(const std::filesystem::path& appDir) {
+    return appDir / "抽奖号码库.txt";
+}
+
 bool LoadPoolFromFile(ParticipantPool& pool, const std::filesystem::path& file,
                       std::vector<std::string> excluded) {
     PoolLoader loader(pool, file, std::move(excluded));

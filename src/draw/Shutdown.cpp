@@ -4,6 +4,7 @@
 
 #include "config/IniFile.h"
 #include "draw/ArchiveName.h"
+#include "draw/AuditLog.h"
 #include "draw/DrawRecords.h"
 #include "platform/FileCopy.h"
 #include "platform/FileIo.h"
@@ -40,6 +41,11 @@ void SaveProgressAndArchive(const std::filesystem::path& appDir, const DrawRecor
     std::filesystem::create_directory(ArchiveFolder(appDir), error);
     if (records.ResultsText().empty()) return;
     CopyFileAtomic(log, ArchivePath(appDir, when));
+    // The audit record goes beside the results it accounts for; the record itself stays.
+    const std::filesystem::path record = AuditLog::RecordPath(appDir);
+    if (IsRegularFile(record))
+        CopyFileAtomic(
+            record, ArchiveFolder(appDir) / (ArchiveDateTimeText(when) + std::string(kAuditRecordFileName)));
 }
 
 }  // namespace korvani

@@ -51,7 +51,8 @@ inline constexpr std::string_view kExitCaption = "确定退出软件吗？";
 
 // What a confirmed exit keeps: the progress (进度.a and jindu/计数1..8), the folder
 // 历史抽奖记录, and, when this run's results log is not empty, a copy of 抽奖结果.txt named by
-// `when`, replacing one of the same name. A results log on disk that differs from the one in
+// `when`, replacing one of the same name, with the audit record copied beside it under the same
+// date and time. A results log on disk that differs from the one in
 // memory (an earlier write failed) is written again first, so the copy holds every winner.
 // Failures are not reported: the program ends all the same.
 void SaveProgressAndArchive(const std::filesystem::path& appDir, const DrawRecords& records, IniFile& ini,

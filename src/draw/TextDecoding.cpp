@@ -1,5 +1,7 @@
 #include "draw/TextDecoding.h"
 
+#include "draw/JsonValue.h"
+
 #include "platform/GbkLiteral.h"
 
 namespace korvani {
@@ -11,10 +13,6 @@ constexpr char32_t kReplacement = 0xFFFD;
 
 unsigned char Byte(std::string_view text, size_t i) {
     return static_cast<unsigned char>(text[i]);
-}
-
-bool IsContinuation(unsigned char c) {
-    return (c & 0xC0) == 0x80;
 }
 
 std::string DecodeUtf16(std::string_view bytes, bool littleEndian) {
@@ -65,39 +63,6 @@ std::string RepairUtf8(std::string_view bytes) {
 }
 
 }  // namespace
-
-bool IsValidUtf8(std::string_view bytes) {
-    size_t i = 0;
-    const size_t n = bytes.size();
-    while (i < n) {
-        const unsigned char c = Byte(bytes, i);
-        if (c < 0x80) {
-            ++i;
-            continue;
-        }
-        size_t length = 0;
-        char32_t min = 0;
-        char32_t cp = 0;
-        if (c >= 0xC2 && c <= 0xDF) {
-            length = 2, min = 0x80, cp = c & 0x1F;
-        } else if (c >= 0xE0 && c <= 0xEF) {
-            length = 3, min = 0x800, cp = c & 0x0F;
-        } else if (c >= 0xF0 && c <= 0xF4) {
-            length = 4, min = 0x10000, cp = c & 0x07;
-        } else {
-            return false;
-        }
-        if (i + length > n) return false;
-        for (size_t k = 1; k < length; ++k) {
-            const unsigned char t = Byte(bytes, i + k);
-            if (!IsContinuation(t)) return false;
-            cp = (cp << 6) | (t & 0x3F);
-        }
-        if (cp < min || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return false;
-        i += length;
-    }
-    return true;
-}
 
 TextEncoding DetectEncoding(std::string_view bytes) {
     if (bytes.starts_with(kUtf8Bom)) return TextEncoding::Utf8Bom;

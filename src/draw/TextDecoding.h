@@ -16,7 +16,6 @@ std::string_view EncodingName(TextEncoding encoding);
 // The text as UTF-8 without its byte order mark. Bytes that are not valid in the encoding become
 // U+FFFD, which no GBK list can hold, so the import lists such rows instead of passing them on.
 std::string DecodeToUtf8(std::string_view bytes, TextEncoding encoding);
-bool IsValidUtf8(std::string_view bytes);
 
 // Appends the UTF-8 form of a code point.
 void AppendUtf8(std::string& out, char32_t codePoint);

@@ -9,6 +9,7 @@
 
 #include "config/IniFile.h"
 #include "draw/ArchiveName.h"
+#include "draw/AuditLog.h"
 #include "draw/DrawRecords.h"
 #include "draw/DrawState.h"
 #include "platform/FileIo.h"
@@ -101,6 +102,23 @@ TEST_F(ShutdownTest, ResultsAreCopiedUnderTheDateAndTimeAndALaterCopyReplacesOne
     SaveProgressAndArchive(m_dir, m_records, *m_iniFile, m_state, when);
     EXPECT_EQ(Bytes(copy), m_records.ResultsText());
     EXPECT_EQ(ArchiveCount(), 1u);
+}
+
+TEST_F(ShutdownTest, TheAuditRecordIsCopiedBesideTheResultsAndStaysInPlace) {
+    const LocalDateTime when{2024, 3, 5, 14, 7, 9};
+    m_records.AppendResult("13800000001", Gbk("特等奖"));
+    ASSERT_TRUE(m_records.WriteResultsLog(m_dir));
+    // Without a record only the results are archived.
+    SaveProgressAndArchive(m_dir, m_records, *m_iniFile, m_state, when);
+    EXPECT_EQ(ArchiveCount(), 1u);
+
+    AuditLog log(m_dir);
+    ASSERT_TRUE(log.AppendSession(SessionFacts{}));
+    const std::string record = Bytes(AuditLog::RecordPath(m_dir));
+    SaveProgressAndArchive(m_dir, m_records, *m_iniFile, m_state, when);
+    EXPECT_EQ(Bytes(m_dir / "历史抽奖记录" / "2024年3月5日14时7分9秒抽奖审计记录.jsonl"), record);
+    EXPECT_EQ(Bytes(AuditLog::RecordPath(m_dir)), record);
+    EXPECT_EQ(ArchiveCount(), 2u);
 }
 
 TEST_F(ShutdownTest, AResultsLogThatMissedAWriteIsCompletedBeforeTheCopy) {

@@ -1,0 +1,207 @@
+#include "draw/AuditLog.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <vector>
+
+#include "draw/DrawCycle.h"
+
+namespace korvani {
+
+namespace {
+
+bool ReadAt(int fd, char* buffer, size_t size, off_t offset) {
+    size_t done = 0;
+    while (done < size) {
+        const ssize_t got = ::pread(fd, buffer + done, size - done, offset + static_cast<off_t>(done));
+        if (got < 0 && errno == EINTR) continue;
+        if (got <= 0) return false;
+        done += static_cast<size_t>(got);
+    }
+    return true;
+}
+
+bool WriteAll(int fd, std::string_view bytes) {
+    while (!bytes.empty()) {
+        const ssize_t wrote = ::write(fd, bytes.data(), bytes.size());
+        if (wrote < 0 && errno == EINTR) continue;
+        if (wrote <= 0) return false;
+        bytes.remove_prefix(static_cast<size_t>(wrote));
+    }
+    return true;
+}
+
+struct RecordTail {
+    std::string prev;
+    bool needsLineEnd = false;
+};
+
+// The hash of the file's last line (without its LF) and whether that line lacks its LF. Reads
+// backwards from the end to the line's start and hashes forwards, so a huge file costs one line.
+std::optional<RecordTail> ReadTail(const std::filesystem::path& path) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
+        if (errno == ENOENT) return RecordTail{std::string(kFirstPrev), false};
+        return std::nullopt;
+    }
+    struct stat info {};
+    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+        ::close(fd);
+        return std::nullopt;
+    }
+    const auto size = static_cast<off_t>(info.st_size);
+    if (size == 0) {
+        ::close(fd);
+        return RecordTail{std::string(kFirstPrev), false};
+    }
+    RecordTail tail;
+    char last = 0;
+    if (!ReadAt(fd, &last, 1, size - 1)) {
+        ::close(fd);
+        return std::nullopt;
+    }
+    tail.needsLineEnd = last != '\n';
+    const off_t lineEnd = tail.needsLineEnd ? size : size - 1;
+
+    constexpr off_t kChunk = 64 * 1024;
+    std::vector<char> buffer(static_cast<size_t>(kChunk));
+    off_t lineStart = 0;
+    for (off_t to = lineEnd; to > 0;) {
+        const off_t from = std::max<off_t>(0, to - kChunk);
+        if (!ReadAt(fd, buffer.data(), static_cast<size_t>(to - from), from)) {
+            ::close(fd);
+            return std::nullopt;
+        }
+        const std::string_view chunk(buffer.data(), static_cast<size_t>(to - from));
+        const size_t lf = chunk.rfind('\n');
+        if (lf != std::string_view::npos) {
+            lineStart = from + static_cast<off_t>(lf) + 1;
+            break;
+        }
+        to = from;
+    }
+    Sha256 hash;
+    for (off_t at = lineStart; at < lineEnd;) {
+        const off_t n = std::min(kChunk, lineEnd - at);
+        if (!ReadAt(fd, buffer.data(), static_cast<size_t>(n), at)) {
+            ::close(fd);
+            return std::nullopt;
+        }
+        hash.Update({buffer.data(), static_cast<size_t>(n)});
+        at += n;
+    }
+    ::close(fd);
+    tail.prev = hash.FinishHex();
+    return tail;
+}
+
+}  // namespace
+
+AuditLog::AuditLog(std::filesystem::path appDir) : m_appDir(std::move(appDir)) {}
+
+void AuditLog::SetAppDir(std::filesystem::path appDir) {
+    m_appDir = std::move(appDir);
+    m_prev.reset();
+}
+
+std::filesystem::path AuditLog::RecordPath(const std::filesystem::path& appDir) {
+    return appDir / std::string(kAuditRecordFileName);
+}
+
+void AuditLog::SetTimeSource(std::function<std::string()> now) {
+    m_now = std::move(now);
+}
+
+void AuditLog::BeginSession(SessionFacts facts, FileFingerprint listFingerprint) {
+    m_pending = PendingSession{std::move(facts), std::move(listFingerprint)};
+}
+
+bool AuditLog::SessionReady() const {
+    return m_pending && m_pending->listFingerprint.Ready();
+}
+
+bool AuditLog::FlushSession() {
+    if (!m_pending) return true;
+    PendingSession pending = std::move(*m_pending);
+    m_pending.reset();
+    pending.facts.listSha256 = pending.listFingerprint.Get().value_or(std::string());
+    return AppendSession(pending.facts);
+}
+
+bool AuditLog::AppendSession(const SessionFacts& facts) {
+    return Append(
+        [&](std::string_view time, std::string_view prev) { return SessionRecordLine(facts, time, prev); });
+}
+
+bool AuditLog::AppendDraw(const DrawFacts& facts) {
+    const bool sessionWritten = FlushSession();
+    const bool written = Append(
+        [&](std::string_view time, std::string_view prev) { return DrawRecordLine(facts, time, prev); });
+    return sessionWritten && written;
+}
+
+bool AuditLog::AppendForfeit(std::string_view gbkText) {
+    const bool sessionWritten = FlushSession();
+    const bool written = Append(
+        [&](std::string_view time, std::string_view prev) { return ForfeitRecordLine(gbkText, time, prev); });
+    return sessionWritten && written;
+}
+
+bool AuditLog::AppendReset() {
+    const bool sessionWritten = FlushSession();
+    const bool written =
+        Append([&](std::string_view time, std::string_view prev) { return ResetRecordLine(time, prev); });
+    return sessionWritten && written;
+}
+
+bool AuditLog::Append(const std::function<std::string(std::string_view, std::string_view)>& build) {
+    const std::filesystem::path path = RecordPath(m_appDir);
+    const bool existed = ::access(path.c_str(), F_OK) == 0;
+    // A record archived and removed (by a reset) starts a new chain.
+    if (!existed) {
+        m_prev = std::string(kFirstPrev);
+        m_needsLineEnd = false;
+    }
+    if (!m_prev) {
+        const std::optional<RecordTail> tail = ReadTail(path);
+        if (!tail) return false;
+        m_prev = tail->prev;
+        m_needsLineEnd = tail->needsLineEnd;
+    }
+    const std::string line = build(m_now ? m_now() : LocalTimestamp(), *m_prev);
+    std::string bytes;
+    bytes.reserve(line.size() + 2);
+    if (m_needsLineEnd) bytes.push_back('\n');
+    bytes.append(line);
+    bytes.push_back('\n');
+
+    const int fd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
+    bool ok = fd >= 0;
+    if (ok) {
+        ok = WriteAll(fd, bytes);
+        ok = ::fsync(fd) == 0 && ok;
+        ok = ::close(fd) == 0 && ok;
+    }
+    if (ok && !existed) {
+        // A new file's name must reach the disk too, or a power cut could lose the whole record.
+        const int dir = ::open(m_appDir.empty() ? "." : m_appDir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        if (dir >= 0) {
+            ::fsync(dir);
+            ::close(dir);
+        }
+    }
+    if (!ok) {
+        // What reached the file is unknown: look at its end again before the next line.
+        m_prev.reset();
+        return false;
+    }
+    m_prev = Sha256Hex(line);
+    m_needsLineEnd = false;
+    return true;
+}
+
+}  // namespace korvani

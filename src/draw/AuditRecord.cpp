@@ -1,0 +1,320 @@
+#include "draw/AuditRecord.h"
+
+#include <fcntl.h>
+#include <iconv.h>
+#include <sodium.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <ctime>
+#include <new>
+#include <vector>
+
+#include "draw/DrawCycle.h"
+#include "draw/JsonValue.h"
+#include "platform/GbkLiteral.h"
+
+namespace korvani {
+
+namespace {
+
+constexpr char kHexDigits[] = "0123456789abcdef";
+
+std::string Hex(const unsigned char* bytes, size_t size) {
+    std::string out;
+    out.reserve(size * 2);
+    for (size_t i = 0; i < size; ++i) {
+        out.push_back(kHexDigits[bytes[i] >> 4]);
+        out.push_back(kHexDigits[bytes[i] & 0x0F]);
+    }
+    return out;
+}
+
+std::optional<std::string> FromHex(std::string_view hex) {
+    if (hex.size() % 2 != 0) return std::nullopt;
+    auto nibble = [](char c) -> int {
+        if (c >= '0' && c <= '9') return c - '0';
+        if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+        if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+        return -1;
+    };
+    std::string out;
+    out.reserve(hex.size() / 2);
+    for (size_t i = 0; i < hex.size(); i += 2) {
+        const int high = nibble(hex[i]);
+        const int low = nibble(hex[i + 1]);
+        if (high < 0 || low < 0) return std::nullopt;
+        out.push_back(static_cast<char>(high * 16 + low));
+    }
+    return out;
+}
+
+// Converts with iconv and gives up at the first sequence that does not convert.
+std::optional<std::string> ConvertStrict(const char* to, const char* from, std::string_view in) {
+    iconv_t cd = ::iconv_open(to, from);
+    if (cd == reinterpret_cast<iconv_t>(-1)) return std::nullopt;
+    std::string out;
+    char* src = const_cast<char*>(in.data());
+    size_t srcLeft = in.size();
+    char buffer[512];
+    bool ok = true;
+    while (srcLeft > 0) {
+        char* dst = buffer;
+        size_t dstLeft = sizeof buffer;
+        const size_t rc = ::iconv(cd, &src, &srcLeft, &dst, &dstLeft);
+        out.append(buffer, static_cast<size_t>(dst - buffer));
+        if (rc == static_cast<size_t>(-1) && errno != E2BIG) {
+            ok = false;
+            break;
+        }
+    }
+    ::iconv_close(cd);
+    if (!ok) return std::nullopt;
+    return out;
+}
+
+void AppendBool(std::string& json, std::string_view key, bool value) {
+    json.push_back(',');
+    AppendJsonString(json, key);
+    json.append(value ? ":true" : ":false");
+}
+
+void AppendNumber(std::string& json, std::string_view key, uint64_t value) {
+    json.push_back(',');
+    AppendJsonString(json, key);
+    json.push_back(':');
+    json.append(std::to_string(value));
+}
+
+void AppendSigned(std::string& json, std::string_view key, int64_t value) {
+    json.push_back(',');
+    AppendJsonString(json, key);
+    json.push_back(':');
+    json.append(std::to_string(value));
+}
+
+void AppendString(std::string& json, std::string_view key, std::string_view utf8) {
+    json.push_back(',');
+    AppendJsonString(json, key);
+    json.push_back(':');
+    AppendJsonString(json, utf8);
+}
+
+std::string Head(std::string_view type, std::string_view time, std::string_view prev) {
+    std::string json = "{\"type\":";
+    AppendJsonString(json, type);
+    AppendString(json, "time", time);
+    AppendString(json, "prev", prev);
+    return json;
+}
+
+}  // namespace
+
+std::string_view ProgramVersion() {
+    return KORVANI_VERSION;
+}
+
+std::string_view ResumeChoiceName(ResumeChoice choice) {
+    switch (choice) {
+        case ResumeChoice::Continued:
+            return "continued";
+        case ResumeChoice::StartedAfresh:
+            return "afresh";
+        case ResumeChoice::NothingToResume:
+            break;
+    }
+    return "none";
+}
+
+std::optional<ResumeChoice> ResumeChoiceFromName(std::string_view name) {
+    for (ResumeChoice choice :
+         {ResumeChoice::NothingToResume, ResumeChoice::Continued, ResumeChoice::StartedAfresh}) {
+        if (ResumeChoiceName(choice) == name) return choice;
+    }
+    return std::nullopt;
+}
+
+static_assert(sizeof(crypto_hash_sha256_state) <= sizeof(unsigned char[128]));
+static_assert(alignof(crypto_hash_sha256_state) <= 16);
+
+Sha256::Sha256() {
+    ::new (static_cast<void*>(m_state)) crypto_hash_sha256_state{};
+    crypto_hash_sha256_init(State());
+}
+
+crypto_hash_sha256_state* Sha256::State() {
+    return std::launder(reinterpret_cast<crypto_hash_sha256_state*>(m_state));
+}
+
+void Sha256::Update(std::string_view bytes) {
+    crypto_hash_sha256_update(State(), reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size());
+}
+
+std::string Sha256::FinishHex() {
+    unsigned char digest[crypto_hash_sha256_BYTES];
+    crypto_hash_sha256_final(State(), digest);
+    return Hex(digest, sizeof digest);
+}
+
+std::string Sha256Hex(std::string_view bytes) {
+    Sha256 hash;
+    hash.Update(bytes);
+    return hash.FinishHex();
+}
+
+std::optional<std::string> FileSha256Hex(const std::filesystem::path& path, const std::atomic<bool>* cancel) {
+    std::error_code error;
+    if (!std::filesystem::is_regular_file(path, error)) return std::nullopt;
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return std::nullopt;
+    Sha256 hash;
+    std::vector<char> buffer(1 << 20);
+    bool ok = true;
+    for (;;) {
+        if (cancel != nullptr && cancel->load()) {
+            ok = false;
+            break;
+        }
+        const ssize_t got = ::read(fd, buffer.data(), buffer.size());
+        if (got < 0) {
+            if (errno == EINTR) continue;
+            ok = false;
+            break;
+        }
+        if (got == 0) break;
+        hash.Update({buffer.data(), static_cast<size_t>(got)});
+    }
+    ::close(fd);
+    if (!ok) return std::nullopt;
+    return hash.FinishHex();
+}
+
+std::optional<std::string> GbkToUtf8Exact(std::string_view gbk) {
+    std::optional<std::string> utf8 = ConvertStrict("UTF-8", "GBK", gbk);
+    if (!utf8) return std::nullopt;
+    const std::optional<std::string> back = ConvertStrict("GBK", "UTF-8", *utf8);
+    if (!back || *back != gbk) return std::nullopt;
+    return utf8;
+}
+
+std::optional<std::string> Utf8ToGbkExact(std::string_view utf8) {
+    if (!IsValidUtf8(utf8)) return std::nullopt;
+    std::optional<std::string> gbk = ConvertStrict("GBK", "UTF-8", utf8);
+    if (!gbk) return std::nullopt;
+    const std::optional<std::string> back = ConvertStrict("UTF-8", "GBK", *gbk);
+    if (!back || *back != utf8) return std::nullopt;
+    return gbk;
+}
+
+void AppendRecordText(std::string& json, std::string_view gbk) {
+    AppendJsonString(json, "text");
+    json.push_back(':');
+    if (const std::optional<std::string> utf8 = GbkToUtf8Exact(gbk)) {
+        AppendJsonString(json, *utf8);
+        return;
+    }
+    AppendJsonString(json, GbkToUtf8(gbk));
+    AppendString(json, "gbk", Hex(reinterpret_cast<const unsigned char*>(gbk.data()), gbk.size()));
+}
+
+std::optional<std::string> RecordTextToGbk(const JsonValue& object) {
+    if (const JsonValue* gbk = object.Find("gbk")) {
+        if (gbk->kind != JsonValue::Kind::String) return std::nullopt;
+        return FromHex(gbk->text);
+    }
+    const JsonValue* text = object.Find("text");
+    if (text == nullptr || text->kind != JsonValue::Kind::String) return std::nullopt;
+    return Utf8ToGbkExact(text->text);
+}
+
+std::string LocalTimestamp() {
+    timespec now{};
+    ::clock_gettime(CLOCK_REALTIME, &now);
+    std::tm parts{};
+    localtime_r(&now.tv_sec, &parts);
+    const long offsetMinutes = parts.tm_gmtoff / 60;
+    const long absOffset = offsetMinutes < 0 ? -offsetMinutes : offsetMinutes;
+    char text[160];
+    std::snprintf(text, sizeof text, "%04d-%02d-%02dT%02d:%02d:%02d.%03ld%c%02ld:%02ld", parts.tm_year + 1900,
+                  parts.tm_mon + 1, parts.tm_mday, parts.tm_hour, parts.tm_min, parts.tm_sec,
+                  now.tv_nsec / 1'000'000, offsetMinutes < 0 ? '-' : '+', absOffset / 60, absOffset % 60);
+    return text;
+}
+
+std::string SessionRecordLine(const SessionFacts& facts, std::string_view time, std::string_view prev) {
+    std::string json = Head("session", time, prev);
+    AppendString(json, "version", facts.version);
+    AppendString(json, "listSha256", facts.listSha256);
+    AppendNumber(json, "listCount", facts.listCount);
+    AppendString(json, "resume", ResumeChoiceName(facts.resume));
+    if (facts.resume == ResumeChoice::Continued) {
+        AppendString(json, "progressSha256", facts.progressSha256);
+        AppendNumber(json, "progressLines", facts.progressLines);
+    }
+    AppendBool(json, "allowRepeat", facts.allowRepeat);
+    AppendBool(json, "maskOn", facts.maskOn);
+    AppendString(json, "maskFrom", GbkToUtf8(facts.maskFrom));
+    AppendString(json, "maskTo", GbkToUtf8(facts.maskTo));
+    AppendString(json, "maskText", GbkToUtf8(facts.maskText));
+    json.push_back('}');
+    return json;
+}
+
+std::string DrawRecordLine(const DrawFacts& facts, std::string_view time, std::string_view prev) {
+    std::string json = Head("draw", time, prev);
+    // A chooser item that names no tier books under no tier number.
+    AppendNumber(json, "tier", static_cast<uint64_t>(facts.tier.value_or(0)));
+    const std::optional<std::string> tierName = GbkToUtf8Exact(facts.tierText);
+    AppendString(json, "tierName", tierName ? *tierName : GbkToUtf8(facts.tierText));
+    if (!tierName) {
+        AppendString(
+            json, "tierNameGbk",
+            Hex(reinterpret_cast<const unsigned char*>(facts.tierText.data()), facts.tierText.size()));
+    }
+    AppendSigned(json, "first", facts.firstOrdinal);
+    AppendSigned(json, "last", int64_t{facts.firstOrdinal} + static_cast<int64_t>(facts.winners.size()) - 1);
+    AppendNumber(json, "seed", facts.seed);
+    AppendNumber(json, "poolCount", facts.poolCount);
+    json.append(",\"positions\":[");
+    for (size_t i = 0; i < facts.positions.size(); ++i) {
+        if (i > 0) json.push_back(',');
+        json.append(std::to_string(facts.positions[i]));
+    }
+    json.append("],\"winners\":[");
+    for (size_t i = 0; i < facts.winners.size(); ++i) {
+        if (i > 0) json.push_back(',');
+        json.push_back('{');
+        AppendRecordText(json, facts.winners[i]);
+        AppendBool(json, "designated", i < facts.designated.size() && facts.designated[i]);
+        json.push_back('}');
+    }
+    json.push_back(']');
+    AppendSigned(json, "quota", facts.quota);
+    AppendBool(json, "allowRepeat", facts.allowRepeat);
+    json.append(",\"designatedTexts\":[");
+    for (size_t i = 0; i < facts.designatedTexts.size(); ++i) {
+        if (i > 0) json.push_back(',');
+        json.push_back('{');
+        AppendRecordText(json, facts.designatedTexts[i]);
+        json.push_back('}');
+    }
+    json.append("]}");
+    return json;
+}
+
+std::string ForfeitRecordLine(std::string_view gbkText, std::string_view time, std::string_view prev) {
+    std::string json = Head("forfeit", time, prev);
+    json.push_back(',');
+    AppendRecordText(json, gbkText);
+    json.push_back('}');
+    return json;
+}
+
+std::string ResetRecordLine(std::string_view time, std::string_view prev) {
+    std::string json = Head("reset", time, prev);
+    json.push_back('}');
+    return json;
+}
+
+}  // namespace korvani

@@ -1,0 +1,94 @@
+#pragma once
+
+#include <atomic>
+#include <cstddef>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+
+struct crypto_hash_sha256_state;
+
+namespace korvani {
+
+struct DrawFacts;
+struct JsonValue;
+
+// The audit record 抽奖审计记录.jsonl: one JSON object per line (UTF-8, LF line ends), appended and
+// never rewritten. Every object has "type" (session, draw, forfeit or reset), "time" (local time
+// with milliseconds and offset) and "prev": the SHA-256 (lower-case hex) of the previous line's
+// bytes without its LF, 64 zeros on the first line. The chain makes an edited, inserted or removed
+// line visible, and the draw objects hold what is needed to replay every draw from the list.
+
+inline constexpr std::string_view kAuditRecordFileName = "抽奖审计记录.jsonl";
+inline constexpr std::string_view kFirstPrev =
+    "0000000000000000000000000000000000000000000000000000000000000000";
+
+// The program's version as session lines name it.
+std::string_view ProgramVersion();
+
+// What the operator decided at start-up about the last event's progress.
+enum class ResumeChoice { NothingToResume, Continued, StartedAfresh };
+std::string_view ResumeChoiceName(ResumeChoice choice);  // "none", "continued", "afresh"
+std::optional<ResumeChoice> ResumeChoiceFromName(std::string_view name);
+
+// What a run starts from. Texts are GBK.
+struct SessionFacts {
+    std::string version;
+    std::string listSha256;  // of 抽奖号码库.txt's bytes
+    size_t listCount = 0;    // entries the loader took from it
+    ResumeChoice resume = ResumeChoice::NothingToResume;
+    // When continued: the progress text applied to the pool, and its line count.
+    std::string progressSha256;
+    size_t progressLines = 0;
+    bool allowRepeat = false;
+    bool maskOn = false;
+    std::string maskFrom;
+    std::string maskTo;
+    std::string maskText;
+};
+
+// SHA-256 over data given in parts (libsodium).
+class Sha256 {
+public:
+    Sha256();
+    void Update(std::string_view bytes);
+    // Lower-case hex of the digest; the object is spent afterwards.
+    std::string FinishHex();
+
+private:
+    crypto_hash_sha256_state* State();
+    // libsodium's state, kept here without its header (checked against its size where it is used).
+    alignas(16) unsigned char m_state[128];
+};
+
+std::string Sha256Hex(std::string_view bytes);
+// The SHA-256 of a file's bytes, read in slices; nothing when it cannot be read, or when `cancel`
+// is set while it reads.
+std::optional<std::string> FileSha256Hex(const std::filesystem::path& path,
+                                         const std::atomic<bool>* cancel = nullptr);
+
+// GBK to UTF-8 and back, only where nothing is lost: nothing when the bytes are not valid or do
+// not come back the same.
+std::optional<std::string> GbkToUtf8Exact(std::string_view gbk);
+std::optional<std::string> Utf8ToGbkExact(std::string_view utf8);
+
+// A GBK text as members of a record object: "text" (UTF-8; a replacement character stands for bytes
+// that do not convert) and, only when the text does not convert losslessly, "gbk" with its bytes
+// in hex. Appends `"text":"...",` style members without braces or a trailing comma.
+void AppendRecordText(std::string& json, std::string_view gbk);
+// The GBK bytes of an object written by AppendRecordText; nothing when it holds neither a usable
+// "gbk" nor a "text" that converts.
+std::optional<std::string> RecordTextToGbk(const JsonValue& object);
+
+// The local time now as 2026-12-16T14:03:05.123+08:00.
+std::string LocalTimestamp();
+
+// The lines of the record, without their LF.
+std::string SessionRecordLine(const SessionFacts& facts, std::string_view time, std::string_view prev);
+std::string DrawRecordLine(const DrawFacts& facts, std::string_view time, std::string_view prev);
+// A forfeit: the text the operator typed (GBK).
+std::string ForfeitRecordLine(std::string_view gbkText, std::string_view time, std::string_view prev);
+std::string ResetRecordLine(std::string_view time, std::string_view prev);
+
+}  // namespace korvani

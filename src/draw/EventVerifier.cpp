@@ -1,0 +1,520 @@
+#include "draw/EventVerifier.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <array>
+#include <cerrno>
+#include <cstring>
+
+#include "draw/AuditLog.h"
+#include "draw/AuditRecord.h"
+#include "draw/DrawCycle.h"
+#include "draw/DrawRandom.h"
+#include "draw/DrawRecords.h"
+#include "draw/JsonValue.h"
+#include "draw/ParticipantPool.h"
+#include "platform/FileIo.h"
+#include "platform/GbkLiteral.h"
+
+namespace korvani {
+
+namespace {
+
+constexpr std::string_view kCrLf = "\r\n";
+constexpr std::string_view kResultSeparator = "  ------  ";
+
+// One line of the record: its bytes (up to the cap), the hash of all of them, and how it ended.
+struct RecordLine {
+    std::string bytes;
+    std::string sha256;
+    bool tooLong = false;
+    bool terminated = true;
+};
+
+// Reads a file line by line with a fixed buffer, so a record of any size costs one line of memory.
+class LineReader {
+public:
+    LineReader(int fd, size_t maxLineBytes) : m_fd(fd), m_max(maxLineBytes), m_buffer(size_t{1} << 20) {}
+
+    bool Next(RecordLine& line) {
+        line = RecordLine();
+        Sha256 hash;
+        bool any = false;
+        for (;;) {
+            if (m_pos == m_end && !Fill()) {
+                if (!any) return false;
+                line.terminated = false;
+                line.sha256 = hash.FinishHex();
+                return true;
+            }
+            any = true;
+            const char* start = m_buffer.data() + m_pos;
+            const size_t avail = m_end - m_pos;
+            const void* lf = std::memchr(start, '\n', avail);
+            const size_t take = lf ? static_cast<size_t>(static_cast<const char*>(lf) - start) : avail;
+            hash.Update({start, take});
+            Keep(line, {start, take});
+            m_pos += take;
+            if (lf) {
+                ++m_pos;
+                line.sha256 = hash.FinishHex();
+                return true;
+            }
+        }
+    }
+
+    bool Failed() const { return m_failed; }
+
+private:
+    void Keep(RecordLine& line, std::string_view part) {
+        if (line.tooLong) return;
+        if (line.bytes.size() + part.size() > m_max) {
+            line.tooLong = true;
+            line.bytes.clear();
+            line.bytes.shrink_to_fit();
+            return;
+        }
+        line.bytes.append(part);
+    }
+
+    bool Fill() {
+        for (;;) {
+            const ssize_t got = ::read(m_fd, m_buffer.data(), m_buffer.size());
+            if (got < 0 && errno == EINTR) continue;
+            if (got < 0) m_failed = true;
+            if (got <= 0) return false;
+            m_pos = 0;
+            m_end = static_cast<size_t>(got);
+            return true;
+        }
+    }
+
+    int m_fd;
+    size_t m_max;
+    std::vector<char> m_buffer;
+    size_t m_pos = 0;
+    size_t m_end = 0;
+    bool m_failed = false;
+};
+
+std::string Quoted(std::string_view gbk) {
+    return "\"" + GbkToUtf8(gbk) + "\"";
+}
+
+const JsonValue* Field(const JsonValue& object, std::string_view key, JsonValue::Kind kind) {
+    const JsonValue* value = object.Find(key);
+    return value != nullptr && value->kind == kind ? value : nullptr;
+}
+
+std::optional<std::string> StringField(const JsonValue& object, std::string_view key) {
+    const JsonValue* value = Field(object, key, JsonValue::Kind::String);
+    if (value == nullptr) return std::nullopt;
+    return value->text;
+}
+
+std::optional<bool> BoolField(const JsonValue& object, std::string_view key) {
+    const JsonValue* value = Field(object, key, JsonValue::Kind::Bool);
+    if (value == nullptr) return std::nullopt;
+    return value->boolean;
+}
+
+std::optional<uint64_t> UnsignedField(const JsonValue& object, std::string_view key) {
+    const JsonValue* value = object.Find(key);
+    return value == nullptr ? std::nullopt : value->AsUnsigned();
+}
+
+std::optional<int64_t> IntegerField(const JsonValue& object, std::string_view key) {
+    const JsonValue* value = object.Find(key);
+    return value == nullptr ? std::nullopt : value->AsInteger();
+}
+
+// A draw as the record states it, with its texts back in GBK.
+struct RecordedDraw {
+    uint64_t tier = 0;
+    std::string tierText;
+    int64_t first = 0;
+    int64_t last = 0;
+    uint32_t seed = 0;
+    uint64_t poolCount = 0;
+    int64_t quota = 0;
+    bool allowRepeat = false;
+    std::vector<uint64_t> positions;
+    std::vector<std::string> winners;
+    std::vector<bool> designated;
+    std::array<std::string, 3> designatedTexts;
+};
+
+// Reads a draw object; on a missing or malformed field, names it in `problem`.
+std::optional<RecordedDraw> ReadDraw(const JsonValue& object, std::string& problem) {
+    RecordedDraw draw;
+    auto missing = [&](std::string_view field) {
+        problem = "the field \"" + std::string(field) + "\" is missing or malformed";
+        return std::nullopt;
+    };
+    const std::optional<uint64_t> tier = UnsignedField(object, "tier");
+    if (!tier || *tier > 8) return missing("tier");
+    draw.tier = *tier;
+    if (const JsonValue* gbk = Field(object, "tierNameGbk", JsonValue::Kind::String)) {
+        JsonValue holder;
+        holder.kind = JsonValue::Kind::Object;
+        holder.members.emplace_back("gbk", *gbk);
+        std::optional<std::string> text = RecordTextToGbk(holder);
+        if (!text) return missing("tierNameGbk");
+        draw.tierText = std::move(*text);
+    } else {
+        const std::optional<std::string> name = StringField(object, "tierName");
+        std::optional<std::string> text = name ? Utf8ToGbkExact(*name) : std::nullopt;
+        if (!text) return missing("tierName");
+        draw.tierText = std::move(*text);
+    }
+    const std::optional<int64_t> first = IntegerField(object, "first");
+    const std::optional<int64_t> last = IntegerField(object, "last");
+    const std::optional<uint64_t> seed = UnsignedField(object, "seed");
+    const std::optional<uint64_t> poolCount = UnsignedField(object, "poolCount");
+    const std::optional<int64_t> quota = IntegerField(object, "quota");
+    const std::optional<bool> allowRepeat = BoolField(object, "allowRepeat");
+    if (!first) return missing("first");
+    if (!last) return missing("last");
+    if (!seed || *seed > UINT32_MAX) return missing("seed");
+    if (!poolCount) return missing("poolCount");
+    if (!quota) return missing("quota");
+    if (!allowRepeat) return missing("allowRepeat");
+    draw.first = *first;
+    draw.last = *last;
+    draw.seed = static_cast<uint32_t>(*seed);
+    draw.poolCount = *poolCount;
+    draw.quota = *quota;
+    draw.allowRepeat = *allowRepeat;
+
+    const JsonValue* positions = Field(object, "positions", JsonValue::Kind::Array);
+    if (positions == nullptr) return missing("positions");
+    for (const JsonValue& item : positions->items) {
+        const std::optional<uint64_t> position = item.AsUnsigned();
+        if (!position) return missing("positions");
+        draw.positions.push_back(*position);
+    }
+    const JsonValue* winners = Field(object, "winners", JsonValue::Kind::Array);
+    if (winners == nullptr) return missing("winners");
+    for (const JsonValue& item : winners->items) {
+        std::optional<std::string> text =
+            item.kind == JsonValue::Kind::Object ? RecordTextToGbk(item) : std::nullopt;
+        const std::optional<bool> designated =
+            item.kind == JsonValue::Kind::Object ? BoolField(item, "designated") : std::nullopt;
+        if (!text || !designated) return missing("winners");
+        draw.winners.push_back(std::move(*text));
+        draw.designated.push_back(*designated);
+    }
+    const JsonValue* designatedTexts = Field(object, "designatedTexts", JsonValue::Kind::Array);
+    if (designatedTexts == nullptr || designatedTexts->items.size() != 3) return missing("designatedTexts");
+    for (size_t i = 0; i < 3; ++i) {
+        const JsonValue& item = designatedTexts->items[i];
+        std::optional<std::string> text =
+            item.kind == JsonValue::Kind::Object ? RecordTextToGbk(item) : std::nullopt;
+        if (!text) return missing("designatedTexts");
+        draw.designatedTexts[i] = std::move(*text);
+    }
+    return draw;
+}
+
+// The winner lines of a results log, in order; forfeit lines are passed over.
+std::vector<std::string_view> ResultWinnerLines(std::string_view results) {
+    std::vector<std::string_view> lines;
+    for (std::string_view line : SplitProgressLines(results)) {
+        if (line.find(kResultSeparator) != std::string_view::npos) lines.push_back(line);
+    }
+    return lines;
+}
+
+class Replay {
+public:
+    Replay(const std::filesystem::path& dir, EventVerdict& verdict) : m_dir(dir), m_verdict(verdict) {}
+
+    void Line(size_t number, const RecordLine& line, bool last) {
+        m_line = number;
+        const std::string expectedPrev = m_prevHash;
+        m_prevHash = line.sha256;
+        if (line.tooLong) return Fault(AuditFault::LineTooLong, "the line is longer than any record line");
+        if (!line.terminated && last) {
+            Fault(AuditFault::TornLine, "the last line has no line end: it was cut off while it was written");
+        }
+        if (!IsValidUtf8(line.bytes)) return Fault(AuditFault::InvalidUtf8, "the line is not valid UTF-8");
+        const JsonParseResult parsed = ParseJson(line.bytes);
+        if (!parsed.value) {
+            if (parsed.truncated) {
+                if (line.terminated)
+                    Fault(AuditFault::TornLine,
+                          "the line stops short of a whole record: it was cut off while "
+                          "it was written");
+                return;
+            }
+            return Fault(AuditFault::InvalidJson, "not a JSON record (" + parsed.error + " at byte " +
+                                                      std::to_string(parsed.errorOffset + 1) + ")");
+        }
+        const JsonValue& object = *parsed.value;
+        const std::optional<std::string> type = StringField(object, "type");
+        const std::optional<std::string> prev = StringField(object, "prev");
+        if (object.kind != JsonValue::Kind::Object || !type || !prev || !StringField(object, "time"))
+            return Fault(AuditFault::BadRecord, "the line lacks \"type\", \"time\" or \"prev\"");
+        if (*prev != expectedPrev) {
+            Fault(AuditFault::ChainBroken,
+                  number == 1 ? "the first line does not start a record: lines before it are missing"
+                              : "\"prev\" is not the hash of line " + std::to_string(number - 1) +
+                                    ": a line before it was changed, removed or inserted");
+        }
+        if (*type == "session") return Session(object);
+        if (*type == "draw") return Draw(object);
+        if (*type == "forfeit") return Forfeit(object);
+        if (*type == "reset") {
+            Report("line " + std::to_string(number) + ": reset");
+            m_inSession = false;
+            return;
+        }
+        Fault(AuditFault::UnknownType, "unknown record type \"" + *type + "\"");
+    }
+
+    void CheckResults() {
+        // A run that starts afresh keeps the old results file until its first draw rewrites it.
+        if (!m_resultsKnown || m_resultsStale) return;
+        const std::string results = ReadWholeFile(DrawRecords::ResultsLogPath(m_dir)).value_or(std::string());
+        const std::vector<std::string_view> actual = ResultWinnerLines(results);
+        const std::vector<std::string_view> expected = ResultWinnerLines(m_results);
+        m_line = 0;
+        if (actual == expected) {
+            Report("抽奖结果.txt: its " + std::to_string(actual.size()) + " winners are the record's");
+            return;
+        }
+        size_t i = 0;
+        while (i < actual.size() && i < expected.size() && actual[i] == expected[i]) ++i;
+        std::string detail =
+            "抽奖结果.txt differs from the record at winner line " + std::to_string(i + 1) + ": ";
+        detail += i < actual.size() ? "the file has " + Quoted(actual[i]) : "the file ends";
+        detail +=
+            i < expected.size() ? ", the record gives " + Quoted(expected[i]) : ", the record has no more";
+        Fault(AuditFault::ResultsDiffer, detail);
+    }
+
+private:
+    void Report(std::string text) { m_verdict.report.push_back(std::move(text)); }
+
+    void Fault(AuditFault fault, std::string detail) {
+        const std::string where = m_line == 0 ? std::string() : "line " + std::to_string(m_line) + ": ";
+        Report(where + detail);
+        m_verdict.findings.push_back({m_line, fault, std::move(detail)});
+    }
+
+    // A fresh pool from the list, as start-up loads it; reused while no draw has touched it.
+    bool FreshPool() {
+        if (m_poolPristine) return true;
+        m_pool = ParticipantPool();
+        if (!LoadPoolFromFile(m_pool, ParticipantListPath(m_dir))) return false;
+        m_poolPristine = true;
+        return true;
+    }
+
+    void Session(const JsonValue& object) {
+        const std::optional<std::string> listSha = StringField(object, "listSha256");
+        const std::optional<uint64_t> listCount = UnsignedField(object, "listCount");
+        const std::optional<std::string> resumeName = StringField(object, "resume");
+        const std::optional<ResumeChoice> resume =
+            resumeName ? ResumeChoiceFromName(*resumeName) : std::nullopt;
+        const std::optional<bool> allowRepeat = BoolField(object, "allowRepeat");
+        m_inSession = false;
+        if (!listSha || !listCount || !resume || !allowRepeat)
+            return Fault(AuditFault::BadRecord, "the session lacks a field or has a malformed one");
+        m_inSession = true;
+        m_sessionOk = true;
+        if (*listSha != m_verdict.listSha256) {
+            m_sessionOk = false;
+            Fault(AuditFault::ListMismatch, "the session ran on another participant list (SHA-256 " +
+                                                *listSha + "); the folder's list is " + m_verdict.listSha256);
+        }
+        FreshPool();
+        if (*listCount != m_pool.Count()) {
+            m_sessionOk = false;
+            Fault(AuditFault::CountMismatch, "the session counted " + std::to_string(*listCount) +
+                                                 " entries; the folder's list loads " +
+                                                 std::to_string(m_pool.Count()));
+        }
+        if (*resume == ResumeChoice::Continued) {
+            const std::optional<std::string> progressSha = StringField(object, "progressSha256");
+            if (!progressSha || *progressSha != Sha256Hex(m_progress)) {
+                m_sessionOk = false;
+                Fault(AuditFault::ProgressMismatch,
+                      "the progress applied on resuming is not what the draws recorded before it left");
+            }
+            if (!*allowRepeat) {
+                m_pool.RemoveOnePerLine(SplitProgressLines(m_progress));
+                m_poolPristine = false;
+            }
+            if (!m_progress.empty() && !m_progress.ends_with(kCrLf)) m_progress.append(kCrLf);
+            m_resultsStale = false;
+        } else {
+            m_progress.clear();
+            m_results.clear();
+            m_resultsStale = true;
+        }
+        m_resultsKnown = true;
+        Report("line " + std::to_string(m_line) + ": session (" + *resumeName + ", " +
+               std::to_string(*listCount) + " entries)" + (m_sessionOk ? ": OK" : ": DOES NOT CHECK"));
+    }
+
+    void Draw(const JsonValue& object) {
+        ++m_verdict.draws;
+        const size_t findingsBefore = m_verdict.findings.size();
+        std::string problem;
+        const std::optional<RecordedDraw> draw = ReadDraw(object, problem);
+        std::string title = "line " + std::to_string(m_line) + ": draw";
+        if (draw) {
+            title += " " + GbkToUtf8(draw->tierText) + " winners " + std::to_string(draw->first) + "-" +
+                     std::to_string(draw->last);
+        }
+        if (!draw) {
+            Fault(AuditFault::BadRecord, problem);
+        } else if (!m_inSession) {
+            Fault(AuditFault::NoSession, "a draw with no session line before it");
+        } else {
+            ReplayDraw(*draw);
+        }
+        const bool ok = m_verdict.findings.size() == findingsBefore;
+        if (ok) ++m_verdict.drawsOk;
+        Report(title + (ok ? ": OK" : ": DOES NOT CHECK"));
+    }
+
+    void ReplayDraw(const RecordedDraw& draw) {
+        const size_t count = draw.winners.size();
+        if (draw.positions.size() != count || draw.last != draw.first + static_cast<int64_t>(count) - 1) {
+            Fault(AuditFault::OrdinalsDiffer, "first, last, positions and winners do not agree in number");
+        }
+        if (m_pool.Count() != draw.poolCount) {
+            Fault(AuditFault::PoolCountDiffers, "the pool holds " + std::to_string(m_pool.Count()) +
+                                                    " entries before this draw; the record says " +
+                                                    std::to_string(draw.poolCount));
+        }
+        DrawRandom random;
+        random.Seed(draw.seed);
+        for (size_t j = 0; j < count; ++j) {
+            const std::string ordinal = "winner " + std::to_string(draw.first + static_cast<int64_t>(j));
+            if (m_pool.Count() == 0) {
+                Fault(AuditFault::PoolRanOut, "the pool is empty before " + ordinal);
+                return;
+            }
+            const size_t position = random.Next(m_pool.Count());
+            if (j < draw.positions.size() && draw.positions[j] != position) {
+                Fault(AuditFault::PositionDiffers,
+                      ordinal + " is at position " + std::to_string(draw.positions[j]) +
+                          " in the record; the seed gives " + std::to_string(position));
+            }
+            std::string winner(m_pool.EntryAt(position));
+            if (const std::string* designatedWinner = DesignatedWinnerFor(
+                    draw.first + static_cast<int64_t>(j), draw.quota, draw.designatedTexts)) {
+                winner = *designatedWinner;
+            }
+            const bool designated = IsDesignatedWinner(winner, draw.designatedTexts);
+            if (winner != draw.winners[j]) {
+                Fault(AuditFault::WinnerDiffers, ordinal + " is " + Quoted(draw.winners[j]) +
+                                                     " in the record; the replay draws " + Quoted(winner));
+            }
+            if (designated != draw.designated[j]) {
+                Fault(
+                    AuditFault::DesignatedDiffers,
+                    ordinal + std::string(designated ? " is a designated winner; the record says not"
+                                                     : " is not a designated winner; the record says it is"));
+            }
+            RemoveDrawnEntry(m_pool, position, draw.allowRepeat, designated);
+            m_poolPristine = false;
+            m_resultsStale = false;
+            m_progress.append(winner).append(kCrLf);
+            m_results.append(winner).append(kResultSeparator).append(draw.tierText).append(kCrLf);
+        }
+    }
+
+    void Forfeit(const JsonValue& object) {
+        const std::optional<std::string> text = RecordTextToGbk(object);
+        if (!text) return Fault(AuditFault::BadRecord, "the forfeit has no readable text");
+        Report("line " + std::to_string(m_line) + ": forfeit " + Quoted(*text));
+    }
+
+    std::filesystem::path m_dir;
+    EventVerdict& m_verdict;
+    size_t m_line = 0;
+    std::string m_prevHash{kFirstPrev};
+    ParticipantPool m_pool;
+    bool m_poolPristine = false;
+    bool m_inSession = false;
+    bool m_sessionOk = true;
+    // What 进度.a and the winner lines of 抽奖结果.txt hold after the lines replayed so far.
+    std::string m_progress;
+    std::string m_results;
+    bool m_resultsKnown = false;
+    bool m_resultsStale = false;
+};
+
+}  // namespace
+
+std::optional<ListFingerprint> FingerprintList(const std::filesystem::path& listFile) {
+    std::optional<std::string> sha = FileSha256Hex(listFile);
+    if (!sha) return std::nullopt;
+    ParticipantPool pool;
+    if (!LoadPoolFromFile(pool, listFile)) return std::nullopt;
+    return ListFingerprint{std::move(*sha), pool.Count()};
+}
+
+EventVerdict VerifyEvent(const std::filesystem::path& dir, const VerifyOptions& options) {
+    EventVerdict verdict;
+    const std::filesystem::path listPath = ParticipantListPath(dir);
+    std::optional<std::string> listSha = FileSha256Hex(listPath);
+    if (!listSha) {
+        verdict.unusable = true;
+        verdict.findings.push_back(
+            {0, AuditFault::NoList, "no readable participant list " + listPath.string()});
+        verdict.report.push_back(verdict.findings.back().detail);
+        return verdict;
+    }
+    verdict.listSha256 = std::move(*listSha);
+
+    const std::filesystem::path recordPath = AuditLog::RecordPath(dir);
+    const int fd = IsRegularFile(recordPath) ? ::open(recordPath.c_str(), O_RDONLY | O_CLOEXEC) : -1;
+    if (fd < 0) {
+        verdict.unusable = true;
+        verdict.findings.push_back(
+            {0, AuditFault::NoRecord, "no readable audit record " + recordPath.string()});
+        verdict.report.push_back(verdict.findings.back().detail);
+        return verdict;
+    }
+
+    Replay replay(dir, verdict);
+    LineReader reader(fd, options.maxLineBytes);
+    RecordLine line;
+    RecordLine next;
+    size_t number = 0;
+    bool have = reader.Next(line);
+    while (have) {
+        const bool haveNext = reader.Next(next);
+        replay.Line(++number, line, !haveNext);
+        std::swap(line, next);
+        have = haveNext;
+    }
+    const bool readFailed = reader.Failed();
+    ::close(fd);
+    if (readFailed) {
+        verdict.findings.push_back(
+            {number + 1, AuditFault::NoRecord, "the record could not be read to its end"});
+        verdict.report.push_back(verdict.findings.back().detail);
+    }
+    if (number == 0) {
+        verdict.findings.push_back({0, AuditFault::NoRecord, "the audit record is empty"});
+        verdict.report.push_back(verdict.findings.back().detail);
+    }
+    replay.CheckResults();
+
+    verdict.ok = verdict.findings.empty();
+    std::string summary = std::to_string(verdict.drawsOk) + " of " + std::to_string(verdict.draws) +
+                          " draws check; list SHA-256 " + verdict.listSha256 + "; ";
+    summary += verdict.ok ? "the record checks: OK"
+                          : std::to_string(verdict.findings.size()) + " problem(s) found: NOT OK";
+    verdict.report.push_back(summary);
+    return verdict;
+}
+
+}  // namespace korvani

@@ -1,0 +1,394 @@
+#include "draw/JsonValue.h"
+
+#include <charconv>
+
+namespace korvani {
+
+namespace {
+
+constexpr int kMaxDepth = 64;
+
+class Parser {
+public:
+    explicit Parser(std::string_view text) : m_text(text) {}
+
+    JsonParseResult Run() {
+        JsonParseResult result;
+        JsonValue value;
+        SkipBlanks();
+        if (ParseValue(value, 0)) {
+            SkipBlanks();
+            if (m_pos != m_text.size()) Fail("text after the end of the value");
+        }
+        if (m_failed) {
+            result.truncated = m_truncated;
+            result.errorOffset = m_errorAt;
+            result.error = m_error;
+        } else {
+            result.value = std::move(value);
+        }
+        return result;
+    }
+
+private:
+    bool Fail(std::string what) {
+        if (!m_failed) {
+            m_failed = true;
+            m_errorAt = m_pos;
+            m_error = std::move(what);
+        }
+        return false;
+    }
+    // The text ended where more was expected.
+    bool Truncated() {
+        m_truncated = true;
+        return Fail("the text ends inside a value");
+    }
+
+    bool AtEnd() const { return m_pos >= m_text.size(); }
+    char Peek() const { return m_text[m_pos]; }
+
+    void SkipBlanks() {
+        while (!AtEnd() && (Peek() == ' ' || Peek() == '\t' || Peek() == '\r' || Peek() == '\n')) ++m_pos;
+    }
+
+    bool Expect(std::string_view word) {
+        for (char c : word) {
+            if (AtEnd()) return Truncated();
+            if (Peek() != c) return Fail("unexpected character");
+            ++m_pos;
+        }
+        return true;
+    }
+
+    bool ParseValue(JsonValue& out, int depth) {
+        if (depth > kMaxDepth) return Fail("nested too deeply");
+        if (AtEnd()) return Truncated();
+        switch (Peek()) {
+            case '{':
+                return ParseObject(out, depth);
+            case '[':
+                return ParseArray(out, depth);
+            case '"':
+                out.kind = JsonValue::Kind::String;
+                return ParseString(out.text);
+            case 't':
+                out.kind = JsonValue::Kind::Bool;
+                out.boolean = true;
+                return Expect("true");
+            case 'f':
+                out.kind = JsonValue::Kind::Bool;
+                out.boolean = false;
+                return Expect("false");
+            case 'n':
+                out.kind = JsonValue::Kind::Null;
+                return Expect("null");
+            default:
+                return ParseNumber(out);
+        }
+    }
+
+    bool ParseObject(JsonValue& out, int depth) {
+        out.kind = JsonValue::Kind::Object;
+        ++m_pos;
+        SkipBlanks();
+        if (AtEnd()) return Truncated();
+        if (Peek() == '}') {
+            ++m_pos;
+            return true;
+        }
+        for (;;) {
+            SkipBlanks();
+            if (AtEnd()) return Truncated();
+            if (Peek() != '"') return Fail("a key was expected");
+            const size_t keyAt = m_pos;
+            std::string key;
+            if (!ParseString(key)) return false;
+            if (out.Find(key) != nullptr) {
+                m_pos = keyAt;
+                return Fail("the key \"" + key + "\" is given twice");
+            }
+            SkipBlanks();
+            if (AtEnd()) return Truncated();
+            if (Peek() != ':') return Fail("':' was expected");
+            ++m_pos;
+            SkipBlanks();
+            JsonValue value;
+            if (!ParseValue(value, depth + 1)) return false;
+            out.members.emplace_back(std::move(key), std::move(value));
+            SkipBlanks();
+            if (AtEnd()) return Truncated();
+            if (Peek() == '}') {
+                ++m_pos;
+                return true;
+            }
+            if (Peek() != ',') return Fail("',' or '}' was expected");
+            ++m_pos;
+        }
+    }
+
+    bool ParseArray(JsonValue& out, int depth) {
+        out.kind = JsonValue::Kind::Array;
+        ++m_pos;
+        SkipBlanks();
+        if (AtEnd()) return Truncated();
+        if (Peek() == ']') {
+            ++m_pos;
+            return true;
+        }
+        for (;;) {
+            SkipBlanks();
+            JsonValue value;
+            if (!ParseValue(value, depth + 1)) return false;
+            out.items.push_back(std::move(value));
+            SkipBlanks();
+            if (AtEnd()) return Truncated();
+            if (Peek() == ']') {
+                ++m_pos;
+                return true;
+            }
+            if (Peek() != ',') return Fail("',' or ']' was expected");
+            ++m_pos;
+        }
+    }
+
+    bool ParseHex4(uint32_t& code) {
+        code = 0;
+        for (int i = 0; i < 4; ++i) {
+            if (AtEnd()) return Truncated();
+            const char c = Peek();
+            uint32_t digit = 0;
+            if (c >= '0' && c <= '9') {
+                digit = static_cast<uint32_t>(c - '0');
+            } else if (c >= 'a' && c <= 'f') {
+                digit = static_cast<uint32_t>(c - 'a' + 10);
+            } else if (c >= 'A' && c <= 'F') {
+                digit = static_cast<uint32_t>(c - 'A' + 10);
+            } else {
+                return Fail("a bad \\u escape");
+            }
+            code = code * 16 + digit;
+            ++m_pos;
+        }
+        return true;
+    }
+
+    static void AppendUtf8(std::string& out, uint32_t code) {
+        if (code < 0x80) {
+            out.push_back(static_cast<char>(code));
+        } else if (code < 0x800) {
+            out.push_back(static_cast<char>(0xC0 | (code >> 6)));
+            out.push_back(static_cast<char>(0x80 | (code & 0x3F)));
+        } else if (code < 0x10000) {
+            out.push_back(static_cast<char>(0xE0 | (code >> 12)));
+            out.push_back(static_cast<char>(0x80 | ((code >> 6) & 0x3F)));
+            out.push_back(static_cast<char>(0x80 | (code & 0x3F)));
+        } else {
+            out.push_back(static_cast<char>(0xF0 | (code >> 18)));
+            out.push_back(static_cast<char>(0x80 | ((code >> 12) & 0x3F)));
+            out.push_back(static_cast<char>(0x80 | ((code >> 6) & 0x3F)));
+            out.push_back(static_cast<char>(0x80 | (code & 0x3F)));
+        }
+    }
+
+    bool ParseString(std::string& out) {
+        ++m_pos;  // the opening quote
+        for (;;) {
+            if (AtEnd()) return Truncated();
+            const char c = Peek();
+            if (c == '"') {
+                ++m_pos;
+                return true;
+            }
+            if (static_cast<unsigned char>(c) < 0x20) return Fail("a control character inside a string");
+            if (c != '\\') {
+                out.push_back(c);
+                ++m_pos;
+                continue;
+            }
+            ++m_pos;
+            if (AtEnd()) return Truncated();
+            const char escape = Peek();
+            ++m_pos;
+            switch (escape) {
+                case '"':
+                    out.push_back('"');
+                    break;
+                case '\\':
+                    out.push_back('\\');
+                    break;
+                case '/':
+                    out.push_back('/');
+                    break;
+                case 'b':
+                    out.push_back('\b');
+                    break;
+                case 'f':
+                    out.push_back('\f');
+                    break;
+                case 'n':
+                    out.push_back('\n');
+                    break;
+                case 'r':
+                    out.push_back('\r');
+                    break;
+                case 't':
+                    out.push_back('\t');
+                    break;
+                case 'u': {
+                    uint32_t code = 0;
+                    if (!ParseHex4(code)) return false;
+                    if (code >= 0xD800 && code <= 0xDBFF) {
+                        uint32_t low = 0;
+                        if (!Expect("\\u") || !ParseHex4(low)) return false;
+                        if (low < 0xDC00 || low > 0xDFFF) return Fail("a lone surrogate");
+                        code = 0x10000 + ((code - 0xD800) << 10) + (low - 0xDC00);
+                    } else if (code >= 0xDC00 && code <= 0xDFFF) {
+                        return Fail("a lone surrogate");
+                    }
+                    AppendUtf8(out, code);
+                    break;
+                }
+                default:
+                    --m_pos;
+                    return Fail("an unknown escape");
+            }
+        }
+    }
+
+    bool ParseNumber(JsonValue& out) {
+        const size_t start = m_pos;
+        auto digits = [&] {
+            const size_t from = m_pos;
+            while (!AtEnd() && Peek() >= '0' && Peek() <= '9') ++m_pos;
+            return m_pos - from;
+        };
+        if (!AtEnd() && Peek() == '-') ++m_pos;
+        if (AtEnd()) return Truncated();
+        if (Peek() == '0') {
+            ++m_pos;
+        } else if (digits() == 0) {
+            return Fail("unexpected character");
+        }
+        if (!AtEnd() && Peek() == '.') {
+            ++m_pos;
+            if (AtEnd()) return Truncated();
+            if (digits() == 0) return Fail("a digit was expected");
+        }
+        if (!AtEnd() && (Peek() == 'e' || Peek() == 'E')) {
+            ++m_pos;
+            if (!AtEnd() && (Peek() == '+' || Peek() == '-')) ++m_pos;
+            if (AtEnd()) return Truncated();
+            if (digits() == 0) return Fail("a digit was expected");
+        }
+        out.kind = JsonValue::Kind::Number;
+        out.text = std::string(m_text.substr(start, m_pos - start));
+        return true;
+    }
+
+    std::string_view m_text;
+    size_t m_pos = 0;
+    bool m_failed = false;
+    bool m_truncated = false;
+    size_t m_errorAt = 0;
+    std::string m_error;
+};
+
+template <class Int>
+std::optional<Int> ParseInteger(const JsonValue& value) {
+    if (value.kind != JsonValue::Kind::Number) return std::nullopt;
+    Int result{};
+    const char* begin = value.text.data();
+    const char* end = begin + value.text.size();
+    const auto [ptr, ec] = std::from_chars(begin, end, result);
+    if (ec != std::errc() || ptr != end) return std::nullopt;
+    return result;
+}
+
+}  // namespace
+
+const JsonValue* JsonValue::Find(std::string_view key) const {
+    if (kind != Kind::Object) return nullptr;
+    for (const auto& [name, value] : members) {
+        if (name == key) return &value;
+    }
+    return nullptr;
+}
+
+std::optional<uint64_t> JsonValue::AsUnsigned() const {
+    return ParseInteger<uint64_t>(*this);
+}
+
+std::optional<int64_t> JsonValue::AsInteger() const {
+    return ParseInteger<int64_t>(*this);
+}
+
+JsonParseResult ParseJson(std::string_view text) {
+    return Parser(text).Run();
+}
+
+void AppendJsonString(std::string& out, std::string_view utf8) {
+    static constexpr char kHex[] = "0123456789abcdef";
+    out.push_back('"');
+    for (const char c : utf8) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (c == '"' || c == '\\') {
+            out.push_back('\\');
+            out.push_back(c);
+        } else if (c == '\n') {
+            out.append("\\n");
+        } else if (c == '\r') {
+            out.append("\\r");
+        } else if (c == '\t') {
+            out.append("\\t");
+        } else if (byte < 0x20 || byte == 0x7F) {
+            out.append("\\u00");
+            out.push_back(kHex[byte >> 4]);
+            out.push_back(kHex[byte & 0x0F]);
+        } else {
+            out.push_back(c);
+        }
+    }
+    out.push_back('"');
+}
+
+bool IsValidUtf8(std::string_view bytes) {
+    size_t i = 0;
+    const size_t n = bytes.size();
+    while (i < n) {
+        const auto b0 = static_cast<unsigned char>(bytes[i]);
+        if (b0 < 0x80) {
+            ++i;
+            continue;
+        }
+        size_t len = 0;
+        uint32_t code = 0;
+        uint32_t min = 0;
+        if (b0 >= 0xC2 && b0 <= 0xDF) {
+            len = 2;
+            code = b0 & 0x1Fu;
+            min = 0x80;
+        } else if (b0 >= 0xE0 && b0 <= 0xEF) {
+            len = 3;
+            code = b0 & 0x0Fu;
+            min = 0x800;
+        } else if (b0 >= 0xF0 && b0 <= 0xF4) {
+            len = 4;
+            code = b0 & 0x07u;
+            min = 0x10000;
+        } else {
+            return false;
+        }
+        if (i + len > n) return false;
+        for (size_t k = 1; k < len; ++k) {
+            const auto b = static_cast<unsigned char>(bytes[i + k]);
+            if ((b & 0xC0) != 0x80) return false;
+            code = (code << 6) | (b & 0x3Fu);
+        }
+        if (code < min || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF)) return false;
+        i += len;
+    }
+    return true;
+}
+
+}  // namespace korvani

@@ -1,0 +1,167 @@
+#include <QComboBox>
+#include <QProcess>
+#include <QTest>
+#include <sstream>
+
+#include "app/CommandLine.h"
+#include "app/StartUpFixture.h"
+#include "draw/AuditLog.h"
+#include "draw/EventVerifier.h"
+#include "draw/JsonValue.h"
+
+namespace korvani::testing {
+namespace {
+
+class AuditWindowTest : public StartUpFixture {
+protected:
+    // Twenty participants, one tier "特等奖" with quota 10 and 3 per draw, effects off.
+    MainWindow& StartEvent() {
+        std::string list;
+        for (int i = 1; i <= 20; ++i) list += "P" + std::to_string(100 + i) + "\r\n";
+        WriteGbk("抽奖号码库.txt", list);
+        WriteGbk("peizhi.a",
+                 "[zbt]\r\n特等奖=特等奖\r\n特等奖人数=10\r\n特等奖一次抽取人数=3\r\n禁用特效=真\r\n");
+        return Start();
+    }
+    void RunDraw() {
+        Control<QComboBox>("组合框1")->setCurrentIndex(0);
+        m_window->SelectTier();
+        m_window->StartDraw();
+        m_clock.Advance(137);
+        m_window->StopDraw();
+        m_window->NextFrame();
+    }
+    std::vector<std::string> RecordTypes() {
+        std::vector<std::string> types;
+        const std::string bytes = ReadWholeFile(AuditLog::RecordPath(m_dir)).value_or("");
+        size_t start = 0;
+        while (start < bytes.size()) {
+            const size_t end = bytes.find('\n', start);
+            const JsonParseResult parsed = ParseJson(std::string_view(bytes).substr(start, end - start));
+            types.push_back(parsed.value ? parsed.value->Find("type")->text : "?");
+            start = end == std::string::npos ? bytes.size() : end + 1;
+        }
+        return types;
+    }
+};
+
+TEST_F(AuditWindowTest, TheSessionLineIsWrittenOnceTheFingerprintIsReadyWithoutADraw) {
+    StartEvent();
+    QTRY_COMPARE_WITH_TIMEOUT(RecordTypes().size(), size_t{1}, 20000);
+    EXPECT_EQ(RecordTypes(), std::vector<std::string>{"session"});
+    EXPECT_TRUE(m_messages.calls.empty());
+}
+
+TEST_F(AuditWindowTest, DrawsAcrossAResumeAreRecordedAndTheFolderVerifies) {
+    StartEvent();
+    RunDraw();
+    RunDraw();
+    m_window.reset();
+    MainWindow& resumed = Start();  // Yes: continue
+    EXPECT_EQ(resumed.Pool().Count(), 14u);
+    RunDraw();
+    EXPECT_EQ(RecordTypes(), (std::vector<std::string>{"session", "draw", "draw", "session", "draw"}));
+    const EventVerdict verdict = VerifyEvent(m_dir);
+    std::string report;
+    for (const std::string& line : verdict.report) report += line + "\n";
+    EXPECT_TRUE(verdict.ok) << report;
+    EXPECT_EQ(verdict.drawsOk, 3u);
+}
+
+TEST_F(AuditWindowTest, AFailedRecordWriteIsNamedAndTheDrawGoesOn) {
+    MainWindow& window = StartEvent();
+    std::filesystem::create_directories(AuditLog::RecordPath(m_dir) / "blocked");
+    RunDraw();
+    ASSERT_EQ(m_messages.calls.size(), 1u);
+    EXPECT_TRUE(m_messages.calls[0].text.contains(QStringLiteral("抽奖审计记录.jsonl")));
+    EXPECT_EQ(window.Pool().Count(), 17u);
+    EXPECT_EQ(window.Records().NewWinners().size(), 3u * 6u);
+    EXPECT_EQ(ReadWholeFile(m_dir / "抽奖结果.txt").value_or("").size(), 3u * (4u + 10u + 6u + 2u));
+}
+
+TEST_F(AuditWindowTest, TheExitArchivesTheRecordBesideTheResults) {
+    StartEvent();
+    RunDraw();
+    m_messages.PushAnswer(MessageBox::Answer::Ok);
+    m_window->CloseMainWindow();
+    const std::string record = ReadWholeFile(AuditLog::RecordPath(m_dir)).value_or("<missing>");
+    EXPECT_EQ(ReadWholeFile(m_dir / "历史抽奖记录" / "2024年3月5日14时7分9秒抽奖审计记录.jsonl"), record);
+}
+
+// The command line, in the process and as the real executable.
+class CommandLineTest : public AuditWindowTest {
+protected:
+    int Run(std::vector<const char*> args, std::string* out = nullptr) {
+        args.insert(args.begin(), "korvani");
+        std::ostringstream outText;
+        std::ostringstream errText;
+        const std::optional<int> code =
+            RunCommandLine(static_cast<int>(args.size()), args.data(), outText, errText, m_dir);
+        if (out) *out = outText.str() + errText.str();
+        return code.value_or(-1);
+    }
+    void MakeEvent() {
+        StartEvent();
+        RunDraw();
+        m_window.reset();
+    }
+};
+
+TEST_F(CommandLineTest, VerifySaysOkOnlyForAnEventThatChecks) {
+    MakeEvent();
+    std::string out;
+    EXPECT_EQ(Run({"--verify"}, &out), 0) << out;
+    EXPECT_NE(out.find(": draw 特等奖 winners 1-3: OK"), std::string::npos) << out;
+    EXPECT_NE(out.find("the record checks: OK"), std::string::npos) << out;
+    const std::string dir = m_dir.string();
+    EXPECT_EQ(Run({"--verify", dir.c_str()}), 0);
+
+    // One byte of the list changed: the draw that drew from it no longer checks.
+    std::string list = ReadWholeFile(m_dir / "抽奖号码库.txt").value_or("");
+    list[1] = 'Q';
+    ASSERT_TRUE(WriteFileAtomic(m_dir / "抽奖号码库.txt", list));
+    EXPECT_EQ(Run({"--verify"}, &out), 1);
+    EXPECT_NE(out.find("NOT OK"), std::string::npos) << out;
+}
+
+TEST_F(CommandLineTest, CommandsThatCannotRunSaySoWithTheirOwnStatus) {
+    std::string out;
+    EXPECT_EQ(Run({"--verify"}, &out), 2) << "no list";
+    EXPECT_NE(out.find("抽奖号码库.txt"), std::string::npos) << out;
+    EXPECT_EQ(Run({"--fingerprint"}, &out), 2);
+    EXPECT_EQ(Run({"--verify", "a", "b"}, &out), 2);
+    EXPECT_NE(out.find("at most one folder"), std::string::npos) << out;
+    EXPECT_EQ(Run({"--not-a-command"}), -1) << "unknown options start the windows";
+    EXPECT_EQ(Run({}), -1);
+}
+
+TEST_F(CommandLineTest, FingerprintAndHelp) {
+    WriteGbk("抽奖号码库.txt", "A\r\n\r\nB\r\n");
+    std::string out;
+    EXPECT_EQ(Run({"--fingerprint"}, &out), 0);
+    EXPECT_NE(out.find("SHA-256: " + Sha256Hex("A\r\n\r\nB\r\n")), std::string::npos) << out;
+    EXPECT_NE(out.find("entries: 2"), std::string::npos) << out;
+    EXPECT_EQ(Run({"--help"}, &out), 0);
+    for (const CommandLineEntry& entry : CommandLineTable())
+        EXPECT_NE(out.find(std::string(entry.option)), std::string::npos) << entry.option;
+}
+
+TEST_F(CommandLineTest, TheExecutableVerifiesWithoutADisplay) {
+    MakeEvent();
+    QProcess process;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    // With no display to reach, any window the program tried to open would end it with an error.
+    environment.remove(QStringLiteral("DISPLAY"));
+    environment.remove(QStringLiteral("WAYLAND_DISPLAY"));
+    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+    process.setProcessEnvironment(environment);
+    process.start(QStringLiteral(KORVANI_EXE),
+                  {QStringLiteral("--verify"), QString::fromStdString(m_dir.string())});
+    ASSERT_TRUE(process.waitForFinished(20000));
+    const QString out = QString::fromUtf8(process.readAllStandardOutput());
+    EXPECT_EQ(process.exitCode(), 0) << out.toStdString() << process.readAllStandardError().toStdString();
+    EXPECT_TRUE(out.contains(QStringLiteral("the record checks: OK"))) << out.toStdString();
+}
+
+}  // namespace
+}  // namespace korvani::testing
