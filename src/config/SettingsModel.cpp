@@ -37,12 +37,12 @@ void LoadSettings(IniFile& ini, SettingsModel& model) {
     const auto isTrue = [](const std::string& value) { return value == TrueText(); };
     const auto tier = [&model](int k) -> TierFields& { return model.tiers[static_cast<size_t>(k - 1)]; };
 
-    // 1. Window mode; every start writes the mode back.
+    // Window mode; every start writes the mode back.
     model.windowMode =
         readZbt(WindowModeKey()) == WindowedText() ? WindowMode::Windowed : WindowMode::FullScreen;
     ini.WriteSetting(kSectionZbt, WindowModeKey(), WindowModeText(model.windowMode));
 
-    // 2. Scroll columns, all eight only when the first holds a value.
+    // Scroll columns, all eight only when the first holds a value.
     if (!readZbt(ColumnsKey(1)).empty()) {
         for (int k = 1; k <= kTierCount; ++k) tier(k).columns = readZbt(ColumnsKey(k));
     }
@@ -61,7 +61,7 @@ void LoadSettings(IniFile& ini, SettingsModel& model) {
     // 6.
     model.maskOn = isTrue(readZbt(MaskOnKey()));
 
-    // 7. The mask fields, all three only when the first holds a value.
+    // The mask fields, all three only when the first holds a value.
     if (std::string from = readZbt(MaskFromKey()); !from.empty()) {
         model.maskFrom = std::move(from);
         model.maskTo = readZbt(MaskToKey());
@@ -72,12 +72,12 @@ void LoadSettings(IniFile& ini, SettingsModel& model) {
     if (std::string value = readZbt(FireworksKey()); !value.empty())
         model.fireworksSeconds = std::move(value);
 
-    // 9. Winners per draw, all eight only when the first holds a value.
+    // Winners per draw, all eight only when the first holds a value.
     if (!readZbt(TierPerDrawKey(1)).empty()) {
         for (int k = 1; k <= kTierCount; ++k) tier(k).perDraw = readZbt(TierPerDrawKey(k));
     }
 
-    // 10. The roll delay follows the number in the text; the field keeps the text as stored.
+    // The roll delay follows the number in the text; the field keeps the text as stored.
     if (std::string value = readZbt(RollSpeedKey()); !value.empty()) {
         model.rollDelay = TextToInt(value);
         model.rollSpeed = std::move(value);
@@ -93,19 +93,19 @@ void LoadSettings(IniFile& ini, SettingsModel& model) {
     for (int k = 1; k <= kTierCount; ++k) tier(k).quota = readZbt(TierQuotaKey(k));
     for (int k = 1; k <= kTierCount; ++k) tier(k).name = readZbt(TierNameKey(k));
 
-    // 15. Only "假" turns the music off.
+    // Only "假" turns the music off.
     model.musicOn = readZbt(MusicKey()) != FalseText();
 
-    // 16. (The prize picture stays hidden: no picture is loaded at start-up.)
+    // The prize picture stays hidden: no picture is loaded at start-up.
 
-    // 17. The picture box size, both only when the width holds a value.
+    // The picture box size, both only when the width holds a value.
     if (std::string width = readZbt(PictureWidthKey()); !width.empty()) {
         model.pictureWidth = std::move(width);
         model.pictureHeight = readZbt(PictureHeightKey());
         model.pictureSizeSaved = true;
     }
 
-    // 18. A label's saved font counts only when its colour holds a value.
+    // A label's saved font counts only when its colour holds a value.
     for (FontTarget target :
          {FontTarget::MainTitle, FontTarget::Subtitle, FontTarget::Winner, FontTarget::Congratulation}) {
         const std::string colour = read(kSectionYanse, FontColourKey(target));

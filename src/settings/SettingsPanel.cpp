@@ -264,30 +264,31 @@ void SettingsPanel::SaveSettingsPanel() {
         written = Write(key, value) && written;
     };
 
-    write(AutoStopKey(), m_model.autoStopSeconds);                                    // 1
-    for (int k = 1; k <= kTierCount; ++k) write(TierQuotaKey(k), tier(k).quota);      // 2
-    write(RollSpeedKey(), m_model.rollSpeed);                                         // 3
-    for (int k = 1; k <= kTierCount; ++k) write(TierNameKey(k), tier(k).name);        // 4
-    for (int k = 1; k <= kTierCount; ++k) write(TierPerDrawKey(k), tier(k).perDraw);  // 5
-    write(AllowRepeatKey(), FlagText(m_model.allowRepeat));                           // 6
-    write(PictureWidthKey(), m_model.pictureWidth);                                   // 7
+    // The keys go out in the order the file has always had them, each written at once.
+    write(AutoStopKey(), m_model.autoStopSeconds);
+    for (int k = 1; k <= kTierCount; ++k) write(TierQuotaKey(k), tier(k).quota);
+    write(RollSpeedKey(), m_model.rollSpeed);
+    for (int k = 1; k <= kTierCount; ++k) write(TierNameKey(k), tier(k).name);
+    for (int k = 1; k <= kTierCount; ++k) write(TierPerDrawKey(k), tier(k).perDraw);
+    write(AllowRepeatKey(), FlagText(m_model.allowRepeat));
+    write(PictureWidthKey(), m_model.pictureWidth);
     write(PictureHeightKey(), m_model.pictureHeight);
-    for (int k = 1; k <= kTierCount; ++k) write(ColumnsKey(k), tier(k).columns);  // 8
-    write(FireworksKey(), m_model.fireworksSeconds);                              // 9
-    write(WinnerPrefixKey(), hint(m_model.winnerPrefix));                         // 10
-    write(TierHintKey(), hint(m_model.tierHint));                                 // 11
+    for (int k = 1; k <= kTierCount; ++k) write(ColumnsKey(k), tier(k).columns);
+    write(FireworksKey(), m_model.fireworksSeconds);
+    write(WinnerPrefixKey(), hint(m_model.winnerPrefix));
+    write(TierHintKey(), hint(m_model.tierHint));
 
-    if (m_hooks.setTierHint) m_hooks.setTierHint(FromGbk(m_model.tierHint));  // 12
-    if (m_hooks.refillTierChooser) m_hooks.refillTierChooser();               // 13
-    if (m_hooks.resetPrizePicture) {                                          // 14, 17
+    // The stage follows: the tier hint, the chooser, the picture box; then the panel closes and
+    // the new rolling speed counts from the next draw.
+    if (m_hooks.setTierHint) m_hooks.setTierHint(FromGbk(m_model.tierHint));
+    if (m_hooks.refillTierChooser) m_hooks.refillTierChooser();
+    if (m_hooks.resetPrizePicture) {
         m_hooks.resetPrizePicture(std::clamp(TextToInt(m_model.pictureWidth), 0, QWIDGETSIZE_MAX),
                                   std::clamp(TextToInt(m_model.pictureHeight), 0, QWIDGETSIZE_MAX));
     }
-    CloseSettingsPanel();                              // 15, 18
-    m_model.rollDelay = TextToInt(m_model.rollSpeed);  // 16
-    // 19: Linux has no hidden attribute; the file keeps its mode.
-
-    // 20. A write that did not reach the file is not passed off as saved: the fields still count
+    CloseSettingsPanel();
+    m_model.rollDelay = TextToInt(m_model.rollSpeed);
+    // A write that did not reach the file is not passed off as saved: the fields still count
     // for this run, but the next start would not see them.
     const QString text =
         written ? QStringLiteral("设置完毕！抽奖过程中，请不要再修改奖项设置！")
@@ -336,7 +337,7 @@ void SettingsPanel::StartIndicatorTimer() {
 }
 
 void SettingsPanel::IndicatorTick() {
-    // 1. Whether each tier has a picture, whoever made or removed the file.
+    // Whether each tier has a picture, whoever made or removed the file.
     for (int k = 1; k <= kTierCount; ++k) {
         const QString caption =
             HasPrizePicture(m_appDir, k) ? QStringLiteral("《有") : QStringLiteral("《无");
@@ -344,7 +345,7 @@ void SettingsPanel::IndicatorTick() {
         if (button->text() != caption) button->setText(caption);
     }
 
-    // 2. The open panel stays above the display elements.
+    // The open panel stays above the display elements.
     if (!isHidden() && parentWidget() != nullptr) {
         const QObjectList& siblings = parentWidget()->children();
         const auto top = std::find_if(siblings.rbegin(), siblings.rend(),
@@ -352,7 +353,7 @@ void SettingsPanel::IndicatorTick() {
         if (top != siblings.rend() && *top != this) raise();
     }
 
-    // 3. The window size in windowed mode, written only when it changed since the last write.
+    // The window size in windowed mode, written only when it changed since the last write.
     if (!m_hooks.isWindowed || !m_hooks.windowSize || !m_hooks.isWindowed()) return;
     const QSize size = m_hooks.windowSize();
     if (m_writtenWindowSize == size) return;

@@ -22,6 +22,12 @@ e2e_setup() {
 }
 
 e2e_cleanup() {
+  local status=$?
+  # A failed run shows what the program said, so a failure in CI can be read without the folder.
+  if [ "$status" != 0 ] && [ -s "${E2E_DIR:-}/korvani.err" ]; then
+    echo "---- korvani's standard error:"
+    tail -n 40 "$E2E_DIR/korvani.err"
+  fi
   [ -n "${E2E_APP_PID:-}" ] && kill "$E2E_APP_PID" 2>/dev/null || true
   # A program that is not our child (a restarted copy) is not waited for below: wait until it is gone
   # before its folder is removed under it.
