@@ -9,12 +9,14 @@ e2e_setup() {
   E2E_APP="$E2E_DIR/app"
   mkdir -p "$E2E_APP"
   cp "$E2E_EXE" "$E2E_APP/korvani"
-  # A display number nobody else uses, and an X server only this test talks to.
-  for n in $(seq 90 140); do
-    [ -e "/tmp/.X$n-lock" ] || [ -e "/tmp/.X11-unix/X$n" ] || { E2E_DISPLAY=":$n"; break; }
-  done
-  Xvfb "$E2E_DISPLAY" -screen 0 "${E2E_SCREEN:-1280x800}x24" -nolisten tcp >"$E2E_DIR/xvfb.log" 2>&1 &
+  # An X server only this test talks to. Xvfb picks a free display number itself and tells it on
+  # a file descriptor, so two tests starting at once never share (or lose) a server.
+  Xvfb -displayfd 3 -screen 0 "${E2E_SCREEN:-1280x800}x24" -nolisten tcp \
+    3>"$E2E_DIR/display" >"$E2E_DIR/xvfb.log" 2>&1 &
   E2E_XVFB=$!
+  for _ in $(seq 1 100); do [ -s "$E2E_DIR/display" ] && break; sleep 0.1; done
+  [ -s "$E2E_DIR/display" ] || { echo "Xvfb did not start"; cat "$E2E_DIR/xvfb.log"; exit 1; }
+  E2E_DISPLAY=":$(head -n1 "$E2E_DIR/display" | tr -dc 0-9)"
   export DISPLAY="$E2E_DISPLAY"
   for _ in $(seq 1 100); do xdpyinfo >/dev/null 2>&1 && break; sleep 0.1; done
   xdpyinfo >/dev/null 2>&1 || { echo "Xvfb did not start"; exit 1; }
