@@ -9,17 +9,30 @@ e2e_setup() {
   E2E_APP="$E2E_DIR/app"
   mkdir -p "$E2E_APP"
   cp "$E2E_EXE" "$E2E_APP/korvani"
-  # An X server only this test talks to. Xvfb picks a free display number itself and tells it on
-  # a file descriptor, so two tests starting at once never share (or lose) a server.
-  Xvfb -displayfd 3 -screen 0 "${E2E_SCREEN:-1280x800}x24" -nolisten tcp \
-    3>"$E2E_DIR/display" >"$E2E_DIR/xvfb.log" 2>&1 &
-  E2E_XVFB=$!
-  for _ in $(seq 1 100); do [ -s "$E2E_DIR/display" ] && break; sleep 0.1; done
-  [ -s "$E2E_DIR/display" ] || { echo "Xvfb did not start"; cat "$E2E_DIR/xvfb.log"; exit 1; }
-  E2E_DISPLAY=":$(head -n1 "$E2E_DIR/display" | tr -dc 0-9)"
+  # An X server only this test talks to. Xvfb takes its display's lock file atomically and ends at
+  # once when another server holds it, so a display counts as ours only while our Xvfb lives on
+  # after answering; two tests starting together then never share (or lose) a server.
+  E2E_XVFB=""
+  for n in $(seq 90 160); do
+    [ -e "/tmp/.X$n-lock" ] && continue
+    Xvfb ":$n" -screen 0 "${E2E_SCREEN:-1280x800}x24" -nolisten tcp >"$E2E_DIR/xvfb.log" 2>&1 &
+    local pid=$!
+    for _ in $(seq 1 100); do
+      kill -0 "$pid" 2>/dev/null || break
+      xdpyinfo -display ":$n" >/dev/null 2>&1 && break
+      sleep 0.1
+    done
+    sleep 0.2
+    if kill -0 "$pid" 2>/dev/null && xdpyinfo -display ":$n" >/dev/null 2>&1; then
+      E2E_XVFB=$pid
+      E2E_DISPLAY=":$n"
+      break
+    fi
+    kill "$pid" 2>/dev/null || true
+    wait "$pid" 2>/dev/null || true
+  done
+  [ -n "$E2E_XVFB" ] || { echo "Xvfb did not start"; cat "$E2E_DIR/xvfb.log"; exit 1; }
   export DISPLAY="$E2E_DISPLAY"
-  for _ in $(seq 1 100); do xdpyinfo >/dev/null 2>&1 && break; sleep 0.1; done
-  xdpyinfo >/dev/null 2>&1 || { echo "Xvfb did not start"; exit 1; }
   trap e2e_cleanup EXIT
 }
 
