@@ -10,14 +10,8 @@ fingerprint=$("$E2E_APP/korvani" --fingerprint "$E2E_APP")
 grep -q "^SHA-256: $(sha256sum "$E2E_APP/抽奖号码库.txt" | cut -d' ' -f1)$" <<<"$fingerprint"
 grep -q '^entries: 50$' <<<"$fingerprint"
 
-e2e_start
-main=$(e2e_wait_window '^KorvaniVer5.0$')
-sleep 1
-xdotool windowfocus --sync "$main"
-xdotool mousemove --sync 230 725 click 1
-sleep 0.5
-xdotool key Down Return
-sleep 0.5
+e2e_start_stage
+e2e_choose_first_tier
 for draw in 1 2; do
   xdotool key space
   sleep 0.7

@@ -7,19 +7,10 @@ e2e_setup "$1" "$2"
 for i in $(seq 1 60); do printf '138%08d\r\n' "$i"; done >"$E2E_APP/抽奖号码库.txt"
 e2e_write_gbk peizhi.a '[zbt]\r\n特等奖=特等奖\r\n特等奖人数=10\r\n特等奖一次抽取人数=10\r\n列1=2\r\n烟花时间=5\r\n'
 
-e2e_start
-main=$(e2e_wait_window '^KorvaniVer5.0$')
-sleep 1
-xdotool windowfocus --sync "$main"
+e2e_start_stage
 
-# The chooser sits 90 pixels above the bottom edge of the 1280 x 800 stage, at left 180.
-xdotool mousemove --sync 230 725 click 1
-sleep 0.5
-xdotool key Down Return
-sleep 0.5
-xdotool key space
-sleep 1
-xdotool key space
+e2e_choose_first_tier
+e2e_draw_once
 e2e_wait_grep '138' "$E2E_APP/进度.a"
 
 # Mid-show, and again once the time is over and the stage stands still.

@@ -78,13 +78,8 @@ iconv -f GBK -t UTF-8 "$E2E_APP/抽奖号码库.txt" | head -n1 | grep -q $'^100
 
 # A draw from the keyboard, as in the draw test.
 xdotool windowfocus --sync "$main"
-xdotool mousemove --sync 230 725 click 1
-sleep 0.5
-xdotool key Down Return
-sleep 0.5
-xdotool key space
-sleep 1
-xdotool key space
+e2e_choose_first_tier
+e2e_draw_once
 
 e2e_wait_grep '10' "$E2E_APP/进度.a"
 iconv -f GBK -t UTF-8 "$E2E_APP/抽奖结果.txt" >"$E2E_DIR/results.txt"

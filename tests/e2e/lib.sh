@@ -65,6 +65,30 @@ e2e_start() {
   E2E_APP_PID=$!
 }
 
+# Starts the program and waits for its stage to show, with the keyboard on it; E2E_MAIN is its window.
+e2e_start_stage() {
+  e2e_start
+  E2E_MAIN=$(e2e_wait_window '^KorvaniVer5.0$')
+  sleep 1
+  xdotool windowfocus --sync "$E2E_MAIN"
+}
+
+# Chooses the first tier in the chooser at X Y (default: its place on the 1280 x 800 stage, 90
+# pixels above the bottom edge at left 180).
+e2e_choose_first_tier() {
+  xdotool mousemove --sync "${1:-230}" "${2:-725}" click 1
+  sleep 0.5
+  xdotool key Down Return
+  sleep 0.5
+}
+
+# One draw from the keyboard: space starts the roll, space a second later stops it.
+e2e_draw_once() {
+  xdotool key space
+  sleep 1
+  xdotool key space
+}
+
 # Waits for a window whose title matches; prints its id. With "shown" as second argument only a
 # window on the screen counts (the menu's window lives on while hidden).
 e2e_wait_window() {

@@ -7,17 +7,9 @@ e2e_setup "$1" "$2"
 for i in $(seq 1 50); do printf 'N%03d\r\n' "$i"; done >"$E2E_APP/抽奖号码库.txt"
 e2e_write_gbk peizhi.a '[zbt]\r\nzbt=年会\r\n特等奖=特等奖\r\n特等奖人数=5\r\n特等奖一次抽取人数=3\r\n禁用特效=真\r\n'
 
-e2e_start
-main=$(e2e_wait_window '^KorvaniVer5.0$')
-sleep 1
-xdotool windowfocus --sync "$main"
-xdotool mousemove --sync 230 725 click 1
-sleep 0.5
-xdotool key Down Return
-sleep 0.5
-xdotool key space
-sleep 1
-xdotool key space
+e2e_start_stage
+e2e_choose_first_tier
+e2e_draw_once
 e2e_wait_grep 'N0' "$E2E_APP/进度.a"
 sleep 0.5
 

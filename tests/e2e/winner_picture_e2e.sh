@@ -11,18 +11,10 @@ e2e_write_gbk peizhi.a '[zbt]\r\n特等奖=特等奖\r\n特等奖人数=5\r\n禁
 mkdir -p "$E2E_APP/奖品图片"
 convert -size 300x240 xc:'#0000ff' "$E2E_APP/奖品图片/1.jpg"
 
-e2e_start
-main=$(e2e_wait_window '^KorvaniVer5.0$')
-sleep 1
-xdotool windowfocus --sync "$main"
+e2e_start_stage
 # The chooser: its scaled design place, 60 pixels above the bottom edge.
-xdotool mousemove --sync 400 1000 click 1
-sleep 0.5
-xdotool key Down Return
-sleep 0.5
-xdotool key space
-sleep 1
-xdotool key space
+e2e_choose_first_tier 400 1000
+e2e_draw_once
 e2e_wait_grep 'XC' "$E2E_APP/进度.a"
 sleep 1
 import -window root "$E2E_DIR/stage.png"
