@@ -162,15 +162,30 @@ void WinnerLine::Lay(const QString& text, bool winners, bool fromPaint) {
         const std::vector<RollArea> places =
             PlacesBesidePicture(toArea(m_area), toArea(m_keepClear), std::max(4, m_floorPixels / 2));
         const int preferred = m_drawPlace && *m_drawPlace >= 0 ? *m_drawPlace : 0;
+        std::vector<QRect> bands;
+        std::vector<int> plain;  // each place's size before the real glyph widths
+        for (const RollArea& place : places) {
+            bands.emplace_back(static_cast<int>(place.left), static_cast<int>(place.top),
+                               static_cast<int>(place.width), static_cast<int>(place.height));
+            plain.push_back(FitRollBlock(BandRequest(bands.back(), request)).pixels);
+        }
+        std::vector<int> order(places.size());
+        for (size_t i = 0; i < order.size(); ++i) order[i] = static_cast<int>(i);
+        std::stable_sort(order.begin(), order.end(), [&](int a, int b) {
+            const int pa = plain[static_cast<size_t>(a)];
+            const int pb = plain[static_cast<size_t>(b)];
+            return pa != pb ? pa > pb : (a == preferred && b != preferred);
+        });
         int chosen = -1;
         RollBlockFit bestFit;
         QRect bestBand;
         double bestLeft = 0;
-        for (int i = 0; i < static_cast<int>(places.size()); ++i) {
-            const RollArea& place = places[static_cast<size_t>(i)];
-            FitInto(QRect(static_cast<int>(place.left), static_cast<int>(place.top), static_cast<int>(place.width),
-                          static_cast<int>(place.height)),
-                    request);
+        for (const int i : order) {
+            // The real glyphs never make a block larger than its plain fit: a place whose plain
+            // size cannot beat the best so far is not measured again.
+            const int bound = plain[static_cast<size_t>(i)];
+            if (chosen >= 0 && (bound < bestFit.pixels || (bound == bestFit.pixels && i != preferred))) continue;
+            FitInto(bands[static_cast<size_t>(i)], request);
             const bool better = chosen < 0 || m_fit.pixels > bestFit.pixels ||
                                 (m_fit.pixels == bestFit.pixels && i == preferred);
             if (better) {
@@ -224,11 +239,16 @@ std::vector<double> WinnerLine::ColumnWidthsAt(int pixels) const {
     return widths;
 }
 
+RollBlockRequest WinnerLine::BandRequest(const QRect& band, const RollBlockRequest& base) {
+    RollBlockRequest request = base;
+    request.areaWidth = std::max(0, band.width()) * kWidthSafety;
+    request.areaHeight = std::max(0, band.height()) * kHeightSafety;
+    return request;
+}
+
 void WinnerLine::FitInto(const QRect& band, const RollBlockRequest& base) {
     m_band = QRect(band.left(), band.top(), std::max(0, band.width()), std::max(0, band.height()));
-    RollBlockRequest request = base;
-    request.areaWidth = m_band.width() * kWidthSafety;
-    request.areaHeight = m_band.height() * kHeightSafety;
+    RollBlockRequest request = BandRequest(m_band, base);
     // Glyphs do not grow exactly in proportion to the size: the columns take the entries' real
     // widths at the chosen size, and a block that then no longer fits is fitted a little smaller.
     for (int attempt = 0; attempt < 6; ++attempt) {

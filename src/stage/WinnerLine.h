@@ -67,6 +67,7 @@ private:
     double MarkHeight() const;
     int CoveredHeight() const;
 
+    static RollBlockRequest BandRequest(const QRect& band, const RollBlockRequest& base);
     void FitInto(const QRect& band, const RollBlockRequest& request);
     std::vector<double> ColumnWidthsAt(int pixels) const;
 
