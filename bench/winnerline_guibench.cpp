@@ -1,6 +1,8 @@
 // The winner line's cost: fitting and laying out a block of winners on a 1920 x 1080 stage (10
-// entries, and 450 in 10 columns), and showing one rolling frame of 10 entries once the draw's
-// size is decided. Each is printed beside the cost of splitting the same text into rows alone.
+// entries, and 450 in 10 columns; also with the prize picture at its default place, where the
+// block is fitted beside and below it), and showing one rolling frame of 10 entries once the
+// draw's size is decided. Each is printed beside the cost of splitting the same text into rows
+// alone.
 
 #include <benchmark/benchmark.h>
 
@@ -29,7 +31,7 @@ QString Block(int count, int columns, int shift) {
 struct Stage {
     QWidget window;
     WinnerLine* line;
-    explicit Stage(int width = 1920, int height = 1080) {
+    explicit Stage(int width = 1920, int height = 1080, bool picture = false) {
         window.resize(width, height);
         line = new WinnerLine(QStringLiteral("透明标签_中奖人"), &window);
         const DesignRect place = ScaleDesignRect({64, 340, 920, 70}, width, height);
@@ -37,9 +39,11 @@ struct Stage {
         line->setFont(StageFont(QStringLiteral("宋体"), ScaleDesignFontPoints(28, height), true));
         line->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
         const DesignRect chooser = ScaleDesignRect({180, 704, 108, 30}, width, height);
+        const DesignRect prize = ScaleDesignRect({672, 272, 248, 240}, width, height);
         line->SetFreeArea(QRect(width / 100, place.top, width - 2 * (width / 100),
                                 height - chooser.height - 60 - height / 100 - place.top),
-                          LegibleFloorPixels(height));
+                          LegibleFloorPixels(height),
+                          picture ? QRect(prize.left, prize.top, prize.width, prize.height) : QRect());
     }
 };
 
@@ -57,7 +61,7 @@ double SplitSeconds(const QString& text) {
 void BM_FitAndLayWinners(benchmark::State& state) {
     const int count = static_cast<int>(state.range(0));
     const int columns = static_cast<int>(state.range(1));
-    Stage stage;
+    Stage stage(1920, 1080, state.range(2) != 0);
     // Different winners every time, as after every draw.
     std::vector<QString> blocks;
     for (int i = 0; i < 16; ++i) blocks.push_back(Block(count, columns, i * 37));
@@ -69,7 +73,15 @@ void BM_FitAndLayWinners(benchmark::State& state) {
     }
     state.counters["split_only_us"] = baseline * 1e6;
 }
-BENCHMARK(BM_FitAndLayWinners)->Args({10, 1})->Args({10, 2})->Args({450, 10})->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FitAndLayWinners)
+    ->ArgNames({"entries", "columns", "picture"})
+    ->Args({10, 1, 0})
+    ->Args({10, 2, 0})
+    ->Args({450, 10, 0})
+    ->Args({10, 2, 1})
+    ->Args({50, 5, 1})
+    ->Args({450, 10, 1})
+    ->Unit(benchmark::kMillisecond);
 
 void BM_ShowRollingFrame(benchmark::State& state) {
     Stage stage;

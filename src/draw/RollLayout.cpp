@@ -105,4 +105,15 @@ RollBlockFit FitRollBlock(const RollBlockRequest& request) {
     return fit;
 }
 
+std::vector<RollArea> PlacesBesidePicture(const RollArea& area, const RollArea& picture, double gap) {
+    const double areaRight = area.left + area.width;
+    const double areaBottom = area.top + area.height;
+    const RollArea leftSide{area.left, area.top, std::max(0.0, picture.left - gap - area.left), area.height};
+    const double rightStart = picture.left + picture.width + gap;
+    const RollArea rightSide{rightStart, area.top, std::max(0.0, areaRight - rightStart), area.height};
+    const double belowTop = std::max(area.top, picture.top + picture.height + gap);
+    const RollArea below{area.left, belowTop, area.width, std::max(0.0, areaBottom - belowTop)};
+    return {leftSide.width >= rightSide.width ? leftSide : rightSide, below};
+}
+
 }  // namespace korvani

@@ -70,4 +70,19 @@ struct RollBlockFit {
 // row fits. The size is at least 1 pixel.
 RollBlockFit FitRollBlock(const RollBlockRequest& request);
 
+// A rectangle of the stage in pixels.
+struct RollArea {
+    double left = 0;
+    double top = 0;
+    double width = 0;
+    double height = 0;
+};
+
+// Where a block may go when the free area holds a picture it must not cover, in the order a tie
+// prefers them: the wider of the picture's two sides (the area's whole height; the left one when
+// both are as wide), then the band below the picture across the area's whole width, from the lower
+// of the area's top and the picture's bottom down to the area's bottom. `gap` stays clear around
+// the picture; a place without room has no width or no height.
+std::vector<RollArea> PlacesBesidePicture(const RollArea& area, const RollArea& picture, double gap);
+
 }  // namespace korvani

@@ -47,6 +47,7 @@ void WinnerLine::SetFreeArea(const QRect& area, int floorPixels, const QRect& ke
 void WinnerLine::BeginDraw(const QStringList& sample) {
     m_sample = sample;
     m_drawPixels.reset();
+    m_drawPlace.reset();
     m_rollingWidest.reset();
     m_page = 0;
 }
@@ -152,26 +153,72 @@ void WinnerLine::Lay(const QString& text, bool winners, bool fromPaint) {
     FitInto(m_area, request);
     const QRect block = BlockRect();
     if (m_keepClear.isValid() && !m_rows.isEmpty() && block.intersects(m_keepClear)) {
-        // The block keeps to the wider side of the picture, never under it.
-        const int gap = std::max(4, m_floorPixels / 2);
-        const QRect leftSide(m_area.left(), m_area.top(), m_keepClear.left() - gap - m_area.left(),
-                             m_area.height());
-        const int rightStart = m_keepClear.left() + m_keepClear.width() + gap;
-        const QRect rightSide(rightStart, m_area.top(), m_area.left() + m_area.width() - rightStart,
-                              m_area.height());
-        FitInto(leftSide.width() >= rightSide.width() ? leftSide : rightSide, request);
+        // The block never goes under the picture: it takes the wider side of it or the band below
+        // it, whichever shows the larger size. On a tie it stays where this draw rolled.
+        const auto toArea = [](const QRect& r) {
+            return RollArea{static_cast<double>(r.left()), static_cast<double>(r.top()),
+                            static_cast<double>(r.width()), static_cast<double>(r.height())};
+        };
+        const std::vector<RollArea> places =
+            PlacesBesidePicture(toArea(m_area), toArea(m_keepClear), std::max(4, m_floorPixels / 2));
+        const int preferred = m_drawPlace && *m_drawPlace >= 0 ? *m_drawPlace : 0;
+        std::vector<QRect> bands;
+        std::vector<int> plain;  // each place's size before the real glyph widths
+        for (const RollArea& place : places) {
+            bands.emplace_back(static_cast<int>(place.left), static_cast<int>(place.top),
+                               static_cast<int>(place.width), static_cast<int>(place.height));
+            plain.push_back(FitRollBlock(BandRequest(bands.back(), request)).pixels);
+        }
+        std::vector<int> order(places.size());
+        for (size_t i = 0; i < order.size(); ++i) order[i] = static_cast<int>(i);
+        std::stable_sort(order.begin(), order.end(), [&](int a, int b) {
+            const int pa = plain[static_cast<size_t>(a)];
+            const int pb = plain[static_cast<size_t>(b)];
+            return pa != pb ? pa > pb : (a == preferred && b != preferred);
+        });
+        int chosen = -1;
+        RollBlockFit bestFit;
+        QRect bestBand;
+        double bestLeft = 0;
+        for (const int i : order) {
+            // The real glyphs never make a block larger than its plain fit: a place whose plain
+            // size cannot beat the best so far is not measured again.
+            const int bound = plain[static_cast<size_t>(i)];
+            if (chosen >= 0 && (bound < bestFit.pixels || (bound == bestFit.pixels && i != preferred))) continue;
+            FitInto(bands[static_cast<size_t>(i)], request);
+            const bool better = chosen < 0 || m_fit.pixels > bestFit.pixels ||
+                                (m_fit.pixels == bestFit.pixels && i == preferred);
+            if (better) {
+                chosen = i;
+                bestFit = m_fit;
+                bestBand = m_band;
+                bestLeft = m_blockLeft;
+            }
+        }
+        m_fit = bestFit;
+        m_band = bestBand;
+        m_blockLeft = bestLeft;
+        if (!winners && !m_drawPlace) m_drawPlace = chosen;
+    } else if (!winners && !m_drawPlace) {
+        m_drawPlace = -1;
     }
     if (!winners && !m_drawPixels) m_drawPixels = m_fit.pixels;
     if (m_page >= m_fit.pages) m_page = 0;
 
     if (fromPaint) return;
-    if (!m_rows.isEmpty()) resize(width(), std::max(1, static_cast<int>(std::ceil(m_fit.blockHeight))));
+    if (!m_rows.isEmpty()) resize(width(), CoveredHeight());
     if (m_fit.pages > 1) {
         if (!m_pageTimer->isActive()) m_pageTimer->start();
     } else {
         m_pageTimer->stop();
     }
     update();
+}
+
+int WinnerLine::CoveredHeight() const {
+    // From the line's top down to the block's last row, so a block below the picture is not cut.
+    const double below = std::max(0, m_band.top() - m_area.top());
+    return std::max(1, static_cast<int>(std::ceil(below + m_fit.blockHeight)));
 }
 
 std::vector<double> WinnerLine::ColumnWidthsAt(int pixels) const {
@@ -192,11 +239,16 @@ std::vector<double> WinnerLine::ColumnWidthsAt(int pixels) const {
     return widths;
 }
 
+RollBlockRequest WinnerLine::BandRequest(const QRect& band, const RollBlockRequest& base) {
+    RollBlockRequest request = base;
+    request.areaWidth = std::max(0, band.width()) * kWidthSafety;
+    request.areaHeight = std::max(0, band.height()) * kHeightSafety;
+    return request;
+}
+
 void WinnerLine::FitInto(const QRect& band, const RollBlockRequest& base) {
     m_band = QRect(band.left(), band.top(), std::max(0, band.width()), std::max(0, band.height()));
-    RollBlockRequest request = base;
-    request.areaWidth = m_band.width() * kWidthSafety;
-    request.areaHeight = m_band.height() * kHeightSafety;
+    RollBlockRequest request = BandRequest(m_band, base);
     // Glyphs do not grow exactly in proportion to the size: the columns take the entries' real
     // widths at the chosen size, and a block that then no longer fits is fitted a little smaller.
     for (int attempt = 0; attempt < 6; ++attempt) {
@@ -248,7 +300,7 @@ QVector<WinnerLine::Cell> WinnerLine::VisibleCells() const {
     const qsizetype last = std::min<qsizetype>(m_rows.size(), first + m_fit.rowsPerPage);
     for (qsizetype r = first; r < last; ++r) {
         const QStringList& row = m_rows[r];
-        const double top = m_area.top() + static_cast<double>(r - first) * m_fit.lineHeight;
+        const double top = m_band.top() + static_cast<double>(r - first) * m_fit.lineHeight;
         for (qsizetype c = 0; c < row.size() && c < static_cast<qsizetype>(m_fit.columnLefts.size()); ++c) {
             const double left = m_blockLeft + m_fit.columnLefts[static_cast<size_t>(c)];
             const QRect box(static_cast<int>(std::floor(left)), static_cast<int>(std::floor(top)),
@@ -261,7 +313,7 @@ QVector<WinnerLine::Cell> WinnerLine::VisibleCells() const {
 }
 
 QRect WinnerLine::BlockRect() const {
-    return QRect(static_cast<int>(std::floor(m_blockLeft)), m_area.top(),
+    return QRect(static_cast<int>(std::floor(m_blockLeft)), m_band.top(),
                  static_cast<int>(std::ceil(m_fit.blockWidth)), static_cast<int>(std::ceil(m_fit.blockHeight)));
 }
 
@@ -270,9 +322,10 @@ void WinnerLine::paintEvent(QPaintEvent*) {
     // out again for what now stands.
     if (text() != m_laidText || alignment() != m_laidAlignment || font() != m_laidFont) {
         m_drawPixels.reset();
+        m_drawPlace.reset();
         Lay(text(), true, true);
         // A line set lower than its rows (a font change) grows to them once this paint is done.
-        const int needed = static_cast<int>(std::ceil(m_fit.blockHeight));
+        const int needed = CoveredHeight();
         if (!m_rows.isEmpty() && needed > height()) {
             QTimer::singleShot(0, this, [this, needed] {
                 if (needed > height()) resize(width(), needed);

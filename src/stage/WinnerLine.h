@@ -25,7 +25,8 @@ public:
 
     // The part of the stage the block may use, in the parent's coordinates, and the smallest
     // legible character size in pixels. A block that would meet `keepClear` (the prize picture)
-    // moves to the wider side of it. The line's own height follows the block it shows.
+    // moves to the wider side of it or to the full-width band below it, whichever shows the
+    // larger size. The line's own height follows the block it shows.
     void SetFreeArea(const QRect& area, int floorPixels, const QRect& keepClear = QRect());
     QRect FreeArea() const { return m_area; }
 
@@ -64,7 +65,9 @@ private:
     QFont FontAt(int pixels) const;
     int SetPixels() const;
     double MarkHeight() const;
+    int CoveredHeight() const;
 
+    static RollBlockRequest BandRequest(const QRect& band, const RollBlockRequest& base);
     void FitInto(const QRect& band, const RollBlockRequest& request);
     std::vector<double> ColumnWidthsAt(int pixels) const;
 
@@ -74,6 +77,7 @@ private:
     int m_floorPixels = 1;
     QStringList m_sample;
     std::optional<int> m_drawPixels;  // the size decided for the running draw
+    std::optional<int> m_drawPlace;   // where beside the picture it rolled; -1 the whole area
     std::optional<QString> m_rollingWidest;  // the widest entry foreseen to roll in this draw
     bool m_layingWinners = false;
 

@@ -63,7 +63,14 @@ protected:
 };
 
 TEST_F(StageLayoutTest, ThePictureNeverHidesAWinnerAndTheSizeHoldsWhileRolling) {
-    for (const auto& [perDraw, columns] : {std::pair{1, 1}, std::pair{10, 2}, std::pair{50, 5}}) {
+    struct Case {
+        int perDraw;
+        int columns;
+        bool belowThePicture;  // long rows too wide for the side of the picture: the band below it
+    };
+    // The offscreen window is 800 x 800: the side of the picture is narrow for two long columns.
+    for (const auto& [perDraw, columns, belowThePicture] :
+         {Case{1, 1, false}, Case{10, 2, true}, Case{30, 3, true}, Case{50, 5, true}}) {
         const std::string what = std::to_string(perDraw) + " in " + std::to_string(columns);
         MainWindow& window = StartEvent(perDraw, columns);
         ASSERT_TRUE(Control("动画框_奖品图片")->isVisible()) << what;
@@ -88,6 +95,16 @@ TEST_F(StageLayoutTest, ThePictureNeverHidesAWinnerAndTheSizeHoldsWhileRolling) 
             shown += static_cast<int>(Line()->VisibleCells().size());
         }
         EXPECT_EQ(shown, perDraw) << what;
+        const QRect picture = Control("动画框_奖品图片")->geometry();
+        if (belowThePicture) {
+            // Below the picture, using the window's width: at the legible size or as wide as it allows.
+            EXPECT_GT(Line()->BlockRect().top(), picture.bottom()) << what;
+            EXPECT_TRUE(Line()->BlockPixels() >= LegibleFloorPixels(window.height()) ||
+                        Line()->BlockRect().width() >= Line()->FreeArea().width() * 9 / 10)
+                << what << ": " << Line()->BlockPixels() << " px, " << Line()->BlockRect().width() << " wide";
+        } else {
+            EXPECT_EQ(Line()->BlockRect().top(), Line()->FreeArea().top()) << what;
+        }
         m_window.reset();
         // The next case starts a fresh event.
         std::filesystem::remove(m_dir / "进度.a");

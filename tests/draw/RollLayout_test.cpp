@@ -111,6 +111,11 @@ TEST(FitRollBlockTest, ChoosesTheSizeAndPagesThatFitTheArea) {
         {"one row taller than the area shrinks to fit it", Request({100}, 1, 1000, 30), 24, 1, 1},
         {"no rows", Request({}, 0, 1000, 500), 40, 0, 1},
         {"no room at all stays one pixel", Request({100}, 3, 0, 0), 1, 3, 1},
+        // Ten rows of five long entries: a tall narrow place beside a picture binds the width, a
+        // short full-width band below it pages at the floor, larger.
+        {"beside a picture: narrow and tall", Request(std::vector<double>(5, 500), 10, 1250, 480), 19, 10, 1},
+        {"below a picture: wide and short", Request(std::vector<double>(5, 500), 10, 1880, 240), 20, 9, 2},
+        {"below a picture with room for every row", Request(std::vector<double>(5, 500), 10, 1880, 400), 29, 10, 1},
     };
     for (const Case& c : cases) {
         const RollBlockFit fit = FitRollBlock(c.request);
@@ -157,6 +162,50 @@ TEST(FitRollBlockTest, AFittedBlockLiesInsideItsAreaAndItsColumnsFollowOneAnothe
                     EXPECT_NEAR(fit.blockWidth, fit.columnLefts.back() + fit.columnWidths.back(), 1e-9) << what;
                 }
             }
+        }
+    }
+}
+
+TEST(PlacesBesidePictureTest, OffersTheWiderSideThenTheFullWidthBandBelow) {
+    struct Case {
+        const char* what;
+        RollArea picture;
+        RollArea side;
+        RollArea below;
+    };
+    // The free area of a 1920 x 1080 stage from the winner line down to the chooser row.
+    const RollArea area{19, 483, 1882, 484};
+    const Case cases[] = {
+        {"picture on the right, reaching below the line's top", {1290, 386, 360, 341},
+         {19, 483, 1261, 484}, {19, 737, 1882, 230}},
+        {"picture on the left", {100, 500, 300, 200}, {410, 483, 1491, 484}, {19, 710, 1882, 257}},
+        {"sides as wide: the left one", {910, 483, 100, 100}, {19, 483, 881, 484}, {19, 593, 1882, 374}},
+        {"picture above the line's top: the band starts at the line", {1290, 100, 360, 200},
+         {19, 483, 1261, 484}, {19, 483, 1882, 484}},
+        {"picture down to the chooser: no band", {1290, 483, 360, 600}, {19, 483, 1261, 484},
+         {19, 1093, 1882, 0}},
+        {"picture wider than the area: no side", {0, 483, 1920, 100}, {19, 483, 0, 484},
+         {19, 593, 1882, 374}},
+    };
+    const auto same = [](const RollArea& a, const RollArea& b) {
+        return a.left == b.left && a.top == b.top && a.width == b.width && a.height == b.height;
+    };
+    const auto show = [](const RollArea& a) {
+        return std::to_string(a.left) + "," + std::to_string(a.top) + " " + std::to_string(a.width) + "x" +
+               std::to_string(a.height);
+    };
+    for (const Case& c : cases) {
+        const std::vector<RollArea> places = PlacesBesidePicture(area, c.picture, 10);
+        ASSERT_EQ(places.size(), 2u) << c.what;
+        EXPECT_TRUE(same(places[0], c.side)) << c.what << ": side " << show(places[0]);
+        EXPECT_TRUE(same(places[1], c.below)) << c.what << ": below " << show(places[1]);
+        // No place reaches into the picture and kept gap.
+        const RollArea kept{c.picture.left - 10, c.picture.top - 10, c.picture.width + 20, c.picture.height + 20};
+        for (const RollArea& place : places) {
+            if (place.width <= 0 || place.height <= 0) continue;
+            const bool apart = place.left + place.width <= kept.left || kept.left + kept.width <= place.left ||
+                               place.top + place.height <= kept.top || kept.top + kept.height <= place.top;
+            EXPECT_TRUE(apart) << c.what << ": " << show(place);
         }
     }
 }

@@ -246,5 +246,121 @@ TEST(WinnerLineTest, ABlockThatWouldMeetThePictureKeepsToItsSide) {
     }
 }
 
+struct PictureCase {
+    StageSize size;
+    int perDraw;
+    int columns;
+    bool longEntries;
+    bool belowThePicture;  // where the block must go; false: beside it or over the whole stage
+};
+std::string Name(const PictureCase& c) {
+    return Name(BlockCase{c.size, c.perDraw, c.columns, c.longEntries});
+}
+
+// The size and place a block of `text` takes in `area` alone, with no picture to keep clear of.
+struct Alone {
+    int pixels;
+    QRect block;
+};
+Alone FitAlone(StageSize size, const QRect& area, const QString& text) {
+    WinnerStage alone(size);
+    alone.Line().SetFreeArea(area, LegibleFloorPixels(size.height));
+    alone.Line().ShowWinners(text);
+    return {alone.Line().BlockPixels(), alone.Line().BlockRect()};
+}
+
+class WinnerBesidePictureTest : public ::testing::TestWithParam<PictureCase> {};
+
+// With the prize picture at its default place and size, the block takes the whole stage, the
+// wider side of the picture or the full-width band below it: wherever it is largest, beside the
+// picture on a tie. It never meets the picture and keeps its place from rolling to the winners.
+TEST_P(WinnerBesidePictureTest, TheBlockTakesThePlaceWhereItIsLargest) {
+    const PictureCase& c = GetParam();
+    const std::string what = Name(c);
+    WinnerStage stage(c.size);
+    const DesignRect design = ScaleDesignRect({672, 272, 248, 240}, c.size.width, c.size.height);
+    const QRect picture(design.left, design.top, design.width, design.height);
+    const QRect area = stage.Area();
+    stage.Line().SetFreeArea(area, LegibleFloorPixels(c.size.height), picture);
+    const std::vector<std::string> entries = Entries(c.perDraw, c.longEntries);
+    QStringList sample;
+    for (const std::string& entry : entries) sample << QString::fromStdString(entry);
+    const QString text = Laid(entries, c.columns);
+
+    stage.Line().BeginDraw(sample);
+    stage.Line().ShowRollingFrame(text);
+    const QRect rolling = stage.Line().BlockRect();
+    stage.Line().ShowWinners(text);
+    const QRect block = stage.Line().BlockRect();
+    EXPECT_EQ(block.topLeft(), rolling.topLeft()) << what;
+
+    const int gap = std::max(4, LegibleFloorPixels(c.size.height) / 2);
+    const QRect side(area.left(), area.top(), picture.left() - gap - area.left(), area.height());
+    const int belowTop = picture.bottom() + 1 + gap;
+    const QRect below(area.left(), belowTop, area.width(), area.bottom() + 1 - belowTop);
+    const Alone whole = FitAlone(c.size, area, text);
+    const int besideAlone = FitAlone(c.size, side, text).pixels;
+    const int belowAlone = FitAlone(c.size, below, text).pixels;
+    if (!whole.block.intersects(picture)) {
+        // A block clear of the picture on the whole stage stays as it is.
+        EXPECT_FALSE(c.belowThePicture) << what;
+        EXPECT_EQ(block, whole.block) << what;
+        EXPECT_EQ(stage.Line().BlockPixels(), whole.pixels) << what;
+    } else if (block.top() >= belowTop) {
+        EXPECT_TRUE(c.belowThePicture) << what;
+        EXPECT_EQ(stage.Line().BlockPixels(), belowAlone) << what;
+        EXPECT_GT(belowAlone, besideAlone) << what;
+    } else {
+        EXPECT_FALSE(c.belowThePicture) << what;
+        EXPECT_EQ(block.top(), area.top()) << what;
+        EXPECT_EQ(stage.Line().BlockPixels(), besideAlone) << what;
+        EXPECT_GE(besideAlone, belowAlone) << what;
+    }
+    if (c.belowThePicture) {
+        // The reported squeeze: far larger than beside the picture, never below the legible size.
+        EXPECT_GE(stage.Line().BlockPixels(), LegibleFloorPixels(c.size.height)) << what;
+        EXPECT_GT(stage.Line().BlockPixels(), besideAlone * 5 / 4) << what;
+    }
+
+    // Every page: whole rows inside the free stage, clear of the picture, in aligned columns, and
+    // the line reaches down over the rows it shows.
+    std::map<int, int> columnLeft;
+    size_t shown = 0;
+    for (int page = 0; page < stage.Line().Pages(); ++page) {
+        stage.Line().ShowPage(page);
+        for (const WinnerLine::Cell& cell : stage.Line().VisibleCells()) {
+            EXPECT_TRUE(area.contains(cell.box)) << what << ": " << cell.text.toStdString();
+            EXPECT_FALSE(cell.box.intersects(picture)) << what << ": " << cell.text.toStdString();
+            EXPECT_TRUE(stage.Line().geometry().contains(cell.box)) << what << ": " << cell.text.toStdString();
+            const auto known = columnLeft.emplace(cell.column, cell.box.left()).first;
+            EXPECT_EQ(known->second, cell.box.left()) << what << ": column " << cell.column;
+            ++shown;
+        }
+    }
+    EXPECT_EQ(shown, entries.size()) << what;
+    EXPECT_LE(stage.Line().geometry().bottom(), area.bottom()) << what;
+}
+
+std::vector<PictureCase> AllPictureCases() {
+    std::vector<PictureCase> cases;
+    for (const StageSize size : {StageSize{1280, 800}, StageSize{1920, 1080}, StageSize{3840, 2160}}) {
+        cases.push_back({size, 1, 1, true, false});
+        cases.push_back({size, 10, 2, true, false});
+        cases.push_back({size, 30, 3, true, false});
+        cases.push_back({size, 50, 5, true, true});
+        cases.push_back({size, 50, 5, false, false});
+    }
+    return cases;
+}
+
+INSTANTIATE_TEST_SUITE_P(Stages, WinnerBesidePictureTest, ::testing::ValuesIn(AllPictureCases()),
+                         [](const ::testing::TestParamInfo<PictureCase>& param) {
+                             std::string name = Name(param.param);
+                             for (char& ch : name) {
+                                 if (!std::isalnum(static_cast<unsigned char>(ch))) ch = '_';
+                             }
+                             return name;
+                         });
+
 }  // namespace
 }  // namespace korvani
