@@ -68,7 +68,7 @@ TEST(JsonValueTest, WrittenStringsReadBackAsTheyWere) {
                                  "plain",
                                  "quote\" backslash\\ slash/",
                                  "line\nbreak\r\ttab",
-                                 std::string("nul\0byte\x1f\x7f", 13),
+                                 std::string("nul\0byte\x1f\x7f", 10),
                                  "\xE5\xBC\xA0\xE4\xB8\x89"};
     for (const std::string& text : texts) {
         std::string json;

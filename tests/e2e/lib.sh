@@ -42,6 +42,8 @@ e2e_cleanup() {
   if [ "$status" != 0 ] && [ -s "${E2E_DIR:-}/korvani.err" ]; then
     echo "---- korvani's standard error:"
     tail -n 40 "$E2E_DIR/korvani.err"
+    echo "---- Xvfb ($E2E_DISPLAY, $(kill -0 "$E2E_XVFB" 2>/dev/null && echo running || echo ended)):"
+    tail -n 20 "$E2E_DIR/xvfb.log"
   fi
   [ -n "${E2E_APP_PID:-}" ] && kill "$E2E_APP_PID" 2>/dev/null || true
   # A program that is not our child (a restarted copy) is not waited for below: wait until it is gone
