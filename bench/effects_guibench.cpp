@@ -120,8 +120,59 @@ void MeasureShow(korvani::MainWindow& window, Host& host, int layers, double sec
         layers, mostSparks, frames, wall.elapsed() / 1000.0, frames / (wall.elapsed() / 1000.0), perFrame,
         perFrame / stageRepaintMs, stageRepaintMs, static_cast<double>(stagePaints.paints) / frames,
         static_cast<double>(winnerPaints.paints) / frames);
+    // Where the frame goes: the last frame's rectangle painted again with and without the sparks.
+    QRect area = first->SparkRect();
+    for (auto* layer : extra) area |= layer->SparkRect();
+    constexpr int kRepeats = 40;
+    const auto timeRepaint = [&] {
+        const double start = CpuMs();
+        for (int i = 0; i < kRepeats; ++i) window.repaint(area);
+        return (CpuMs() - start) / kRepeats;
+    };
+    const double withSparks = timeRepaint();
+    first->hide();
+    for (auto* layer : extra) layer->hide();
+    const double stageOnly = timeRepaint();
+    std::printf("  last frame's rectangle, %.0f%% of the stage: painted with the sparks %.2f ms, the stage alone "
+                "%.2f ms\n",
+                100.0 * area.width() * area.height() / (static_cast<double>(window.width()) * window.height()),
+                withSparks, stageOnly);
     for (auto* layer : extra) delete layer;
     window.FinishCelebration();
+}
+
+// The same frame with nothing left to chance: `layers` shows of fixed seeds moved on exactly 16 ms
+// a frame over the stage, each frame painted and shown before the next.
+void MeasureFixedShow(korvani::MainWindow& window, int layers, double stageRepaintMs) {
+    korvani::ManualClock clock;
+    std::vector<std::unique_ptr<korvani::EffectsWindow>> shows;
+    for (int i = 0; i < layers; ++i) {
+        shows.push_back(
+            std::make_unique<korvani::EffectsWindow>(3000u + static_cast<uint32_t>(i), 600'000, clock, &window));
+        shows.back()->findChild<QTimer*>()->stop();
+        shows.back()->show();
+    }
+    QCoreApplication::processEvents();
+    PaintCounter stagePaints;
+    window.installEventFilter(&stagePaints);
+    constexpr int kFrames = 300;
+    size_t mostSparks = 0;
+    const double cpuStart = CpuMs();
+    for (int frame = 0; frame < kFrames; ++frame) {
+        clock.Advance(korvani::EffectsWindow::kFrameMs);
+        for (auto& show : shows) show->Tick();
+        QCoreApplication::processEvents();
+        size_t sparks = 0;
+        for (auto& show : shows) sparks += show->Simulation().Sparks().size();
+        mostSparks = std::max(mostSparks, sparks);
+    }
+    const double perFrame = (CpuMs() - cpuStart) / kFrames;
+    window.removeEventFilter(&stagePaints);
+    std::printf(
+        "%d fixed show(s), up to %4zu sparks: CPU %.2f ms a frame (%.2f x a full stage repaint of %.2f ms); "
+        "stage painted %.2f times a frame\n",
+        layers, mostSparks, perFrame, perFrame / stageRepaintMs, stageRepaintMs,
+        static_cast<double>(stagePaints.paints) / kFrames);
 }
 
 // The sparks' own share of a frame, without the stage and the window system: `layers` shows
@@ -201,6 +252,8 @@ int main(int argc, char** argv) {
 
     MeasureShow(window, host, 1, seconds, stageRepaintMs);
     MeasureShow(window, host, 3, seconds, stageRepaintMs);
+    MeasureFixedShow(window, 1, stageRepaintMs);
+    MeasureFixedShow(window, 3, stageRepaintMs);
     MeasureSparksAlone(1);
     MeasureSparksAlone(3);
 
