@@ -1,7 +1,11 @@
 // The fireworks at the end of a draw on a 1920 x 1080 stage with a background picture and ten
 // winners: the CPU each effects frame costs (against a full repaint of the stage measured in the
 // same run), how often the stage beneath is painted per effects frame, and how soon a Start
-// during the fireworks shows its first rolling frame (against the roll delay).
+// during the fireworks shows its first rolling frame (against the roll delay). Shows of fixed
+// seeds moved on exactly a frame at a time give figures that do not depend on the seed the
+// clock picks; the sparks alone, painted into an image, give their own share of a frame. The
+// full stage repaint of the baseline is made without the event loop turning, so labels paint
+// as they always did and the baseline stays the same workload from build to build.
 
 #include <QApplication>
 #include <QComboBox>
@@ -133,10 +137,11 @@ void MeasureShow(korvani::MainWindow& window, Host& host, int layers, double sec
     first->hide();
     for (auto* layer : extra) layer->hide();
     const double stageOnly = timeRepaint();
-    std::printf("  last frame's rectangle, %.0f%% of the stage: painted with the sparks %.2f ms, the stage alone "
-                "%.2f ms\n",
-                100.0 * area.width() * area.height() / (static_cast<double>(window.width()) * window.height()),
-                withSparks, stageOnly);
+    std::printf(
+        "  last frame's rectangle, %.0f%% of the stage: painted with the sparks %.2f ms, the stage alone "
+        "%.2f ms\n",
+        100.0 * area.width() * area.height() / (static_cast<double>(window.width()) * window.height()),
+        withSparks, stageOnly);
     for (auto* layer : extra) delete layer;
     window.FinishCelebration();
 }
@@ -147,8 +152,8 @@ void MeasureFixedShow(korvani::MainWindow& window, int layers, double stageRepai
     korvani::ManualClock clock;
     std::vector<std::unique_ptr<korvani::EffectsWindow>> shows;
     for (int i = 0; i < layers; ++i) {
-        shows.push_back(
-            std::make_unique<korvani::EffectsWindow>(3000u + static_cast<uint32_t>(i), 600'000, clock, &window));
+        shows.push_back(std::make_unique<korvani::EffectsWindow>(3000u + static_cast<uint32_t>(i), 600'000,
+                                                                 clock, &window));
         shows.back()->findChild<QTimer*>()->stop();
         shows.back()->show();
     }

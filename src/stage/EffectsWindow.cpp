@@ -133,7 +133,8 @@ void EffectsWindow::PaintSparks(QPainter& painter, const QRect& clip) {
         // would, at a fraction of the cost per line.
         std::vector<QLineF>& lines = TrailLines(spark.colour, fade);
         const auto point = [&spark](int i) {
-            return QPointF(spark.trail[static_cast<size_t>(2 * i)], spark.trail[static_cast<size_t>(2 * i + 1)]);
+            return QPointF(spark.trail[static_cast<size_t>(2 * i)],
+                           spark.trail[static_cast<size_t>(2 * i + 1)]);
         };
         const QPointF tail = point(spark.trailLength - 1);
         if (spark.trailLength >= 3) {

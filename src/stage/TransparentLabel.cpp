@@ -23,7 +23,8 @@ void TransparentLabel::mousePressEvent(QMouseEvent* event) {
 }
 
 TransparentLabel::Look TransparentLabel::CurrentLook() const {
-    return {text(), size(), alignment(), indent(), margin(), wordWrap(), contentsMargins(), devicePixelRatioF()};
+    return {text(),   size(),     alignment(),       indent(),
+            margin(), wordWrap(), contentsMargins(), devicePixelRatioF()};
 }
 
 void TransparentLabel::changeEvent(QEvent* event) {

@@ -92,11 +92,13 @@ TEST(TransparentLabelTest, ALargeLabelLooksAsAPlainOneAndFollowsEveryChange) {
          }},
         {"size", [](QLabel& label) { label.resize(500, 110); }},
         {"alignment", [](QLabel& label) { label.setAlignment(Qt::AlignRight | Qt::AlignBottom); }},
-        {"indent", [](QLabel& label) {
+        {"indent",
+         [](QLabel& label) {
              label.setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
              label.setIndent(60);
          }},
-        {"margin", [](QLabel& label) {
+        {"margin",
+         [](QLabel& label) {
              label.setAlignment(Qt::AlignLeft | Qt::AlignTop);
              label.setMargin(25);
          }},
