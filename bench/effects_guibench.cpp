@@ -101,8 +101,15 @@ void MeasureShow(korvani::MainWindow& window, Host& host, int layers, double sec
 
     const int startFrames = first->FramesShown();
     size_t mostSparks = 0;
+    QRect lastAround;
     QObject::connect(first, &korvani::EffectsWindow::FrameShown, first, [&] {
         for (auto* layer : extra) layer->Tick();
+        // The layers stand in for one show of that many sparks, which repaints one rectangle:
+        // the one around all of theirs, now and a frame ago.
+        QRect around = first->SparkRect();
+        for (auto* layer : extra) around |= layer->SparkRect();
+        window.update(around | lastAround);
+        lastAround = around;
         size_t sparks = first->Simulation().Sparks().size();
         for (auto* layer : extra) sparks += layer->Simulation().Sparks().size();
         mostSparks = std::max(mostSparks, sparks);
@@ -162,10 +169,18 @@ void MeasureFixedShow(korvani::MainWindow& window, int layers, double stageRepai
     window.installEventFilter(&stagePaints);
     constexpr int kFrames = 300;
     size_t mostSparks = 0;
+    QRect lastAround;
     const double cpuStart = CpuMs();
     for (int frame = 0; frame < kFrames; ++frame) {
         clock.Advance(korvani::EffectsWindow::kFrameMs);
-        for (auto& show : shows) show->Tick();
+        QRect around;
+        for (auto& show : shows) {
+            show->Tick();
+            around |= show->SparkRect();
+        }
+        // As one show of all their sparks would (see MeasureShow).
+        window.update(around | lastAround);
+        lastAround = around;
         QCoreApplication::processEvents();
         size_t sparks = 0;
         for (auto& show : shows) sparks += show->Simulation().Sparks().size();
