@@ -1,7 +1,11 @@
 // The fireworks at the end of a draw on a 1920 x 1080 stage with a background picture and ten
 // winners: the CPU each effects frame costs (against a full repaint of the stage measured in the
 // same run), how often the stage beneath is painted per effects frame, and how soon a Start
-// during the fireworks shows its first rolling frame (against the roll delay).
+// during the fireworks shows its first rolling frame (against the roll delay). Shows of fixed
+// seeds moved on exactly a frame at a time give figures that do not depend on the seed the
+// clock picks; the sparks alone, painted into an image, give their own share of a frame. The
+// full stage repaint of the baseline is made without the event loop turning, so labels paint
+// as they always did and the baseline stays the same workload from build to build.
 
 #include <QApplication>
 #include <QComboBox>
@@ -97,8 +101,15 @@ void MeasureShow(korvani::MainWindow& window, Host& host, int layers, double sec
 
     const int startFrames = first->FramesShown();
     size_t mostSparks = 0;
+    QRect lastAround;
     QObject::connect(first, &korvani::EffectsWindow::FrameShown, first, [&] {
         for (auto* layer : extra) layer->Tick();
+        // The layers stand in for one show of that many sparks, which repaints one rectangle:
+        // the one around all of theirs, now and a frame ago.
+        QRect around = first->SparkRect();
+        for (auto* layer : extra) around |= layer->SparkRect();
+        window.update(around | lastAround);
+        lastAround = around;
         size_t sparks = first->Simulation().Sparks().size();
         for (auto* layer : extra) sparks += layer->Simulation().Sparks().size();
         mostSparks = std::max(mostSparks, sparks);
@@ -120,8 +131,68 @@ void MeasureShow(korvani::MainWindow& window, Host& host, int layers, double sec
         layers, mostSparks, frames, wall.elapsed() / 1000.0, frames / (wall.elapsed() / 1000.0), perFrame,
         perFrame / stageRepaintMs, stageRepaintMs, static_cast<double>(stagePaints.paints) / frames,
         static_cast<double>(winnerPaints.paints) / frames);
+    // Where the frame goes: the last frame's rectangle painted again with and without the sparks.
+    QRect area = first->SparkRect();
+    for (auto* layer : extra) area |= layer->SparkRect();
+    constexpr int kRepeats = 40;
+    const auto timeRepaint = [&] {
+        const double start = CpuMs();
+        for (int i = 0; i < kRepeats; ++i) window.repaint(area);
+        return (CpuMs() - start) / kRepeats;
+    };
+    const double withSparks = timeRepaint();
+    first->hide();
+    for (auto* layer : extra) layer->hide();
+    const double stageOnly = timeRepaint();
+    std::printf(
+        "  last frame's rectangle, %.0f%% of the stage: painted with the sparks %.2f ms, the stage alone "
+        "%.2f ms\n",
+        100.0 * area.width() * area.height() / (static_cast<double>(window.width()) * window.height()),
+        withSparks, stageOnly);
     for (auto* layer : extra) delete layer;
     window.FinishCelebration();
+}
+
+// The same frame with nothing left to chance: `layers` shows of fixed seeds moved on exactly 16 ms
+// a frame over the stage, each frame painted and shown before the next.
+void MeasureFixedShow(korvani::MainWindow& window, int layers, double stageRepaintMs) {
+    korvani::ManualClock clock;
+    std::vector<std::unique_ptr<korvani::EffectsWindow>> shows;
+    for (int i = 0; i < layers; ++i) {
+        shows.push_back(std::make_unique<korvani::EffectsWindow>(3000u + static_cast<uint32_t>(i), 600'000,
+                                                                 clock, &window));
+        shows.back()->findChild<QTimer*>()->stop();
+        shows.back()->show();
+    }
+    QCoreApplication::processEvents();
+    PaintCounter stagePaints;
+    window.installEventFilter(&stagePaints);
+    constexpr int kFrames = 300;
+    size_t mostSparks = 0;
+    QRect lastAround;
+    const double cpuStart = CpuMs();
+    for (int frame = 0; frame < kFrames; ++frame) {
+        clock.Advance(korvani::EffectsWindow::kFrameMs);
+        QRect around;
+        for (auto& show : shows) {
+            show->Tick();
+            around |= show->SparkRect();
+        }
+        // As one show of all their sparks would (see MeasureShow).
+        window.update(around | lastAround);
+        lastAround = around;
+        QCoreApplication::processEvents();
+        size_t sparks = 0;
+        for (auto& show : shows) sparks += show->Simulation().Sparks().size();
+        mostSparks = std::max(mostSparks, sparks);
+    }
+    const double perFrame = (CpuMs() - cpuStart) / kFrames;
+    window.removeEventFilter(&stagePaints);
+    std::printf(
+        "%d fixed show(s), up to %4zu sparks: CPU %.2f ms a frame (%.2f x a full stage repaint of %.2f ms); "
+        "stage painted %.2f times a frame\n",
+        layers, mostSparks, perFrame, perFrame / stageRepaintMs, stageRepaintMs,
+        static_cast<double>(stagePaints.paints) / kFrames);
 }
 
 // The sparks' own share of a frame, without the stage and the window system: `layers` shows
@@ -201,6 +272,8 @@ int main(int argc, char** argv) {
 
     MeasureShow(window, host, 1, seconds, stageRepaintMs);
     MeasureShow(window, host, 3, seconds, stageRepaintMs);
+    MeasureFixedShow(window, 1, stageRepaintMs);
+    MeasureFixedShow(window, 3, stageRepaintMs);
     MeasureSparksAlone(1);
     MeasureSparksAlone(3);
 

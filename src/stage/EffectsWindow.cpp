@@ -47,7 +47,7 @@ bool EffectsWindow::eventFilter(QObject* watched, QEvent* event) {
         setGeometry(stage);
         m_show.Resize(stage.width(), stage.height());
         m_glows.clear();
-        m_lastDirty = QRegion();
+        m_lastDirty = QRect();
         update();
     }
     return QWidget::eventFilter(watched, event);
@@ -61,70 +61,37 @@ void EffectsWindow::Tick() {
     m_show.Advance(static_cast<int32_t>(std::min<uint32_t>(elapsed, 250)));
     ++m_frames;
 
-    // Only the part of the stage where sparks were or are now is painted again.
-    const QRegion covered = SparkRegion();
-    const QRegion dirty = m_lastDirty | covered;
+    // Only the part of the stage where sparks were or are now is painted again, as one
+    // rectangle: the painter clips to a rectangle on its fast paths, while a ragged region of
+    // small pieces made the stage beneath cost more than painting all of it.
+    const QRect covered = SparkRect();
+    const QRect dirty = m_lastDirty.united(covered);
     m_lastDirty = covered;
     if (!dirty.isEmpty()) update(dirty);
     if (m_show.Finished()) m_timer->stop();
     Q_EMIT FrameShown();
 }
 
-QRegion EffectsWindow::SparkRegion() const {
+QRect EffectsWindow::SparkRect() const {
     if (m_show.Sparks().empty() || width() <= 0 || height() <= 0) return {};
-    constexpr int kCell = 64;
-    const int columns = (width() + kCell - 1) / kCell;
-    const int rows = (height() + kCell - 1) / kCell;
-    std::vector<uint8_t> covered(static_cast<size_t>(columns) * static_cast<size_t>(rows), 0);
-    const float margin = static_cast<float>(m_glowSize / 2 + 2);
-    for (const Spark& spark : m_show.Sparks()) {
-        float left = spark.x, right = spark.x, top = spark.y, bottom = spark.y;
-        for (int i = 0; i < spark.trailLength; ++i) {
-            left = std::min(left, spark.trail[static_cast<size_t>(2 * i)]);
-            right = std::max(right, spark.trail[static_cast<size_t>(2 * i)]);
-            top = std::min(top, spark.trail[static_cast<size_t>(2 * i + 1)]);
-            bottom = std::max(bottom, spark.trail[static_cast<size_t>(2 * i + 1)]);
-        }
-        const int c0 = std::clamp(static_cast<int>(left - margin) / kCell, 0, columns - 1);
-        const int c1 = std::clamp(static_cast<int>(right + margin) / kCell, 0, columns - 1);
-        const int r0 = std::clamp(static_cast<int>(top - margin) / kCell, 0, rows - 1);
-        const int r1 = std::clamp(static_cast<int>(bottom + margin) / kCell, 0, rows - 1);
-        for (int r = r0; r <= r1; ++r) {
-            for (int c = c0; c <= c1; ++c) covered[static_cast<size_t>(r * columns + c)] = 1;
-        }
-    }
-    // Runs of covered cells, row by row: already in the banded order a region is made of. Only
-    // the rows the sparks reach are looked at.
-    const FireworksSimulation::Box box = m_show.Bounds(static_cast<int>(margin));
-    const int firstRow = std::clamp(box.top / kCell, 0, rows - 1);
-    const int lastRow = std::clamp((box.top + box.height) / kCell, 0, rows - 1);
-    std::vector<QRect> rects;
-    for (int r = firstRow; r <= lastRow; ++r) {
-        int c = 0;
-        while (c < columns) {
-            if (!covered[static_cast<size_t>(r * columns + c)]) {
-                ++c;
-                continue;
-            }
-            const int start = c;
-            while (c < columns && covered[static_cast<size_t>(r * columns + c)]) ++c;
-            rects.push_back(QRect(start * kCell, r * kCell, (c - start) * kCell, kCell) & rect());
-        }
-    }
-    QRegion region;
-    region.setRects(rects.data(), static_cast<int>(rects.size()));
-    return region;
+    const int margin = GlowSize() / 2 + 2;
+    const FireworksSimulation::Box box = m_show.Bounds(margin);
+    return QRect(box.left, box.top, box.width, box.height) & rect();
+}
+
+int EffectsWindow::GlowSize() const {
+    return std::max(9, static_cast<int>(std::lround(15.0 * std::min(width(), height()) / 1080.0)));
 }
 
 const QImage& EffectsWindow::Glow(uint32_t colour, int level) {
-    const int size = std::max(9, static_cast<int>(std::lround(15.0 * std::min(width(), height()) / 1080.0)));
+    const int size = GlowSize();
     if (size != m_glowSize) {
         m_glows.clear();
         m_glowSize = size;
     }
     const uint32_t key = (colour << 4) | static_cast<uint32_t>(level);
-    auto found = m_glows.find(key);
-    if (found != m_glows.end()) return *found;
+    const auto found = m_glows.find(key);
+    if (found != m_glows.end()) return found->second;
     const float strength = static_cast<float>(level) / static_cast<float>(kGlowLevels - 1);
     QImage glow(size, size, QImage::Format_ARGB32_Premultiplied);
     glow.fill(Qt::transparent);
@@ -140,14 +107,14 @@ const QImage& EffectsWindow::Glow(uint32_t colour, int level) {
     painter.setBrush(gradient);
     painter.drawEllipse(QRectF(0, 0, size, size));
     painter.end();
-    return *m_glows.insert(key, glow);
+    return m_glows.emplace(key, std::move(glow)).first->second;
 }
 
 void EffectsWindow::PaintSparks(QPainter& painter, const QRect& clip) {
-    // A one-pixel trail takes the rasteriser's fast path; a large screen gets a wider stroke.
-    const qreal scale = std::min(width(), height()) / 1080.0;
-    const qreal trailWidth = scale >= 1.5 ? 2.0 * scale : 0.0;
-    QPointF line[Spark::kTrailCapacity + 1];
+    // Trails are gathered by colour and a few fading steps, so each pen is set once a frame
+    // rather than once a spark; the glows go on top, every head over every trail.
+    for (TrailBatch& batch : m_trailBatches) batch.lines.clear();
+    m_heads.clear();
     for (const Spark& spark : m_show.Sparks()) {
         const float brightness = m_show.Brightness(spark);
         const int level = static_cast<int>(std::lround(brightness * (kGlowLevels - 1)));
@@ -158,17 +125,47 @@ void EffectsWindow::PaintSparks(QPainter& painter, const QRect& clip) {
         if (!clip.intersects(
                 QRect(head.x() - half - 40, head.y() - half - 40, glow.width() + 80, glow.height() + 80)))
             continue;
-        if (spark.trailLength > 0) {
-            line[0] = QPointF(spark.x, spark.y);
-            for (int i = 0; i < spark.trailLength; ++i)
-                line[i + 1] = QPointF(spark.trail[static_cast<size_t>(2 * i)],
-                                      spark.trail[static_cast<size_t>(2 * i + 1)]);
-            painter.setPen(QPen(SparkColour(spark.colour, brightness * 0.8f), trailWidth, Qt::SolidLine,
-                                Qt::FlatCap, Qt::BevelJoin));
-            painter.drawPolyline(line, spark.trailLength + 1);
+        m_heads.push_back({head - QPoint(half, half), &glow});
+        if (spark.trailLength <= 0) continue;
+        const int fade = static_cast<int>(std::lround(brightness * (kTrailLevels - 1)));
+        // A trail spans a few frames, over which even a falling spark's path is straight to
+        // well under a pixel: two strokes, through its middle, draw it as the whole polyline
+        // would, at a fraction of the cost per line.
+        std::vector<QLineF>& lines = TrailLines(spark.colour, fade);
+        const auto point = [&spark](int i) {
+            return QPointF(spark.trail[static_cast<size_t>(2 * i)],
+                           spark.trail[static_cast<size_t>(2 * i + 1)]);
+        };
+        const QPointF tail = point(spark.trailLength - 1);
+        if (spark.trailLength >= 3) {
+            const QPointF middle = point(spark.trailLength / 2 - 1);
+            lines.emplace_back(QPointF(spark.x, spark.y), middle);
+            lines.emplace_back(middle, tail);
+        } else {
+            lines.emplace_back(QPointF(spark.x, spark.y), tail);
         }
-        painter.drawImage(head.x() - half, head.y() - half, glow);
     }
+    // A one-pixel trail takes the rasteriser's fast path; a large screen gets a wider stroke.
+    const qreal scale = std::min(width(), height()) / 1080.0;
+    const qreal trailWidth = scale >= 1.5 ? 2.0 * scale : 0.0;
+    const Qt::PenCapStyle cap = trailWidth > 0 ? Qt::RoundCap : Qt::FlatCap;
+    for (const TrailBatch& batch : m_trailBatches) {
+        if (batch.lines.empty()) continue;
+        const float strength = static_cast<float>(batch.fade) / static_cast<float>(kTrailLevels - 1);
+        painter.setPen(QPen(SparkColour(batch.colour, strength * 0.8f), trailWidth, Qt::SolidLine, cap));
+        painter.drawLines(batch.lines.data(), static_cast<int>(batch.lines.size()));
+    }
+    for (const Head& head : m_heads) painter.drawImage(head.topLeft, *head.glow);
+}
+
+std::vector<QLineF>& EffectsWindow::TrailLines(uint32_t colour, int fade) {
+    const uint32_t key = (colour << 8) | static_cast<uint32_t>(fade);
+    auto found = m_trailBatchIndex.find(key);
+    if (found == m_trailBatchIndex.end()) {
+        found = m_trailBatchIndex.insert(key, static_cast<int>(m_trailBatches.size()));
+        m_trailBatches.push_back({colour, fade, {}});
+    }
+    return m_trailBatches[static_cast<size_t>(*found)].lines;
 }
 
 void EffectsWindow::paintEvent(QPaintEvent* event) {

@@ -2,10 +2,12 @@
 
 #include <QHash>
 #include <QImage>
+#include <QLineF>
 #include <QRect>
-#include <QRegion>
 #include <QWidget>
 #include <cstdint>
+#include <unordered_map>
+#include <vector>
 
 #include "stage/FireworksSimulation.h"
 
@@ -36,9 +38,9 @@ public:
     // Paints the sparks as they are now; paintEvent uses it, the benchmark paints into an image.
     void PaintSparks(QPainter& painter, const QRect& clip);
 
-    // The cells of the stage that sparks and their trails cover now: only these, and those of
-    // the frame before, are painted again.
-    QRegion SparkRegion() const;
+    // The rectangle of the stage that sparks, their glows and trails cover now: only this, and
+    // that of the frame before, is painted again.
+    QRect SparkRect() const;
 
 Q_SIGNALS:
     void FrameShown();
@@ -52,15 +54,35 @@ private:
     // costs far less than blending every dot with its own opacity.
     static constexpr int kGlowLevels = 8;
     const QImage& Glow(uint32_t colour, int level);
+    int GlowSize() const;  // follows the stage's size
+    // Trails fade in kTrailLevels steps; the segments of one colour and step are drawn at once.
+    static constexpr int kTrailLevels = 16;
+    std::vector<QLineF>& TrailLines(uint32_t colour, int fade);
+
+    struct TrailBatch {
+        uint32_t colour = 0;
+        int fade = 0;
+        std::vector<QLineF> lines;
+    };
+    struct Head {
+        QPoint topLeft;
+        const QImage* glow = nullptr;
+    };
 
     const Clock& m_clock;
     FireworksSimulation m_show;
     QTimer* m_timer = nullptr;
     uint32_t m_lastMs = 0;
-    QRegion m_lastDirty;
+    QRect m_lastDirty;
     int m_frames = 0;
     int m_glowSize = 0;
-    QHash<uint32_t, QImage> m_glows;  // by colour and level, made once per size
+    // By colour and level, made once per size; a node map, so a glow stays where it is while
+    // others are added during a frame.
+    std::unordered_map<uint32_t, QImage> m_glows;
+    // Kept from frame to frame so that painting allocates nothing once the show runs.
+    std::vector<TrailBatch> m_trailBatches;
+    QHash<uint32_t, int> m_trailBatchIndex;  // by colour and fading step
+    std::vector<Head> m_heads;
 };
 
 }  // namespace korvani

@@ -3,6 +3,7 @@
 #include <QAbstractButton>
 #include <QComboBox>
 #include <QLineEdit>
+#include <QPainter>
 #include <QTimer>
 #include <array>
 #include <climits>
@@ -180,7 +181,7 @@ TEST_F(EffectsWindowTest, EachFrameRepaintsWhereEverySparkIs) {
     for (int frame = 0; frame < 120; ++frame) {
         m_clock.Advance(16);
         effects->Tick();
-        const QRegion region = effects->SparkRegion();
+        const QRect region = effects->SparkRect();
         for (const Spark& spark : effects->Simulation().Sparks()) {
             ASSERT_TRUE(region.contains(QPoint(static_cast<int>(spark.x), static_cast<int>(spark.y))))
                 << "frame " << frame;
@@ -192,7 +193,7 @@ TEST_F(EffectsWindowTest, EachFrameRepaintsWhereEverySparkIs) {
         }
         // Far less than the whole stage, unless the sky is full.
         if (frame == 0) {
-            EXPECT_LT(region.boundingRect().width() * region.boundingRect().height(), 1280 * 800);
+            EXPECT_LT(region.width() * region.height(), 1280 * 800);
         }
     }
     // A stalled loop moves the show on a quarter second at most per frame; it still ends.
@@ -201,7 +202,77 @@ TEST_F(EffectsWindowTest, EachFrameRepaintsWhereEverySparkIs) {
         effects->Tick();
     }
     EXPECT_TRUE(effects->Simulation().Finished());
-    EXPECT_TRUE(effects->SparkRegion().isEmpty());
+    EXPECT_TRUE(effects->SparkRect().isEmpty());
+}
+
+// The sparks alone, as the layer paints them over a transparent image of the stage's size.
+QImage PaintedSparks(EffectsWindow& effects) {
+    QImage image(effects.size(), QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    QPainter painter(&image);
+    effects.PaintSparks(painter, image.rect());
+    return image;
+}
+
+bool PaintedNear(const QImage& image, QPointF point, int reach) {
+    for (int y = static_cast<int>(point.y()) - reach; y <= static_cast<int>(point.y()) + reach; ++y) {
+        for (int x = static_cast<int>(point.x()) - reach; x <= static_cast<int>(point.x()) + reach; ++x) {
+            if (image.rect().contains(x, y) && qAlpha(image.pixel(x, y)) > 0) return true;
+        }
+    }
+    return false;
+}
+
+TEST_F(EffectsWindowTest, EverythingPaintedLiesInsideTheRepaintedRectangle) {
+    MainWindow& window = StartShow("烟花时间=30\r\n");
+    window.resize(1280, 800);
+    RunDraw();
+    EffectsWindow* effects = Effects();
+    int checked = 0;
+    for (int frame = 0; frame < 240; ++frame) {
+        m_clock.Advance(16);
+        effects->Tick();
+        if (frame % 20 != 19) continue;
+        const QRect area = effects->SparkRect();
+        const QImage image = PaintedSparks(*effects);
+        for (int y = 0; y < image.height(); ++y) {
+            const auto* line = reinterpret_cast<const QRgb*>(image.constScanLine(y));
+            for (int x = 0; x < image.width(); ++x) {
+                if (qAlpha(line[x]) == 0) continue;
+                ASSERT_TRUE(area.contains(x, y)) << "frame " << frame << " at " << x << "," << y;
+                ++checked;
+            }
+        }
+    }
+    EXPECT_GT(checked, 1000);
+}
+
+TEST_F(EffectsWindowTest, EveryBrightSparkShowsItsTrailToItsEnd) {
+    MainWindow& window = StartShow("烟花时间=30\r\n");
+    window.resize(1280, 800);
+    RunDraw();
+    EffectsWindow* effects = Effects();
+    int trails = 0;
+    for (int frame = 0; frame < 200; ++frame) {
+        m_clock.Advance(16);
+        effects->Tick();
+        if (frame % 25 != 24) continue;
+        const QImage image = PaintedSparks(*effects);
+        for (const Spark& spark : effects->Simulation().Sparks()) {
+            if (spark.trailLength < 3 || effects->Simulation().Brightness(spark) < 0.5f) continue;
+            const int last = spark.trailLength - 1;
+            const QPointF head(spark.x, spark.y);
+            const QPointF tail(spark.trail[static_cast<size_t>(2 * last)],
+                               spark.trail[static_cast<size_t>(2 * last + 1)]);
+            // Far enough from the head that its glow cannot be what shows there.
+            if (QLineF(head, tail).length() < 16) continue;
+            // A thin line leaves out its last pixel and rounds to pixel centres.
+            ASSERT_TRUE(PaintedNear(image, tail, 2)) << "frame " << frame;
+            ASSERT_TRUE(PaintedNear(image, (head + tail) / 2, 1)) << "frame " << frame;
+            ++trails;
+        }
+    }
+    EXPECT_GT(trails, 50);
 }
 
 TEST_F(EffectsWindowTest, OnlyTheSparksArePainted) {
