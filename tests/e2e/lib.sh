@@ -2,6 +2,9 @@
 # the executable, and waiting for windows. Source it; then call e2e_setup EXE ROOT.
 set -euo pipefail
 
+# True while the process runs (a finished child that is not yet waited for counts as ended).
+e2e_alive() { ps -o stat= -p "$1" 2>/dev/null | grep -qv Z; }
+
 e2e_setup() {
   E2E_EXE="$1"
   E2E_ROOT="$2"
@@ -18,12 +21,12 @@ e2e_setup() {
     Xvfb ":$n" -screen 0 "${E2E_SCREEN:-1280x800}x24" -nolisten tcp >"$E2E_DIR/xvfb.log" 2>&1 &
     local pid=$!
     for _ in $(seq 1 100); do
-      kill -0 "$pid" 2>/dev/null || break
+      e2e_alive "$pid" || break
       xdpyinfo -display ":$n" >/dev/null 2>&1 && break
       sleep 0.1
     done
     sleep 0.2
-    if kill -0 "$pid" 2>/dev/null && xdpyinfo -display ":$n" >/dev/null 2>&1; then
+    if e2e_alive "$pid" && xdpyinfo -display ":$n" >/dev/null 2>&1; then
       E2E_XVFB=$pid
       E2E_DISPLAY=":$n"
       break
@@ -42,14 +45,16 @@ e2e_cleanup() {
   if [ "$status" != 0 ] && [ -s "${E2E_DIR:-}/korvani.err" ]; then
     echo "---- korvani's standard error:"
     tail -n 40 "$E2E_DIR/korvani.err"
-    echo "---- Xvfb ($E2E_DISPLAY, $(kill -0 "$E2E_XVFB" 2>/dev/null && echo running || echo ended)):"
+    echo "---- Xvfb ($E2E_DISPLAY, $(e2e_alive "$E2E_XVFB" && echo running || echo ended)):"
     tail -n 20 "$E2E_DIR/xvfb.log"
+    xdpyinfo -display "$E2E_DISPLAY" 2>&1 | head -n 2 || true
+    ls -la /tmp/.X11-unix/ 2>&1 | head -n 20
   fi
   [ -n "${E2E_APP_PID:-}" ] && kill "$E2E_APP_PID" 2>/dev/null || true
   # A program that is not our child (a restarted copy) is not waited for below: wait until it is gone
   # before its folder is removed under it.
   if [ -n "${E2E_APP_PID:-}" ]; then
-    for _ in $(seq 1 50); do kill -0 "$E2E_APP_PID" 2>/dev/null || break; sleep 0.1; done
+    for _ in $(seq 1 50); do e2e_alive "$E2E_APP_PID" || break; sleep 0.1; done
   fi
   [ -n "${E2E_OTHER_PID:-}" ] && kill "$E2E_OTHER_PID" 2>/dev/null || true
   kill "$E2E_XVFB" 2>/dev/null || true
@@ -62,9 +67,27 @@ e2e_write_gbk() { printf '%b' "$2" | iconv -f UTF-8 -t GBK >"$E2E_APP/$1"; }
 
 # Starts the program in its folder; its standard error goes to $E2E_DIR/korvani.err.
 e2e_start() {
-  # exec: the recorded pid is the program's own, so the cleanup ends the program and not only a shell.
-  (cd "$E2E_APP" && KORVANI_LOG_EVENTS=1 ASAN_OPTIONS=detect_leaks=0 exec ./korvani >"$E2E_DIR/korvani.out" 2>"$E2E_DIR/korvani.err") &
-  E2E_APP_PID=$!
+  local attempt i
+  for attempt in 1 2 3; do
+    # exec: the recorded pid is the program's own, so the cleanup ends the program and not only a shell.
+    (cd "$E2E_APP" && KORVANI_LOG_EVENTS=1 ASAN_OPTIONS=detect_leaks=0 exec ./korvani >"$E2E_DIR/korvani.out" 2>"$E2E_DIR/korvani.err") &
+    E2E_APP_PID=$!
+    # Now and then a client finds a freshly started Xvfb refusing it for a moment (the server answers
+    # again right after). That start ends at once; the harness starts the program again instead of
+    # failing a test of the program on it.
+    for i in $(seq 1 30); do
+      e2e_alive "$E2E_APP_PID" || break
+      grep -q 'stage shown\|could not connect' "$E2E_DIR/korvani.err" 2>/dev/null && break
+      sleep 0.1
+    done
+    if ! e2e_alive "$E2E_APP_PID" && grep -q 'could not connect to display' "$E2E_DIR/korvani.err"; then
+      wait "$E2E_APP_PID" 2>/dev/null || true
+      echo "the X server refused the program's start (attempt $attempt); starting it again" >&2
+      sleep 0.5
+      continue
+    fi
+    return 0
+  done
 }
 
 # Starts the program and waits for its stage to show, with the keyboard on it; E2E_MAIN is its window.
