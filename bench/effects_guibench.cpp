@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "BenchData.h"
+#include "BenchHost.h"
 #include "app/MainWindow.h"
 #include "draw/DrawCycle.h"
 #include "platform/Clock.h"
@@ -40,24 +41,7 @@ double CpuMs() {
     return static_cast<double>(now.tv_sec) * 1e3 + static_cast<double>(now.tv_nsec) / 1e6;
 }
 
-struct Host {
-    korvani::ScriptedMessageBox messages;
-    korvani::ScriptedInputBox inputs;
-    korvani::SystemClock clock;
-    korvani::RecordingSoundPlayer sound;
-
-    korvani::AppContext Context(const std::filesystem::path& dir) {
-        korvani::AppContext context;
-        context.appDir = dir;
-        context.workingDir = dir;
-        context.messageBox = &messages;
-        context.inputBox = &inputs;
-        context.clock = &clock;
-        context.sound = &sound;
-        context.exitProgram = [](int) {};
-        return context;
-    }
-};
+using Host = korvani::bench::BenchHost;
 
 // Counts the paintings of one widget.
 class PaintCounter : public QObject {

@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "BenchData.h"
+#include "BenchHost.h"
 #include "app/MainWindow.h"
 #include "app/OutcomeCommands.h"
 #include "config/IniFile.h"
@@ -117,19 +118,8 @@ void MeasureNonWinners(const std::filesystem::path& dir) {
     korvani::WriteFileAtomic(dir / "peizhi.a",
                              Gbk("[zbt]\r\n特等奖=特等奖\r\n特等奖人数=10\r\n禁用特效=真\r\n"));
 
-    korvani::ScriptedMessageBox messages;
-    korvani::ScriptedInputBox inputs;
-    korvani::SystemClock clock;
-    korvani::RecordingSoundPlayer sound;
-    korvani::AppContext context;
-    context.appDir = dir;
-    context.workingDir = dir;
-    context.messageBox = &messages;
-    context.inputBox = &inputs;
-    context.clock = &clock;
-    context.sound = &sound;
-    context.exitProgram = [](int) {};
-    korvani::MainWindow window(context);
+    korvani::bench::BenchHost host;
+    korvani::MainWindow window(host.Context(dir));
     if (!window.RunStartUp()) return;
     korvani::ScriptedPrintDialog print;
     korvani::RecordingDesktopOpener opener;

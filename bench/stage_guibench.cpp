@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "BenchData.h"
+#include "BenchHost.h"
 #include "app/MainWindow.h"
 #include "draw/DrawCycle.h"
 #include "platform/Clock.h"
@@ -25,24 +26,7 @@ namespace {
 
 using korvani::Gbk;
 
-struct Host {
-    korvani::ScriptedMessageBox messages;
-    korvani::ScriptedInputBox inputs;
-    korvani::SystemClock clock;
-    korvani::RecordingSoundPlayer sound;
-
-    korvani::AppContext Context(const std::filesystem::path& dir) {
-        korvani::AppContext context;
-        context.appDir = dir;
-        context.workingDir = dir;
-        context.messageBox = &messages;
-        context.inputBox = &inputs;
-        context.clock = &clock;
-        context.sound = &sound;
-        context.exitProgram = [](int) {};
-        return context;
-    }
-};
+using Host = korvani::bench::BenchHost;
 
 // Rolls `frames` frames and prints the median and the 90th percentile of the intervals.
 void MeasureFrames(const char* label, const std::filesystem::path& dir, int frames) {
