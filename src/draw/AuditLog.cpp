@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "draw/DrawCycle.h"
+#include "platform/FileIo.h"
 
 namespace korvani {
 
@@ -21,16 +22,6 @@ bool ReadAt(int fd, char* buffer, size_t size, off_t offset) {
         if (got < 0 && errno == EINTR) continue;
         if (got <= 0) return false;
         done += static_cast<size_t>(got);
-    }
-    return true;
-}
-
-bool WriteAll(int fd, std::string_view bytes) {
-    while (!bytes.empty()) {
-        const ssize_t wrote = ::write(fd, bytes.data(), bytes.size());
-        if (wrote < 0 && errno == EINTR) continue;
-        if (wrote <= 0) return false;
-        bytes.remove_prefix(static_cast<size_t>(wrote));
     }
     return true;
 }
@@ -179,21 +170,7 @@ bool AuditLog::Append(const std::function<std::string(std::string_view, std::str
     bytes.append(line);
     bytes.push_back('\n');
 
-    const int fd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
-    bool ok = fd >= 0;
-    if (ok) {
-        ok = WriteAll(fd, bytes);
-        ok = ::fsync(fd) == 0 && ok;
-        ok = ::close(fd) == 0 && ok;
-    }
-    if (ok && !existed) {
-        // A new file's name must reach the disk too, or a power cut could lose the whole record.
-        const int dir = ::open(m_appDir.empty() ? "." : m_appDir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-        if (dir >= 0) {
-            ::fsync(dir);
-            ::close(dir);
-        }
-    }
+    const bool ok = AppendFileDurable(path, bytes);
     if (!ok) {
         // What reached the file is unknown: look at its end again before the next line.
         m_prev.reset();

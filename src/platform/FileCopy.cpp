@@ -32,19 +32,6 @@ private:
     int m_fd;
 };
 
-bool WriteAll(int fd, const char* data, size_t size) {
-    while (size > 0) {
-        const ssize_t n = ::write(fd, data, size);
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            return false;
-        }
-        data += n;
-        size -= static_cast<size_t>(n);
-    }
-    return true;
-}
-
 bool CopyContent(int from, int to) {
     char buffer[1 << 16];
     for (;;) {
@@ -54,7 +41,7 @@ bool CopyContent(int from, int to) {
             return false;
         }
         if (n == 0) return true;
-        if (!WriteAll(to, buffer, static_cast<size_t>(n))) return false;
+        if (!WriteAllBytes(to, std::string_view(buffer, static_cast<size_t>(n)))) return false;
     }
 }
 

@@ -14,11 +14,20 @@ namespace korvani {
 namespace {
 
 uint64_t g_crashAt = 0;
+uint64_t g_failFrom = 0;
+FileError g_failWith = FileError::None;
 uint64_t g_steps = 0;
+thread_local FileError t_lastError = FileError::None;
 
-void CountDurableStep() {
+// Counts one durable step; false when a test has made the disk fail from this step on.
+bool CountDurableStep() {
     ++g_steps;
     if (g_crashAt != 0 && g_steps >= g_crashAt) ::_exit(kCrashExitCode);
+    if (g_failFrom != 0 && g_steps >= g_failFrom) {
+        NoteFileError(g_failWith);
+        return false;
+    }
+    return true;
 }
 
 std::random_device& Seed() {
@@ -45,13 +54,16 @@ private:
     int m_fd;
 };
 
-bool WriteAll(int fd, std::string_view bytes) {
+}  // namespace
+
+bool WriteAllBytes(int fd, std::string_view bytes) {
     const char* p = bytes.data();
     size_t left = bytes.size();
     while (left > 0) {
         ssize_t n = ::write(fd, p, left);
         if (n < 0) {
             if (errno == EINTR) continue;
+            NoteFileError(errno);
             return false;
         }
         p += n;
@@ -59,8 +71,6 @@ bool WriteAll(int fd, std::string_view bytes) {
     }
     return true;
 }
-
-}  // namespace
 
 std::optional<std::string> ReadWholeFile(const std::filesystem::path& path) {
     // Non-blocking, so a FIFO in the file's place cannot hold the program in open().
@@ -94,7 +104,7 @@ bool WriteFileAtomic(const std::filesystem::path& path, std::string_view bytes) 
     struct stat old {};
     if (::stat(path.c_str(), &old) == 0 && S_ISREG(old.st_mode)) ::fchmod(fd.Get(), old.st_mode & 07777);
 
-    bool ok = WriteAll(fd.Get(), bytes) && SyncDescriptor(fd.Get());
+    bool ok = WriteAllBytes(fd.Get(), bytes) && SyncDescriptor(fd.Get());
     ok = (::close(fd.Release()) == 0) && ok;
     if (ok) ok = RenamePath(temp, path);
     if (!ok) {
@@ -107,8 +117,10 @@ bool WriteFileAtomic(const std::filesystem::path& path, std::string_view bytes) 
 }
 
 bool SyncDescriptor(int fd) {
-    CountDurableStep();
-    return ::fsync(fd) == 0;
+    if (!CountDurableStep()) return false;
+    if (::fsync(fd) == 0) return true;
+    NoteFileError(errno);
+    return false;
 }
 
 bool SyncFolder(const std::filesystem::path& folder) {
@@ -118,8 +130,60 @@ bool SyncFolder(const std::filesystem::path& folder) {
 }
 
 bool RenamePath(const std::filesystem::path& from, const std::filesystem::path& to) {
-    CountDurableStep();
-    return ::rename(from.c_str(), to.c_str()) == 0;
+    if (!CountDurableStep()) return false;
+    if (::rename(from.c_str(), to.c_str()) == 0) return true;
+    NoteFileError(errno);
+    return false;
+}
+
+FileError LastFileError() {
+    return t_lastError;
+}
+
+void NoteFileError(FileError error) {
+    t_lastError = error;
+}
+
+void NoteFileError(int errnoValue) {
+    switch (errnoValue) {
+        case ENOSPC:
+        case EDQUOT:
+        case EFBIG:
+            t_lastError = FileError::DiskFull;
+            return;
+        case EACCES:
+        case EPERM:
+        case EROFS:
+        case ETXTBSY:
+        case EISDIR:
+            t_lastError = FileError::NoAccess;
+            return;
+        default:
+            t_lastError = FileError::Other;
+    }
+}
+
+bool AppendFileDurable(const std::filesystem::path& path, std::string_view bytes) {
+    struct stat before {};
+    const bool existed = ::stat(path.c_str(), &before) == 0;
+    FileDescriptor fd(::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NONBLOCK, 0644));
+    if (fd.Get() < 0) {
+        NoteFileError(errno);
+        return false;
+    }
+    struct stat st {};
+    if (::fstat(fd.Get(), &st) != 0 || !S_ISREG(st.st_mode)) {
+        NoteFileError(FileError::NoAccess);
+        return false;
+    }
+    bool ok = WriteAllBytes(fd.Get(), bytes) && SyncDescriptor(fd.Get());
+    if (::close(fd.Release()) != 0 && ok) {
+        NoteFileError(errno);
+        ok = false;
+    }
+    // A new file's name must reach the disk too, or a power cut could lose the whole file.
+    if (ok && !existed) ok = SyncFolder(path.has_parent_path() ? path.parent_path() : ".");
+    return ok;
 }
 
 std::string TemporaryName(const std::filesystem::path& target, uint64_t unique) {
@@ -147,13 +211,23 @@ int CreateTemporaryBeside(const std::filesystem::path& target, std::filesystem::
         temp = folder / TemporaryName(target, unique);
         const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
         if (fd >= 0) return fd;
-        if (errno != EEXIST) return -1;
+        if (errno != EEXIST) {
+            NoteFileError(errno);
+            return -1;
+        }
     }
+    NoteFileError(FileError::Other);
     return -1;
 }
 
 void CrashAtDurableStepForTesting(uint64_t n) {
     g_crashAt = n;
+    g_steps = 0;
+}
+
+void FailDurableStepsForTesting(uint64_t n, FileError error) {
+    g_failFrom = n;
+    g_failWith = error;
     g_steps = 0;
 }
 

@@ -38,8 +38,28 @@ bool RenamePath(const std::filesystem::path& from, const std::filesystem::path& 
 std::string TemporaryName(const std::filesystem::path& target, uint64_t unique);
 bool IsTemporaryName(std::string_view fileName);
 
+// Writes all of `bytes` to an open descriptor, across short writes; on failure notes the cause.
+bool WriteAllBytes(int fd, std::string_view bytes);
+
 // Creates a fresh temporary file beside `target` for writing (exclusive, mode 0644); -1 on failure.
 int CreateTemporaryBeside(const std::filesystem::path& target, std::filesystem::path& temp);
+
+// Why the last write of this thread failed, as the operator is told: the disk is full, the
+// program may not write there (a read-only folder, a locked file), or another fault.
+enum class FileError { None, DiskFull, NoAccess, Other };
+FileError LastFileError();
+// Records the failure an errno names (ENOSPC, EACCES, ...) as the last one; the adapters call it.
+void NoteFileError(int errnoValue);
+void NoteFileError(FileError error);
+
+// Appends `bytes` to the file (created when missing) and makes them durable before it returns:
+// the write, an fsync, and for a new file an fsync of its folder. False when any step fails; what
+// reached the file is then unknown.
+bool AppendFileDurable(const std::filesystem::path& path, std::string_view bytes);
+
+// Test hook: every durable step from the n-th on (counted from this call, n >= 1) fails with
+// `error` as a full disk or a read-only folder would, until called again; 0 turns it off.
+void FailDurableStepsForTesting(uint64_t n, FileError error = FileError::DiskFull);
 
 // Test hook: the process ends with _exit(kCrashExitCode) just before the n-th durable step counted
 // from this call (n >= 1); 0 turns it off.

@@ -75,18 +75,6 @@ std::optional<std::vector<PendingRename>> ParseJournal(std::string_view text) {
     return renames;
 }
 
-bool WriteAll(int fd, std::string_view bytes) {
-    while (!bytes.empty()) {
-        const ssize_t n = ::write(fd, bytes.data(), bytes.size());
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            return false;
-        }
-        bytes.remove_prefix(static_cast<size_t>(n));
-    }
-    return true;
-}
-
 // Writes and syncs the new bytes of `target` into a fresh temporary beside it; its name on success.
 std::optional<std::string> WriteTemporary(const std::filesystem::path& target, std::string_view bytes) {
     std::filesystem::path temp;
@@ -95,7 +83,7 @@ std::optional<std::string> WriteTemporary(const std::filesystem::path& target, s
     // Keep the mode of the file being replaced, so an operator's permissions survive a save.
     struct stat old {};
     if (::stat(target.c_str(), &old) == 0 && S_ISREG(old.st_mode)) ::fchmod(fd, old.st_mode & 07777);
-    bool ok = WriteAll(fd, bytes) && SyncDescriptor(fd);
+    bool ok = WriteAllBytes(fd, bytes) && SyncDescriptor(fd);
     ok = ::close(fd) == 0 && ok;
     if (!ok) {
         ::unlink(temp.c_str());
