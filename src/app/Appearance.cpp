@@ -12,6 +12,7 @@
 #include "config/StageAppearance.h"
 #include "platform/ColourPicker.h"
 #include "platform/Dialogs.h"
+#include "platform/FileChooser.h"
 #include "platform/FileCopy.h"
 #include "platform/FileIo.h"
 #include "platform/FontDialog.h"
@@ -20,7 +21,6 @@
 #include "platform/ImageDecoder.h"
 #include "platform/NameFilter.h"
 #include "platform/Screen.h"
-#include "platform/FileChooser.h"
 #include "stage/StageMenu.h"
 #include "stage/StageStyle.h"
 #include "stage/TransparentLabel.h"
@@ -70,7 +70,17 @@ void MainWindow::SetMenuHook(const QString& item, std::function<void()> hook) {
     m_menuHooks.insert(item, std::move(hook));
 }
 
+const QStringList& CommandsHeldDuringDraw() {
+    static const QStringList items = {
+        QStringLiteral("奖项设置"),         QStringLiteral("导入名单…"),    QStringLiteral("查看中奖结果"),
+        QStringLiteral("导出中奖结果"),     QStringLiteral("导出为Excel…"), QStringLiteral("查看未中奖名单"),
+        QStringLiteral("当前某中奖人放弃"), QStringLiteral("软件初始化"),
+    };
+    return items;
+}
+
 void MainWindow::RunMenuCommand(const QString& item) {
+    if (m_event.DrawRunning() && CommandsHeldDuringDraw().contains(item)) return;
     using Command = void (*)(MainWindow&);
     static const QHash<QString, Command> commands = {
         {QStringLiteral("更换主标题"), [](MainWindow& w) { w.ChangeMainTitle(); }},
@@ -105,27 +115,29 @@ void MainWindow::RunMenuCommand(const QString& item) {
 }
 
 void MainWindow::ChangeMainTitle() {
-    const std::string stored = m_config.ReadSetting(kSectionZbt, kMainTitleKey, Gbk("某某公司现场抽奖仪式"));
+    const std::string stored =
+        m_event.Config().ReadSetting(kSectionZbt, kMainTitleKey, Gbk("某某公司现场抽奖仪式"));
     const QString initial = FromGbk(stored);
     const QString prompt = QStringLiteral("请输入主标题");
     const std::optional<QString> entered = m_context.inputBox->Ask(prompt, prompt, initial, false);
     if (!entered) return;
     const std::string title = EnteredBytes(*entered, initial, stored);
-    m_config.WriteSetting(kSectionZbt, kMainTitleKey, title);
+    m_event.Config().WriteSetting(kSectionZbt, kMainTitleKey, title);
     // The title file, when there is one, holds the title too; it is never created here.
     RewriteTitleFile(m_context.workingDir / "cjini.txt", title);
     m_mainTitle->setText(FromGbk(title));
 }
 
 void MainWindow::ChangeSubtitle() {
-    const std::string stored = m_config.ReadSetting(kSectionZbt, kSubtitleKey, Gbk("某某公司现场抽奖仪式"));
+    const std::string stored =
+        m_event.Config().ReadSetting(kSectionZbt, kSubtitleKey, Gbk("某某公司现场抽奖仪式"));
     const QString initial = FromGbk(stored);
     const QString prompt = QStringLiteral("请输入副标题");
     const std::optional<QString> entered = m_context.inputBox->Ask(prompt, prompt, initial, false);
     if (!entered) return;
     const std::string subtitle = EnteredBytes(*entered, initial, stored);
     m_subtitle->setText(FromGbk(subtitle));
-    m_config.WriteSetting(kSectionZbt, kSubtitleKey, subtitle);
+    m_event.Config().WriteSetting(kSectionZbt, kSubtitleKey, subtitle);
 }
 
 void MainWindow::ChangeLabelFont(FontTarget target) {
@@ -157,10 +169,10 @@ void MainWindow::ChangeLabelFont(FontTarget target) {
     // Written whether or not the operator confirmed: the label's font as it now stands.
     const QFont font = label->font();
     const int points = font.pointSize() > 0 ? font.pointSize() : 0;
-    m_config.WriteSetting(kSectionYanse, FontFaceKey(target), ToGbk(font.family()));
-    m_config.WriteSetting(kSectionYanse, FontSizeKey(target), std::to_string(points));
-    m_config.WriteSetting(kSectionYanse, FontColourKey(target),
-                          std::to_string(RefFromColour(TextColour(label))));
+    m_event.Config().WriteSetting(kSectionYanse, FontFaceKey(target), ToGbk(font.family()));
+    m_event.Config().WriteSetting(kSectionYanse, FontSizeKey(target), std::to_string(points));
+    m_event.Config().WriteSetting(kSectionYanse, FontColourKey(target),
+                                  std::to_string(RefFromColour(TextColour(label))));
 
     switch (target) {
         case FontTarget::MainTitle:
@@ -185,7 +197,7 @@ void MainWindow::SetWinnerAlignment(TextAlign align) {
                                                                  : Qt::AlignHCenter;
     m_winnerLine->setAlignment(horizontal | Qt::AlignTop);
     ShowAlignmentTick(align);
-    m_config.WriteSetting(kSectionZbt, WinnerAlignKey(), AlignmentText(align));
+    m_event.Config().WriteSetting(kSectionZbt, WinnerAlignKey(), AlignmentText(align));
 }
 
 void MainWindow::ShowAlignmentTick(TextAlign align) {
@@ -207,8 +219,7 @@ void MainWindow::ChangeBackgroundPicture() {
     const std::filesystem::path background = m_context.appDir / "底图.jpg";
     CopyFileAtomic(*chosen, background);
     // Whatever the file now holds is shown; a broken picture shows the background colour.
-    SetBackgroundPicture(
-        DecodeImage(ReadWholeFile(background).value_or(std::string()), PrimaryScreenSize()));
+    SetBackgroundPicture(DecodeImage(ReadWholeFile(background).value_or(std::string()), PrimaryScreenSize()));
 }
 
 void MainWindow::RemoveBackgroundPicture() {
@@ -223,7 +234,8 @@ void MainWindow::ChooseBackgroundColour() {
     if (!colour) return;
     m_backgroundColour = *colour;
     update();
-    m_config.WriteSetting(kSectionYanse, BackgroundColourKey(), std::to_string(RefFromColour(*colour)));
+    m_event.Config().WriteSetting(kSectionYanse, BackgroundColourKey(),
+                                  std::to_string(RefFromColour(*colour)));
 }
 
 void MainWindow::ChangeBackgroundMusic() {
@@ -237,26 +249,27 @@ void MainWindow::ChangeBackgroundMusic() {
 }
 
 void MainWindow::SetMusicOn(bool on) {
-    m_settings.musicOn = on;
+    m_event.Settings().musicOn = on;
     ShowMusicTick();
-    m_config.WriteSetting(kSectionZbt, MusicKey(), FlagText(on));
+    m_event.Config().WriteSetting(kSectionZbt, MusicKey(), FlagText(on));
 }
 
 void MainWindow::ShowMusicTick() {
-    m_menu->TickOne(MusicItems(), MusicItems()[m_settings.musicOn ? 0 : 1]);
+    m_menu->TickOne(MusicItems(), MusicItems()[m_event.Settings().musicOn ? 0 : 1]);
 }
 
 void MainWindow::SetWindowMode(WindowMode mode) {
-    m_settings.windowMode = mode;
+    m_event.Settings().windowMode = mode;
     // Changing the border re-creates the window, which hides it.
     const bool shown = isVisible();
     ApplyWindowMode();
     if (shown) show();
-    m_config.WriteSetting(kSectionZbt, WindowModeKey(), WindowModeText(mode));
+    m_event.Config().WriteSetting(kSectionZbt, WindowModeKey(), WindowModeText(mode));
 }
 
 void MainWindow::ShowWindowModeTick() {
-    m_menu->TickOne(WindowModeItems(), WindowModeItems()[static_cast<qsizetype>(m_settings.windowMode)]);
+    m_menu->TickOne(WindowModeItems(),
+                    WindowModeItems()[static_cast<qsizetype>(m_event.Settings().windowMode)]);
 }
 
 }  // namespace korvani

@@ -1,10 +1,8 @@
-// The audit record as the main window keeps it: the session line at start-up, and the message
-// when a line cannot be written. Draw lines are appended with the results of each draw.
+// The session line of the audit record: written as soon as the list's fingerprint is known.
 
 #include <QTimer>
 
 #include "app/MainWindow.h"
-#include "draw/AuditRecord.h"
 #include "platform/Dialogs.h"
 
 namespace korvani {
@@ -17,47 +15,22 @@ constexpr int kSessionPollMs = 200;
 
 }  // namespace
 
-void MainWindow::BeginAuditSession(ResumeChoice resume, size_t listCount, FileFingerprint listFingerprint) {
-    SessionFacts facts;
-    facts.version = std::string(ProgramVersion());
-    facts.listCount = listCount;
-    facts.resume = resume;
-    if (resume == ResumeChoice::Continued) {
-        facts.progressSha256 = Sha256Hex(m_records.ResumedProgress());
-        facts.progressLines = SplitProgressLines(m_records.ResumedProgress()).size();
-    }
-    facts.allowRepeat = m_settings.allowRepeat;
-    facts.maskOn = m_settings.maskOn;
-    facts.maskFrom = m_settings.maskFrom;
-    facts.maskTo = m_settings.maskTo;
-    facts.maskText = m_settings.maskText;
-    m_audit.BeginSession(std::move(facts), listFingerprint);
-
-    // The fingerprint is taken once the stage shows and the line written as soon as it is known; a
-    // draw that comes first writes it before its own line, taking the fingerprint itself if need be.
+void MainWindow::WriteSessionWhenReady() {
+    // A draw that comes first writes the session line before its own, taking the fingerprint itself
+    // if need be.
     auto* poll = new QTimer(this);
-    connect(poll, &QTimer::timeout, this, [this, poll, listFingerprint]() mutable {
-        listFingerprint.Start();
-        if (m_audit.SessionPending() && !m_audit.SessionReady()) return;
+    connect(poll, &QTimer::timeout, this, [this, poll] {
+        m_event.StartFingerprint();
+        if (m_event.Audit().SessionPending() && !m_event.SessionReady()) return;
         poll->stop();
         poll->deleteLater();
-        if (!m_audit.FlushSession()) ShowAuditWriteFailure();
+        if (!m_event.FlushSession()) {
+            ShowWarning(QString::fromStdString(DescribeFileError(LastFileError(), kAuditRecordFileName)) +
+                        QStringLiteral(
+                            "\n\n审计记录写不进去时，抽到的中奖人也无法保存。请先解决这个问题再开始抽奖。"));
+        }
     });
     poll->start(kSessionPollMs);
-}
-
-void MainWindow::ShowAuditWriteFailure() {
-    m_context.messageBox->Show(
-        QStringLiteral("无法写入文件“抽奖审计记录.jsonl”！这一条没有记入审计记录，抽奖照常进行。"),
-        QStringLiteral("信息："), MessageBox::Buttons::Ok, MessageBox::Icon::Warning, MessageBox::Answer::Ok);
-}
-
-void MainWindow::AuditForfeit(std::string_view gbkText) {
-    if (!m_audit.AppendForfeit(gbkText)) ShowAuditWriteFailure();
-}
-
-void MainWindow::AuditReset() {
-    if (!m_audit.AppendReset()) ShowAuditWriteFailure();
 }
 
 }  // namespace korvani

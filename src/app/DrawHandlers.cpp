@@ -47,7 +47,8 @@ QString MainWindow::ChooserText() const {
 }
 
 void MainWindow::SelectTier() {
-    const TierSelection selection = korvani::SelectTier(m_drawState, m_settings, ToGbk(ChooserText()));
+    const TierSelection selection =
+        korvani::SelectTier(m_event.State(), m_event.Settings(), ToGbk(ChooserText()));
     if (selection.refusal) {
         ShowDrawMessage(*selection.refusal);
         return;
@@ -65,7 +66,8 @@ void MainWindow::SelectTier() {
     m_prizeName->setVisible(m_prizePicture->HasPicture());
     m_prizePicture->lower();
     // The written width is a minimum: a font grown with the screen needs more.
-    m_progress->resize(std::max(selection.progressWidth, m_progress->sizeHint().width()), m_progress->height());
+    m_progress->resize(std::max(selection.progressWidth, m_progress->sizeHint().width()),
+                       m_progress->height());
 }
 
 bool MainWindow::HandleSpaceKey(QKeyEvent* event) {
@@ -77,7 +79,11 @@ bool MainWindow::HandleSpaceKey(QKeyEvent* event) {
 }
 
 void MainWindow::StartDraw() {
-    const StartOutcome outcome = m_cycle->Start(ToGbk(ChooserText()));
+    const StartOutcome outcome = m_event.StartDraw(ToGbk(ChooserText()));
+    if (outcome.refusal) {
+        ShowWarning(Utf8(*outcome.refusal));
+        return;
+    }
     if (outcome.exitProgram) {
         if (outcome.message) ShowDrawMessage(*outcome.message);
         m_context.exitProgram(0);
@@ -95,8 +101,10 @@ void MainWindow::StartDraw() {
         }
     }
     if (outcome.closeEffects) {
+        // A new draw ends the last one's celebration; what it had to say is superseded.
         m_effectsTimer->stop();
         EndCelebration();
+        m_messageAfterCelebration.reset();
     }
     if (outcome.swapButtons) {
         m_startButton->hide();
@@ -119,22 +127,24 @@ void MainWindow::StartDraw() {
 }
 
 void MainWindow::StopDraw() {
-    m_cycle->Stop();
+    m_event.StopDraw();
     m_startButton->show();
     m_startButton->setFocus();
     m_stopButton->hide();
     m_context.sound->StopLoop();
     m_autoStopTimer->stop();
-    if (m_cycle->Phase() == DrawPhase::Idle) m_tierChooser->setEnabled(true);
+    if (m_event.Cycle().Phase() == DrawPhase::Idle) m_tierChooser->setEnabled(true);
     // A rolling draw selects at its next frame; do not make the audience wait for the timer.
-    if (m_cycle->Phase() == DrawPhase::Rolling && m_frameTimer->isActive()) {
+    if (m_event.Cycle().Phase() == DrawPhase::Rolling && m_frameTimer->isActive()) {
         m_frameTimer->stop();
         QTimer::singleShot(0, this, &MainWindow::NextFrame);
     }
 }
 
 void MainWindow::NextFrame() {
-    FrameOutcome frame = m_cycle->NextFrame(ToGbk(ChooserText()));
+    // The final selection comes back with its winners already on disk (or marked as not).
+    const EventFrame next = m_event.NextFrame(ToGbk(ChooserText()));
+    const FrameOutcome& frame = next.frame;
     switch (frame.kind) {
         case FrameKind::None:
             return;
@@ -157,6 +167,7 @@ void MainWindow::NextFrame() {
         }
         case FrameKind::Selection:
             ShowSelection(frame.selection);
+            ShowUnsaved(next.unsaved);
             return;
         case FrameKind::FrameLimit:
             EndOfDraw(frame.selection.end);
@@ -174,15 +185,16 @@ void MainWindow::ShowSelection(const SelectionOutcome& selection) {
         SetTextColour(m_progress, TextColour(m_subtitle));
         SetTextColour(m_tierHint, TextColour(m_subtitle));
     }
-    if (selection.message) ShowDrawMessage(*selection.message);
     if (selection.playEndSound) m_context.sound->PlayOnce(m_context.appDir / "wav" / "结束.mp3");
+    // A box would cover the winners the hall is looking at: the pool's end is told once the
+    // celebration is over.
+    m_messageAfterCelebration = selection.message;
     EndOfDraw(selection.end);
 }
 
 void MainWindow::EndOfDraw(const DrawEnd& end) {
     m_congratulation->setText(FromGbk(end.congratulation));
     m_congratulation->show();
-    WriteDrawFiles();
     m_tierChooser->raise();
     m_startButton->raise();
     m_stopButton->raise();
@@ -192,37 +204,66 @@ void MainWindow::EndOfDraw(const DrawEnd& end) {
         BeginCelebration(std::max(0, *end.effectsMs));
         m_startButton->setFocus();
         m_effectsTimer->start(std::max(0, *end.effectsMs));
+        return;
     }
-}
-
-void MainWindow::WriteDrawFiles() {
-    // The audit line is on disk before the results: a winner the results file names is in the record.
-    if (const std::optional<DrawFacts> facts = m_cycle->TakeDrawFacts()) {
-        if (!m_audit.AppendDraw(*facts)) ShowAuditWriteFailure();
-    }
-    // The results, the progress and the counts reach the disk together, so a crash never leaves a
-    // winner in one file and not in another. A file that cannot be written is named to the
-    // operator; the winners stay on the stage and in memory, and reach the disk with the next write.
-    const DrawRecords::CommitOutcome written =
-        m_records.CommitDrawFiles(m_context.appDir, m_config, m_drawState);
-    if (written.resultsFailed) {
-        m_context.messageBox->Show(
-            QStringLiteral("无法写入文件“抽奖结果.txt”！中奖结果仍保存在程序中，下次写入时会一并保存。"),
-            QStringLiteral("信息："), MessageBox::Buttons::Ok, MessageBox::Icon::Warning,
-            MessageBox::Answer::Ok);
-    }
-    if (written.progressFailed) {
-        m_context.messageBox->Show(
-            QStringLiteral("无法写入文件“进度.a”！中奖进度仍保存在程序中，下次写入时会一并保存。"),
-            QStringLiteral("信息："), MessageBox::Buttons::Ok, MessageBox::Icon::Warning,
-            MessageBox::Answer::Ok);
+    if (m_messageAfterCelebration) {
+        const DrawMessage message = *m_messageAfterCelebration;
+        m_messageAfterCelebration.reset();
+        ShowDrawMessage(message);
     }
 }
 
 void MainWindow::FinishCelebration() {
     m_effectsTimer->stop();
     EndCelebration();
-    if (m_cycle->FinishCelebration() == DrawPhase::Idle) m_tierChooser->setEnabled(true);
+    if (m_event.FinishCelebration() == DrawPhase::Idle) m_tierChooser->setEnabled(true);
+    if (m_messageAfterCelebration) {
+        const DrawMessage message = *m_messageAfterCelebration;
+        m_messageAfterCelebration.reset();
+        ShowDrawMessage(message);
+    }
+}
+
+void MainWindow::ShowWarning(const QString& text) {
+    m_context.messageBox->Show(text, QStringLiteral("信息："), MessageBox::Buttons::Ok,
+                               MessageBox::Icon::Warning, MessageBox::Answer::Ok);
+}
+
+void MainWindow::ShowUnsaved(const std::optional<SaveProblem>& problem) {
+    UpdateUnsavedMark();
+    if (!problem) return;
+    const size_t winners = m_event.UnsavedWinners();
+    const QString what = winners > 0 ? QStringLiteral("%1位中奖人还没有保存到磁盘").arg(winners)
+                                     : QStringLiteral("刚才的操作还没有保存到磁盘");
+    ShowWarning(what + QStringLiteral("：") + Utf8(problem->message) +
+                QStringLiteral("\n\n结果仍保存在程序中，腾出磁盘空间或解决问题后会自动保存；"
+                               "退出时也可以另存到其他文件夹（例如U盘）。"));
+}
+
+void MainWindow::UpdateUnsavedMark() {
+    if (!m_event.HasUnsaved()) {
+        m_unsavedMark->hide();
+        m_retrySaveTimer->stop();
+        return;
+    }
+    const size_t winners = m_event.UnsavedWinners();
+    m_unsavedMark->setText(winners > 0 ? QStringLiteral("%1位中奖人尚未保存到磁盘").arg(winners)
+                                       : QStringLiteral("尚有结果未保存到磁盘"));
+    m_unsavedMark->adjustSize();
+    m_unsavedMark->move(std::max(0, width() - m_unsavedMark->width() - 8), 8);
+    m_unsavedMark->show();
+    m_unsavedMark->raise();
+    if (!m_retrySaveTimer->isActive()) m_retrySaveTimer->start();
+}
+
+QString MainWindow::MainTitleText() const {
+    return m_mainTitle->text();
+}
+
+void MainWindow::ShowForfeitBooked(const std::string& progressText) {
+    m_progress->setText(FromGbk(progressText));
+    m_winnerLine->clear();
+    m_congratulation->clear();
 }
 
 // The fireworks play on a layer of the stage itself: a desktop without a compositor cannot show a
@@ -241,22 +282,22 @@ void MainWindow::EndCelebration() {
     m_effects = nullptr;
 }
 
-ResumeChoice MainWindow::OfferResume(LoadingSplash& splash) {
-    if (ProgressFileExists(m_context.appDir)) {
+void MainWindow::OfferResume(LoadingSplash& splash, FileFingerprint listFingerprint) {
+    bool continueEarlier = false;
+    if (m_event.CanResume()) {
         const MessageBox::Answer answer = m_context.messageBox->Show(
             Utf8(kResumeQuestion), Utf8(kResumeCaption), MessageBox::Buttons::YesNo,
             MessageBox::Icon::Question, MessageBox::Answer::Yes);
-        if (answer == MessageBox::Answer::Yes) {
+        continueEarlier = answer == MessageBox::Answer::Yes;
+        if (continueEarlier) {
             splash.show();
             splash.SetStatus(Utf8(kResumeSplashText));
-            m_records.ResumeFromDisk(m_context.appDir, m_config, m_drawState, m_pool, m_settings.allowRepeat);
-            return ResumeChoice::Continued;
         }
     }
-    // A fresh run: the results it did not write are copied aside before its first draw replaces them.
-    m_records.KeepEarlierResults(m_context.appDir,
-                                 m_context.localTime ? m_context.localTime() : CurrentLocalDateTime());
-    return ProgressFileExists(m_context.appDir) ? ResumeChoice::StartedAfresh : ResumeChoice::NothingToResume;
+    if (const std::optional<std::string> message =
+            m_event.Resume(continueEarlier, std::move(listFingerprint)))
+        ShowWarning(Utf8(*message));
+    WriteSessionWhenReady();
 }
 
 }  // namespace korvani

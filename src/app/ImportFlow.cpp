@@ -25,29 +25,14 @@ QString U(std::string_view utf8) {
 
 }  // namespace
 
-void MainWindow::ReplacePool(std::string fileBytes) {
-    std::vector<std::string> excluded;
-    if (!m_settings.allowRepeat) {
-        for (const TierFields& tier : m_settings.tiers) {
-            for (const std::string& name : tier.designated) excluded.push_back(name);
-        }
-    }
-    LoadPoolFromBytes(m_pool, std::move(fileBytes), std::move(excluded));
-}
-
 void MainWindow::ImportParticipantList() {
     const QString caption = U(kImportCaption);
     const auto tell = [this, &caption](const QString& text) {
         m_context.messageBox->Show(text, caption, MessageBox::Buttons::Ok, MessageBox::Icon::Information,
                                    MessageBox::Answer::Ok);
     };
-    if (m_drawState.rolling || m_cycle->Phase() != DrawPhase::Idle) {
-        tell(QStringLiteral("正在抽奖，请等这一轮抽奖结束后再导入名单。"));
-        return;
-    }
-    const bool winnersInMemory = !m_records.NewWinners().empty() || !m_records.ResumedProgress().empty();
-    if (EventHasBegun(m_context.appDir, winnersInMemory)) {
-        tell(U(kImportRefusedAfterDraw));
+    if (const std::optional<std::string> refusal = m_event.ImportRefusal()) {
+        tell(U(*refusal));
         return;
     }
     const std::optional<QString> chosen = m_context.fileChooser->ChooseFileToOpen(
@@ -75,12 +60,11 @@ void MainWindow::ImportParticipantList() {
     }
     if (dialog.result() != QDialog::Accepted) return;
 
-    const ListWriteOutcome outcome = WriteImportedList(m_context.appDir, dialog.Result());
-    if (!outcome.written) {
+    const ImportResult outcome = m_event.ImportList(dialog.Result());
+    if (!outcome.imported) {
         tell(U(outcome.message));
         return;
     }
-    ReplacePool(dialog.Result().fileBytes);
     tell(U(outcome.message) +
          QStringLiteral("新名单已经载入，可以开始抽奖。原名单保存为抽奖号码库_bak.txt。"));
 }
@@ -93,7 +77,7 @@ void MainWindow::ExportWinnersToExcel() {
     if (!chosen->endsWith(QStringLiteral(".xlsx"), Qt::CaseInsensitive)) *chosen += QStringLiteral(".xlsx");
     std::string error;
     const std::optional<size_t> winners =
-        ExportResultsWorkbook(m_context.appDir, m_records.ResultsText(),
+        ExportResultsWorkbook(m_context.appDir, m_event.Records().ResultsText(),
                               std::filesystem::path(QFile::encodeName(*chosen).toStdString()), &error);
     const QString text =
         winners ? QStringLiteral("已导出%1名中奖人到\n%2").arg(*winners).arg(*chosen) : U(error);

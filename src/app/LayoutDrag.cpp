@@ -67,13 +67,20 @@ QWidget* MainWindow::ElementWidget(StageElement element) const {
 }
 
 void MainWindow::OfferMenu(QMouseEvent* event) {
-    if (event->button() == Qt::RightButton) m_menu->Popup(event->globalPosition().toPoint());
+    if (event->button() == Qt::RightButton) PopupMenu(event->globalPosition().toPoint());
+}
+
+void MainWindow::PopupMenu(const QPoint& globalPos) {
+    // While entries roll, nothing may cover the stage or change the event under the draw.
+    const bool running = m_event.DrawRunning();
+    for (const QString& item : CommandsHeldDuringDraw()) m_menu->SetDisabled(item, running);
+    m_menu->Popup(globalPos);
 }
 
 void MainWindow::mousePressEvent(QMouseEvent* event) {
     // Presses that a control let through arrive here too; only the bare stage opens the menu.
     if (event->button() == Qt::RightButton && childAt(event->position().toPoint()) == nullptr) {
-        m_menu->Popup(event->globalPosition().toPoint());
+        PopupMenu(event->globalPosition().toPoint());
         return;
     }
     QWidget::mousePressEvent(event);
@@ -102,8 +109,8 @@ void MainWindow::FinishDrag(const DragRule& rule) {
 
     for (StageElement element : rule.saved) {
         const QWidget* widget = ElementWidget(element);
-        m_config.WriteSetting(kSectionZweizhi, PlaceLeftKey(element), std::to_string(widget->x()));
-        m_config.WriteSetting(kSectionZweizhi, PlaceTopKey(element), std::to_string(widget->y()));
+        m_event.Config().WriteSetting(kSectionZweizhi, PlaceLeftKey(element), std::to_string(widget->x()));
+        m_event.Config().WriteSetting(kSectionZweizhi, PlaceTopKey(element), std::to_string(widget->y()));
     }
 
     for (RaisedControl control : rule.raised) {

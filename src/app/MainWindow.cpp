@@ -1,13 +1,12 @@
 #include "app/MainWindow.h"
 
-#include "app/DesignPlaces.h"
-
 #include <QComboBox>
 #include <QFrame>
 #include <QKeyEvent>
 #include <QPainter>
 #include <QTimer>
 
+#include "app/DesignPlaces.h"
 #include "config/LayoutScaling.h"
 #include "config/SettingsKeys.h"
 #include "config/TextToNumber.h"
@@ -28,6 +27,9 @@ namespace korvani {
 
 namespace {
 
+// How often winners that could not be saved are tried again.
+constexpr int kRetrySaveMs = 5000;
+
 void Place(QWidget* widget, const DesignRect& place) {
     widget->setGeometry(place.left, place.top, place.width, place.height);
 }
@@ -45,10 +47,8 @@ TransparentLabel* MakeLabel(const QString& name, QWidget* parent, const DesignRe
 }  // namespace
 
 MainWindow::MainWindow(AppContext context)
-    : QWidget(nullptr),
-      m_context(std::move(context)),
-      m_config(m_context.appDir / "peizhi.a"),
-      m_cycle(std::make_unique<DrawCycle>(m_pool, m_settings, m_drawState, m_records, *m_context.clock)) {
+    : QWidget(nullptr), m_context(std::move(context)), m_event(m_context.appDir, *m_context.clock) {
+    if (m_context.localTime) m_event.SetLocalTime(m_context.localTime);
     setObjectName(QStringLiteral("MainWindow"));
     setWindowTitle(QStringLiteral("KorvaniVer5.0"));
     setGeometry(50, 50, 1000, 760);
@@ -62,8 +62,8 @@ MainWindow::~MainWindow() = default;
 void MainWindow::CreateControls() {
     const QColor white(255, 255, 255);
     const QColor yellow(255, 255, 0);
-    m_mainTitle = MakeLabel(QStringLiteral("透明标签_主标题"), this, kDesignMainTitle, white, Qt::AlignHCenter,
-                            StageFont(QStringLiteral("宋体"), 48, true));
+    m_mainTitle = MakeLabel(QStringLiteral("透明标签_主标题"), this, kDesignMainTitle, white,
+                            Qt::AlignHCenter, StageFont(QStringLiteral("宋体"), 48, true));
     m_subtitle = MakeLabel(QStringLiteral("透明标签_副标题"), this, kDesignSubtitle, white, Qt::AlignHCenter,
                            StageFont(QStringLiteral("幼圆"), 20, true));
     m_winnerRows = new WinnerLine(QStringLiteral("透明标签_中奖人"), this);
@@ -103,12 +103,26 @@ void MainWindow::CreateControls() {
     // Whatever the operator drags over it, the picture never hides a winner or a title.
     m_prizePicture->lower();
     QFont nameFont = StageFont(QString(), 22, true);
-    m_prizeName =
-        MakeLabel(QStringLiteral("透明标签_奖品名称"), this, kDesignPrizeName, yellow, Qt::AlignHCenter, nameFont);
+    m_prizeName = MakeLabel(QStringLiteral("透明标签_奖品名称"), this, kDesignPrizeName, yellow,
+                            Qt::AlignHCenter, nameFont);
     m_prizeName->hide();
 
-    m_settingsFrame = new SettingsPanel(m_settings, m_config, m_context.appDir, *m_context.messageBox,
-                                        *m_context.fileChooser, PanelHooks(), this);
+    // Red on the stage's corner while winners wait for the disk: the operator sees it, and so does
+    // anyone checking the hall's screen.
+    m_unsavedMark =
+        MakeLabel(QStringLiteral("透明标签_未保存"), this, DesignRect{0, 0, 10, 10}, QColor(255, 40, 40),
+                  Qt::AlignRight, StageFont(QStringLiteral("黑体"), 16, true));
+    m_unsavedMark->hide();
+    m_retrySaveTimer = new QTimer(this);
+    m_retrySaveTimer->setObjectName(QStringLiteral("RetrySaveTimer"));
+    m_retrySaveTimer->setInterval(kRetrySaveMs);
+    connect(m_retrySaveTimer, &QTimer::timeout, this, [this] {
+        m_event.RetrySave();
+        UpdateUnsavedMark();
+    });
+
+    m_settingsFrame = new SettingsPanel(m_event.Settings(), m_event.Config(), m_context.appDir,
+                                        *m_context.messageBox, *m_context.fileChooser, PanelHooks(), this);
 
     m_autoStopTimer = new QTimer(this);
     m_autoStopTimer->setObjectName(QStringLiteral("时钟_定时停止"));
@@ -178,6 +192,11 @@ void MainWindow::SetResultsViewer(std::function<void()> open, std::function<bool
 
 void MainWindow::OnHotKey(int id) {
     if (id != m_hotKeyId) return;
+    // The viewer would cover the stage while the auto-stop draws behind it: F1 waits for the stop.
+    if (m_event.DrawRunning()) {
+        Q_EMIT HotKeyHandled(false);
+        return;
+    }
     // The viewer is modal: a second F1 arrives inside the first call's open(), finds the viewer
     // open, does not open it again, and closes it; the first call then finds it closed.
     const auto viewerOpen = [this] { return m_viewerIsOpen && m_viewerIsOpen(); };
@@ -206,7 +225,7 @@ SettingsPanelHooks MainWindow::PanelHooks() {
         m_stopButton->resize(m_stopButton->width(), height);
     };
     hooks.closeEffects = [this] { FinishCelebration(); };
-    hooks.isWindowed = [this] { return m_settings.windowMode == WindowMode::Windowed; };
+    hooks.isWindowed = [this] { return m_event.Settings().windowMode == WindowMode::Windowed; };
     hooks.windowSize = [this] { return size(); };
     return hooks;
 }
@@ -214,7 +233,7 @@ SettingsPanelHooks MainWindow::PanelHooks() {
 // "奖项设置": the settings panel, behind the settings password.
 void MainWindow::OpenSettings() {
     PasswordDialog dialog(
-        m_config, *m_context.messageBox, *m_context.inputBox,
+        m_event.Config(), *m_context.messageBox, *m_context.inputBox,
         [this] { m_settingsFrame->OpenSettingsPanel(); }, this);
     if (m_context.runDialog) {
         m_context.runDialog(dialog);
@@ -226,7 +245,7 @@ void MainWindow::OpenSettings() {
 
 void MainWindow::FillTierChooser() {
     m_tierChooser->clear();
-    for (const TierFields& tier : m_settings.tiers) {
+    for (const TierFields& tier : m_event.Settings().tiers) {
         if (!tier.name.empty()) m_tierChooser->addItem(FromGbk(tier.name));
     }
     m_tierChooser->setCurrentIndex(-1);
@@ -235,9 +254,9 @@ void MainWindow::FillTierChooser() {
 void MainWindow::RestoreLayout() {
     const QSize screen = PrimaryScreenSize();
     const int32_t savedWidth =
-        EffectiveSavedScreen(m_config.ReadSetting(kSectionWeizhi, ScreenWidthKey()), screen.width());
-    const int32_t savedHeight =
-        EffectiveSavedScreen(m_config.ReadSetting(kSectionWeizhi, ScreenHeightKey()), screen.height());
+        EffectiveSavedScreen(m_event.Config().ReadSetting(kSectionWeizhi, ScreenWidthKey()), screen.width());
+    const int32_t savedHeight = EffectiveSavedScreen(
+        m_event.Config().ReadSetting(kSectionWeizhi, ScreenHeightKey()), screen.height());
 
     // The elements in restore order; the button group is tested on the start button's key alone.
     constexpr StageElement kOrder[] = {
@@ -252,7 +271,7 @@ void MainWindow::RestoreLayout() {
             QWidget* widget = ElementWidget(element);
             const std::string& key = lefts ? PlaceLeftKey(element) : PlaceTopKey(element);
             const int32_t scaled =
-                ScalePlace(TextToNumber(m_config.ReadSetting(kSectionZweizhi, key)), saved, current);
+                ScalePlace(TextToNumber(m_event.Config().ReadSetting(kSectionZweizhi, key)), saved, current);
             // A damaged or foreign place must not lose the element: part of it stays on the stage.
             const int32_t value = lefts ? KeepReachable(scaled, widget->width(), width())
                                         : KeepReachable(scaled, widget->height(), height());
@@ -260,7 +279,7 @@ void MainWindow::RestoreLayout() {
         };
         for (const StageElement element : kOrder) {
             const std::string& key = lefts ? PlaceLeftKey(element) : PlaceTopKey(element);
-            if (m_config.ReadSetting(kSectionZweizhi, key).empty()) continue;
+            if (m_event.Config().ReadSetting(kSectionZweizhi, key).empty()) continue;
             apply(element);
             if (element == StageElement::StartButton) {
                 apply(StageElement::StopButton);

@@ -9,13 +9,8 @@
 #include <optional>
 
 #include "app/AppContext.h"
-#include "config/IniFile.h"
 #include "config/SettingsKeys.h"
-#include "config/SettingsModel.h"
-#include "draw/AuditLog.h"
-#include "draw/DrawRecords.h"
-#include "draw/DrawState.h"
-#include "draw/ParticipantPool.h"
+#include "draw/Event.h"
 
 class QComboBox;
 class QFrame;
@@ -41,6 +36,9 @@ class PictureButton;
 class TransparentLabel;
 class WinnerLine;
 
+// The menu commands that would cover the stage or change the event: held while entries roll.
+const QStringList& CommandsHeldDuringDraw();
+
 // The stage the audience sees. Owns every control of the main window for the whole run; every
 // control carries its control name as objectName.
 class MainWindow : public QWidget {
@@ -59,12 +57,14 @@ public:
     void SetResultsViewer(std::function<void()> open, std::function<bool()> isOpen,
                           std::function<void()> close);
 
-    IniFile& Config() { return m_config; }
-    SettingsModel& Settings() { return m_settings; }
-    ParticipantPool& Pool() { return m_pool; }
-    DrawState& Draw() { return m_drawState; }
-    const DrawRecords& Records() const { return m_records; }
-    DrawCycle& Cycle() { return *m_cycle; }
+    // The event this stage shows; every operation that changes it goes through it.
+    Event& GetEvent() { return m_event; }
+    IniFile& Config() { return m_event.Config(); }
+    SettingsModel& Settings() { return m_event.Settings(); }
+    const ParticipantPool& Pool() const { return m_event.Pool(); }
+    DrawState& Draw() { return m_event.State(); }
+    const DrawRecords& Records() const { return m_event.Records(); }
+    DrawCycle& Cycle() { return m_event.Cycle(); }
 
     // The draw's handlers: the tier chooser, Start (button or space bar), Stop (button or the
     // auto-stop timer), the frame timer and the end of the celebration.
@@ -86,19 +86,22 @@ public:
     // masking settings, asks, and on OK saves the progress, archives the results log and ends the
     // program. Returns whether the window may close.
     bool CloseMainWindow();
+    bool SaveUnsavedElsewhere();
     int HotKeyId() const { return m_hotKeyId; }
     // Lets go of F1, so that a new copy of the program can take it.
     void ReleaseHotKey();
 
-    // Puts a freshly imported participant list (GBK, one entry per line) into the pool, admitting
-    // entries as start-up does.
-    void ReplacePool(std::string fileBytes);
-
-    // The audit record of the event (AuditHandlers.cpp). A forfeit and a reset append their line
-    // here; a failed write is named to the operator and the event goes on.
-    AuditLog& Audit() { return m_audit; }
-    void AuditForfeit(std::string_view gbkText);
-    void AuditReset();
+    // The chosen tier as the chooser shows it.
+    QString ChooserText() const;
+    QString MainTitleText() const;
+    // A forfeit has been booked: the tier line shows the new progress (GBK) and the stage clears its
+    // winners.
+    void ShowForfeitBooked(const std::string& progressText);
+    // What the last operation could not bring to disk: the stage keeps a mark until it is saved,
+    // and the operator is told the cause.
+    void ShowUnsaved(const std::optional<SaveProblem>& problem);
+    // Whether a command that would cover the stage or change the event must wait: entries roll.
+    bool DrawRunning() const { return m_event.DrawRunning(); }
 
 Q_SIGNALS:
     // Emitted at the end of every F1 handling with the viewer's new state.
@@ -115,15 +118,13 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
-    // The outcome commands (forfeit, lists, export, the results viewer) work on the draw's records.
-    friend class OutcomeCommands;
-
     void CreateControls();
 
     // The stage's pop-up menu and the Ctrl-drags of its elements (LayoutDrag.cpp).
     void SetUpStageInput();
     QWidget* ElementWidget(StageElement element) const;
     void OfferMenu(QMouseEvent* event);
+    void PopupMenu(const QPoint& globalPos);
     void BeginDragPress(const DragRule& rule, bool moving);
     void FinishDrag(const DragRule& rule);
 
@@ -162,28 +163,21 @@ private:
     void RestoreLayout();
     void SetBackgroundPicture(const QImage& image);
     QSize OuterSize() const;
-    ResumeChoice OfferResume(LoadingSplash& splash);
-    // Starts the session line of the audit record; it is written once the list's fingerprint,
-    // taken on another thread, is known.
-    void BeginAuditSession(ResumeChoice resume, size_t listCount, FileFingerprint listFingerprint);
-    void ShowAuditWriteFailure();
-    QString ChooserText() const;
+    // Asks whether to continue an interrupted event and begins the run's record; the session line is
+    // written once the list's fingerprint, taken on another thread, is known.
+    void OfferResume(LoadingSplash& splash, FileFingerprint listFingerprint);
+    void WriteSessionWhenReady();
+    void ShowWarning(const QString& text);
+    void UpdateUnsavedMark();
     bool HandleSpaceKey(QKeyEvent* event);
     void ShowDrawMessage(const DrawMessage& message);
     void ShowSelection(const SelectionOutcome& selection);
     void EndOfDraw(const DrawEnd& end);
-    void WriteDrawFiles();
     void BeginCelebration(int32_t effectsMs);
     void EndCelebration();
 
     AppContext m_context;
-    IniFile m_config;
-    SettingsModel m_settings;
-    ParticipantPool m_pool;
-    DrawState m_drawState;
-    DrawRecords m_records;
-    std::unique_ptr<DrawCycle> m_cycle;
-    AuditLog m_audit{m_context.appDir};
+    Event m_event;
 
     TransparentLabel* m_mainTitle = nullptr;
     TransparentLabel* m_subtitle = nullptr;
@@ -197,6 +191,10 @@ private:
     TransparentLabel* m_tierHint = nullptr;
     TransparentLabel* m_progress = nullptr;
     PictureBox* m_prizePicture = nullptr;
+    TransparentLabel* m_unsavedMark = nullptr;  // shown while winners are not on disk
+    QTimer* m_retrySaveTimer = nullptr;
+    // A message that would cover the winners waits until the celebration is over.
+    std::optional<DrawMessage> m_messageAfterCelebration;
     TransparentLabel* m_prizeName = nullptr;
     SettingsPanel* m_settingsFrame = nullptr;
     StageMenu* m_menu = nullptr;

@@ -51,51 +51,38 @@ NonWinnerWindow* OutcomeCommands::NonWinners() const {
     return m_nonWinners.data();
 }
 
-bool OutcomeCommands::DrawRunning() const {
-    const DrawPhase phase = m_window.m_cycle->Phase();
-    return phase == DrawPhase::Rolling || phase == DrawPhase::Selecting;
+void OutcomeCommands::Show(const DrawMessage& message) {
+    Show(message.text);
 }
 
-void OutcomeCommands::Show(const DrawMessage& message) {
-    m_window.m_context.messageBox->Show(Utf8(message.text), Utf8(message.caption), MessageBox::Buttons::Ok,
+void OutcomeCommands::Show(std::string_view utf8) {
+    m_window.Context().messageBox->Show(Utf8(utf8), Utf8(kCaptionInfo), MessageBox::Buttons::Ok,
                                         MessageBox::Icon::None, MessageBox::Answer::Ok);
 }
 
 void OutcomeCommands::Forfeit() {
+    Event& event = m_window.GetEvent();
     const std::string chooserText = ToGbk(m_window.ChooserText());
-    if (const std::optional<DrawMessage> refusal =
-            ForfeitRefusal(m_window.m_drawState, chooserText, DrawRunning())) {
+    if (const std::optional<std::string> refusal = event.ForfeitRefusal(chooserText)) {
         Show(*refusal);
         return;
     }
     const std::optional<QString> typed =
-        m_window.m_context.inputBox->Ask(Utf8(kForfeitPrompt), Utf8(kForfeitTitle), QString(), false);
+        m_window.Context().inputBox->Ask(Utf8(kForfeitPrompt), Utf8(kForfeitTitle), QString(), false);
     if (!typed) return;
-    const std::string typedGbk = ToGbk(*typed);
-    const ForfeitOutcome outcome =
-        ApplyForfeit(m_window.m_drawState, m_window.m_settings, m_window.m_records, chooserText, typedGbk);
-    if (outcome.refusal) {
-        Show(*outcome.refusal);
+    // The record line, then the results log and the lowered count on disk together, so a crash
+    // cannot bring the forfeited place back as taken on resume.
+    const ForfeitResult result = event.Forfeit(chooserText, ToGbk(*typed));
+    if (result.refusal) {
+        Show(*result.refusal);
         return;
     }
-    m_window.m_progress->setText(FromGbk(outcome.progressText));
-    // The results log and the lowered count reach the disk at once, so a crash now cannot bring the
-    // forfeited place back as taken on resume.
-    m_window.WriteDrawFiles();
-    ForfeitPersisted(ForfeitLine(typedGbk));
-    m_window.m_winnerLine->clear();
-    m_window.m_congratulation->clear();
-}
-
-// The audit record names the forfeit as the results log does, without the line end.
-void OutcomeCommands::ForfeitPersisted(std::string_view forfeitLine) {
-    while (!forfeitLine.empty() && (forfeitLine.back() == '\n' || forfeitLine.back() == '\r'))
-        forfeitLine.remove_suffix(1);
-    m_window.AuditForfeit(forfeitLine);
+    m_window.ShowForfeitBooked(result.progressText);
+    m_window.ShowUnsaved(result.unsaved);
 }
 
 void OutcomeCommands::ShowNonWinners() {
-    if (DrawRunning()) {
+    if (m_window.DrawRunning()) {
         Show(kNonWinnersWhileRollingMessage);
         return;
     }
@@ -105,8 +92,8 @@ void OutcomeCommands::ShowNonWinners() {
     QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
 
     std::error_code ignored;
-    std::filesystem::remove(m_window.m_context.appDir / "未中奖名单.txt", ignored);
-    NonWinnerList list(m_window.m_pool);
+    std::filesystem::remove(m_window.Context().appDir / "未中奖名单.txt", ignored);
+    NonWinnerList list(m_window.Pool());
     splash.close();
 
     // One list window at a time: a new command replaces the old snapshot.
@@ -116,7 +103,7 @@ void OutcomeCommands::ShowNonWinners() {
     QString folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
     if (folder.isEmpty()) folder = QDir::homePath();
     auto* window =
-        new NonWinnerWindow(std::move(list), *m_services.saveAsDialog, *m_window.m_context.messageBox,
+        new NonWinnerWindow(std::move(list), *m_services.saveAsDialog, *m_window.Context().messageBox,
                             QDir(folder).filePath(QStringLiteral("未中奖名单.txt")));
     window->setAttribute(Qt::WA_DeleteOnClose);
     m_nonWinners = window;
@@ -126,18 +113,20 @@ void OutcomeCommands::ShowNonWinners() {
 }
 
 void OutcomeCommands::ExportResults() {
-    // The file is replaced whole in one step; deleting it first would only open a moment in which
-    // a failed write leaves no results file at all.
-    const std::filesystem::path file = DrawRecords::ResultsLogPath(m_window.m_context.appDir);
+    // The file is brought up to date with the progress and counts in one commit; the results of an
+    // earlier event are never replaced before they are kept.
+    const std::filesystem::path file = DrawRecords::ResultsLogPath(m_window.Context().appDir);
     const QString shown = QDir::toNativeSeparators(QFile::decodeName(file.c_str()));
-    if (!m_window.m_records.WriteResultsLog(m_window.m_context.appDir)) {
-        m_window.m_context.messageBox->Show(QStringLiteral("无法写入文件“%1”！").arg(shown),
-                                            QStringLiteral("信息："), MessageBox::Buttons::Ok,
-                                            MessageBox::Icon::Warning, MessageBox::Answer::Ok);
+    if (const std::optional<SaveProblem> problem = m_window.GetEvent().WriteResultsFile()) {
+        m_window.ShowUnsaved(std::nullopt);
+        m_window.Context().messageBox->Show(Utf8(problem->message), QStringLiteral("信息："),
+                                            MessageBox::Buttons::Ok, MessageBox::Icon::Warning,
+                                            MessageBox::Answer::Ok);
         return;
     }
+    m_window.ShowUnsaved(std::nullopt);
     if (m_services.desktopOpener == nullptr || !m_services.desktopOpener->OpenFile(file)) {
-        m_window.m_context.messageBox->Show(
+        m_window.Context().messageBox->Show(
             QStringLiteral(
                 "中奖结果已导出到文件：\r\n%1\r\n\r\n没有可以打开文本文件的程序，请手动打开此文件。")
                 .arg(shown),
@@ -147,18 +136,19 @@ void OutcomeCommands::ExportResults() {
 }
 
 void OutcomeCommands::ViewResults() {
-    if (m_viewer != nullptr) return;
+    // A draw cannot go on behind the viewer: the hall would miss its reveal.
+    if (m_viewer != nullptr || m_window.DrawRunning()) return;
     ResultsViewerServices services;
-    services.config = &m_window.m_config;
-    services.fontDialog = m_window.m_context.fontDialog;
-    services.colourPicker = m_window.m_context.colourPicker;
-    services.inputBox = m_window.m_context.inputBox;
+    services.config = &m_window.Config();
+    services.fontDialog = m_window.Context().fontDialog;
+    services.colourPicker = m_window.Context().colourPicker;
+    services.inputBox = m_window.Context().inputBox;
     services.printDialog = m_services.printDialog;
-    ResultsViewer viewer(services, m_window.m_mainTitle->text(), m_window.m_records.ResultsText(),
+    ResultsViewer viewer(services, m_window.MainTitleText(), m_window.Records().ResultsText(),
                          m_window.frameGeometry(), &m_window);
     m_viewer = &viewer;
-    if (m_window.m_context.runDialog) {
-        m_window.m_context.runDialog(viewer);
+    if (m_window.Context().runDialog) {
+        m_window.Context().runDialog(viewer);
     } else {
         viewer.exec();
     }

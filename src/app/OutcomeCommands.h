@@ -43,10 +43,8 @@ public:
     NonWinnerWindow* NonWinners() const;
 
 private:
-    bool DrawRunning() const;
     void Show(const DrawMessage& message);
-    // Runs after a forfeit has reached the disk: the forfeit's audit record joins here.
-    void ForfeitPersisted(std::string_view forfeitLine);
+    void Show(std::string_view utf8);
 
     MainWindow& m_window;
     OutcomeServices m_services;

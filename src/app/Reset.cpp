@@ -9,39 +9,11 @@
 
 #include "app/MainWindow.h"
 #include "config/ResetTemplate.h"
-#include "draw/DrawCycle.h"
-#include "draw/ResetFiles.h"
 #include "platform/Dialogs.h"
 #include "platform/GbkText.h"
 #include "platform/GlobalHotKey.h"
 
 namespace korvani {
-
-namespace {
-
-QString FailureText(ResetOutcome outcome) {
-    switch (outcome) {
-        case ResetOutcome::ConfigNotWritable:
-            return QStringLiteral(
-                "无法在程序所在的文件夹中写入新的配置文件“peizhi.a”，没有进行初始化，所有文件保持原样。");
-        case ResetOutcome::ConfigBlocked:
-            return QStringLiteral(
-                "程序所在的文件夹中“peizhi."
-                "a”不是一个文件，无法写入新的配置，没有进行初始化，所有文件保持原样。");
-        case ResetOutcome::ArchiveFailed:
-            return QStringLiteral(
-                "无法把抽奖结果保存到文件夹“历史抽奖记录”，没有进行初始化，所有文件保持原样。");
-        case ResetOutcome::ConfigNotReplaced:
-            return QStringLiteral(
-                "抽奖进度已清除，抽奖结果已保存到文件夹“历史抽奖记录”，但新的配置文件“peizhi.a”"
-                "无法写入，界面布局等设置保持原样。");
-        case ResetOutcome::Done:
-            break;
-    }
-    return {};
-}
-
-}  // namespace
 
 void MainWindow::ReleaseHotKey() {
     m_hotKey.reset();
@@ -56,8 +28,7 @@ void ResetToDefaults(MainWindow& window, const ProgramStarter& startProgram) {
     MessageBox& box = *window.Context().messageBox;
     const QString caption = QStringLiteral("信息：");
     // The draw that rolls would be booked into the files being cleared.
-    const DrawPhase phase = window.Cycle().Phase();
-    if (phase == DrawPhase::Rolling || phase == DrawPhase::Selecting) {
+    if (window.DrawRunning()) {
         box.Show(QStringLiteral("正在抽奖，请先停止抽奖再进行软件初始化！"), caption, MessageBox::Buttons::Ok,
                  MessageBox::Icon::Warning, MessageBox::Answer::Ok);
         return;
@@ -74,15 +45,15 @@ void ResetToDefaults(MainWindow& window, const ProgramStarter& startProgram) {
     };
     const ResetFields fields =
         ResetFieldsFrom(window.Settings(), labelText("透明标签_主标题"), labelText("透明标签_副标题"));
-    const LocalDateTime now =
-        window.Context().localTime ? window.Context().localTime() : CurrentLocalDateTime();
-    // The record says the event ended here before it is archived with the results.
-    window.AuditReset();
-    const ResetOutcome outcome = ResetInstallation(window.Context().appDir, fields, now);
-    if (outcome != ResetOutcome::Done) {
-        box.Show(FailureText(outcome), caption, MessageBox::Buttons::Ok, MessageBox::Icon::Warning,
-                 MessageBox::Answer::Ok);
+    const ResetResult result = window.GetEvent().Reset(fields);
+    if (!result.done) {
+        box.Show(QString::fromStdString(result.message), caption, MessageBox::Buttons::Ok,
+                 MessageBox::Icon::Warning, MessageBox::Answer::Ok);
         return;
+    }
+    if (!result.message.empty()) {
+        box.Show(QString::fromStdString(result.message), caption, MessageBox::Buttons::Ok,
+                 MessageBox::Icon::Warning, MessageBox::Answer::Ok);
     }
 
     box.Show(QStringLiteral("初始化完毕，抽奖系统将重新启动！"), caption, MessageBox::Buttons::Ok,

@@ -3,12 +3,15 @@
 #include "draw/Shutdown.h"
 
 #include <QCloseEvent>
+#include <QDir>
+#include <QFile>
 #include <QTimer>
 #include <algorithm>
 
 #include "app/MainWindow.h"
 #include "platform/Clock.h"
 #include "platform/Dialogs.h"
+#include "platform/FileChooser.h"
 #include "platform/GbkText.h"
 #include "platform/Screen.h"
 
@@ -36,11 +39,11 @@ bool MainWindow::CloseMainWindow() {
         settings.places[static_cast<size_t>(i)] = {widget->x(), widget->y()};
     }
     // The settings panel writes every edit into the live settings at once.
-    settings.maskOn = m_settings.maskOn;
-    settings.maskFrom = m_settings.maskFrom;
-    settings.maskTo = m_settings.maskTo;
-    settings.maskText = m_settings.maskText;
-    SaveClosingSettings(m_config, settings);
+    settings.maskOn = m_event.Settings().maskOn;
+    settings.maskFrom = m_event.Settings().maskFrom;
+    settings.maskTo = m_event.Settings().maskTo;
+    settings.maskText = m_event.Settings().maskText;
+    m_event.SaveClosing(settings);
 
     // The draw holds still while the operator decides: no frame and no auto-stop may draw and
     // book winners behind the box, only for them to be saved and archived by an OK.
@@ -49,10 +52,22 @@ bool MainWindow::CloseMainWindow() {
     m_frameTimer->stop();
     m_autoStopTimer->stop();
 
+    // Winners the disk has not taken yet are said in the question itself.
+    if (m_event.HasUnsaved()) m_event.RetrySave();
+    QString question = Utf8(kExitQuestion);
+    if (m_event.HasUnsaved()) {
+        question =
+            QStringLiteral(
+                "    %1还没有保存到程序所在的文件夹！\r\n    %2\r\n\r\n"
+                "    选【确定】把中奖结果另存到其他文件夹（例如U盘）后退出，选【取消】返回。")
+                .arg(m_event.UnsavedWinners() > 0 ? QStringLiteral("%1位中奖人").arg(m_event.UnsavedWinners())
+                                                  : QStringLiteral("刚才的结果"),
+                     m_event.LastProblem() ? Utf8(m_event.LastProblem()->message) : QString());
+    }
     const MessageBox::Answer answer =
-        m_context.messageBox->Show(Utf8(kExitQuestion), Utf8(kExitCaption), MessageBox::Buttons::OkCancel,
+        m_context.messageBox->Show(question, Utf8(kExitCaption), MessageBox::Buttons::OkCancel,
                                    MessageBox::Icon::None, MessageBox::Answer::Ok);
-    if (answer != MessageBox::Answer::Ok) {
+    const auto goOn = [&] {
         m_closing = false;
         // The draw goes on where it stood.
         if (frameDue) {
@@ -60,14 +75,39 @@ bool MainWindow::CloseMainWindow() {
             m_frameTimer->start(0);
         }
         if (autoStopLeft >= 0) m_autoStopTimer->start(autoStopLeft);
+        UpdateUnsavedMark();
         return false;
-    }
-    const LocalDateTime now = m_context.localTime ? m_context.localTime() : CurrentLocalDateTime();
-    // A run that ends before its session line was written still leaves it in the record it archives.
-    m_audit.FlushSession();
-    SaveProgressAndArchive(m_context.appDir, m_records, m_config, m_drawState, now);
+    };
+    if (answer != MessageBox::Answer::Ok) return goOn();
+    if (!m_event.Close().saved && !SaveUnsavedElsewhere()) return goOn();
     m_context.exitProgram(0);
     return true;
+}
+
+// The program's folder will not take the winners: the operator saves them into another folder, or
+// says plainly that they may go.
+bool MainWindow::SaveUnsavedElsewhere() {
+    for (;;) {
+        const std::optional<QString> chosen = m_context.fileChooser->ChooseFileToSave(
+            QStringLiteral("文本文件 (*.txt)"), QDir::home().filePath(QStringLiteral("抽奖结果.txt")));
+        if (chosen && !chosen->isEmpty()) {
+            const std::optional<SaveProblem> problem =
+                m_event.SaveCopyInto(std::filesystem::path(QFile::encodeName(*chosen).toStdString()));
+            if (!problem) {
+                m_context.messageBox->Show(QStringLiteral("中奖结果已另存到：\r\n%1").arg(*chosen),
+                                           QStringLiteral("信息："), MessageBox::Buttons::Ok,
+                                           MessageBox::Icon::Information, MessageBox::Answer::Ok);
+                return true;
+            }
+            ShowWarning(Utf8(problem->message) + QStringLiteral("\r\n请换一个文件夹。"));
+            continue;
+        }
+        const MessageBox::Answer answer =
+            m_context.messageBox->Show(QStringLiteral("不保存中奖结果就退出吗？没有保存的中奖人将会丢失。"),
+                                       QStringLiteral("确定退出软件吗？"), MessageBox::Buttons::YesNo,
+                                       MessageBox::Icon::Warning, MessageBox::Answer::No);
+        return answer == MessageBox::Answer::Yes;
+    }
 }
 
 void MainWindow::closeEvent(QCloseEvent* event) {

@@ -69,14 +69,14 @@ void MainWindow::ApplyDefaultLayout() {
     // The picture's size is the operator's setting; only its place follows the window.
     const DesignRect picture = ScaleDesignRect(kDesignPrizePicture, outer.width(), outer.height());
     m_prizePicture->move(picture.left, picture.top);
-    if (!m_settings.pictureSizeSaved) m_prizePicture->resize(picture.width, picture.height);
+    if (!m_event.Settings().pictureSizeSaved) m_prizePicture->resize(picture.width, picture.height);
 
     // Design fonts grow with the window; fonts the operator chose stay as chosen.
     const int designPoints[] = {kDesignMainTitlePoints, kDesignSubtitlePoints, kDesignWinnerPoints,
                                 kDesignCongratulationPoints};
     TransparentLabel* const labels[] = {m_mainTitle, m_subtitle, m_winnerLine, m_congratulation};
     for (size_t i = 0; i < 4; ++i) {
-        if (!m_settings.fonts[i]) ScaleFont(labels[i], designPoints[i], windowHeight);
+        if (!m_event.Settings().fonts[i]) ScaleFont(labels[i], designPoints[i], windowHeight);
     }
     ScaleFont(m_tierHint, kDesignHintPoints, windowHeight);
     ScaleFont(m_progress, kDesignHintPoints, windowHeight);
@@ -106,8 +106,9 @@ void MainWindow::PrepareWinnerLine() {
     const int left = std::max(margin, line.left());
     const int right = std::min(width() - margin, line.left() + line.width());
     int bottom = height();
-    for (const QWidget* row : {static_cast<const QWidget*>(m_tierChooser), static_cast<const QWidget*>(m_tierHint),
-                               static_cast<const QWidget*>(m_progress)}) {
+    for (const QWidget* row :
+         {static_cast<const QWidget*>(m_tierChooser), static_cast<const QWidget*>(m_tierHint),
+          static_cast<const QWidget*>(m_progress)}) {
         if (row->isVisible() && row->y() > line.top()) bottom = std::min(bottom, row->y());
     }
     bottom -= std::max(2, height() / 100);
@@ -119,23 +120,23 @@ void MainWindow::PrepareWinnerLine() {
 
 QStringList MainWindow::RollingSample() const {
     QStringList sample;
-    const size_t count = m_pool.Count();
+    const size_t count = m_event.Pool().Count();
     const size_t taken = std::min(count, kRollingSampleSize);
-    for (size_t i = 0; i < taken; ++i) sample << FromGbk(m_pool.EntryAt(i * count / taken));
+    for (size_t i = 0; i < taken; ++i) sample << FromGbk(m_event.Pool().EntryAt(i * count / taken));
     return sample;
 }
 
 void MainWindow::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
     // The window manager gives the window its frame only once it is shown.
-    if (m_settings.windowMode == WindowMode::Windowed) {
+    if (m_event.Settings().windowMode == WindowMode::Windowed) {
         QTimer::singleShot(0, this, &MainWindow::KeepWindowOnScreen);
         QTimer::singleShot(300, this, &MainWindow::KeepWindowOnScreen);
     }
 }
 
 void MainWindow::KeepWindowOnScreen() {
-    if (m_settings.windowMode != WindowMode::Windowed || isMinimized()) return;
+    if (m_event.Settings().windowMode != WindowMode::Windowed || isMinimized()) return;
     const QScreen* shown = screen() != nullptr ? screen() : QGuiApplication::primaryScreen();
     if (shown == nullptr) return;
     const QRect available = shown->availableGeometry();
@@ -147,8 +148,10 @@ void MainWindow::KeepWindowOnScreen() {
                         std::min(height(), available.height() - margins.height()));
     if (fitting != size() && fitting.isValid()) resize(fitting);
     const QRect placed = frameGeometry();
-    const int x = std::clamp(placed.left(), available.left(), std::max(available.left(), available.right() + 1 - placed.width()));
-    const int y = std::clamp(placed.top(), available.top(), std::max(available.top(), available.bottom() + 1 - placed.height()));
+    const int x = std::clamp(placed.left(), available.left(),
+                             std::max(available.left(), available.right() + 1 - placed.width()));
+    const int y = std::clamp(placed.top(), available.top(),
+                             std::max(available.top(), available.bottom() + 1 - placed.height()));
     move(x, y);
 }
 

@@ -41,7 +41,7 @@ int TitleHeight(const QWidget* label) {
 
 bool MainWindow::RunStartUp() {
     // A draw's files that a crash left half committed are put right before anything reads them.
-    RecoverDrawFiles(m_context.appDir);
+    m_event.RecoverFiles();
 
     const QSize screen = PrimaryScreenSize();
     // The window takes the whole screen; the titles span it.
@@ -53,8 +53,8 @@ bool MainWindow::RunStartUp() {
 
     // The titles from the configuration.
     const std::string defaultTitle = Gbk("某某公司现场抽奖仪式");
-    m_mainTitle->setText(FromGbk(m_config.ReadSetting(kSectionZbt, kMainTitleKey, defaultTitle)));
-    m_subtitle->setText(FromGbk(m_config.ReadSetting(kSectionZbt, kSubtitleKey, defaultTitle)));
+    m_mainTitle->setText(FromGbk(m_event.Config().ReadSetting(kSectionZbt, kMainTitleKey, defaultTitle)));
+    m_subtitle->setText(FromGbk(m_event.Config().ReadSetting(kSectionZbt, kSubtitleKey, defaultTitle)));
 
     // The grab handle at the start button's right edge.
     m_buttonHandle->move(m_startButton->x() + m_startButton->width(), m_startButton->y());
@@ -82,24 +82,23 @@ bool MainWindow::RunStartUp() {
     // that name (a folder, a FIFO), loads as an empty pool without waiting on it.
 
     // Settings, then what they decide about the window.
-    LoadSettings(m_config, m_settings);
+    m_event.LoadSettings();
     m_settingsFrame->ShowModel();
     ApplyWindowMode();
     ApplySettingsToControls();
 
     // The pool, behind the splash. Its fingerprint for the audit record is taken once the stage
     // shows, on another thread in idle time, so the long list costs no more time to load.
-    m_pool.Clear();
+    m_event.Pool().Clear();
     FileFingerprint listFingerprint(listPath, false);
     LoadingSplash splash;
     splash.show();
     QCoreApplication::processEvents();
     LoadParticipants(splash, listPath);
-    const size_t listCount = m_pool.Count();
 
     // Start has the focus; a draw counts from the first winner until a tier says otherwise.
     m_startButton->setFocus();
-    m_drawState.nextOrdinal = 1;
+    m_event.State().nextOrdinal = 1;
 
     // The background picture, decoded no larger than the stage shows it; a missing or broken file
     // shows the colour.
@@ -119,14 +118,13 @@ bool MainWindow::RunStartUp() {
     // Continue an interrupted event, or keep the earlier results aside for a fresh one. The splash
     // stays on top of every window, so it steps aside while the resume question is up.
     splash.hide();
-    const ResumeChoice resume = OfferResume(splash);
-    BeginAuditSession(resume, listCount, std::move(listFingerprint));
+    OfferResume(splash, std::move(listFingerprint));
 
     // The winner line's alignment from the configuration.
     ApplyWinnerAlignment();
 
     // A window size kept from the last run in windowed mode.
-    if (m_settings.windowMode == WindowMode::Windowed) {
+    if (m_event.Settings().windowMode == WindowMode::Windowed) {
         if (const std::optional<QSize> saved = SavedWindowSize()) resize(*saved);
     }
 
@@ -142,17 +140,14 @@ bool MainWindow::RunStartUp() {
     ApplyTitleFile();
     // The prize-picture marks, the open panel on top and the window size, for the whole run.
     m_settingsFrame->StartIndicatorTimer();
+    // A folder that cannot keep the winners is said before the first draw, with what to do.
+    if (const std::optional<std::string> problem = m_event.FolderProblem())
+        ShowWarning(QString::fromStdString(*problem));
     return true;
 }
 
 void MainWindow::LoadParticipants(LoadingSplash& splash, const std::filesystem::path& listPath) {
-    std::vector<std::string> excluded;
-    if (!m_settings.allowRepeat) {
-        for (const TierFields& tier : m_settings.tiers) {
-            for (const std::string& name : tier.designated) excluded.push_back(name);
-        }
-    }
-    PoolLoader loader(m_pool, listPath, std::move(excluded));
+    PoolLoader loader(m_event.Pool(), listPath, m_event.PoolExclusions());
     Clock& clock = *m_context.clock;
     uint32_t lastRepaint = clock.Milliseconds();
     while (loader.Step(kLoadSliceBytes)) {
@@ -165,18 +160,18 @@ void MainWindow::LoadParticipants(LoadingSplash& splash, const std::filesystem::
 }
 
 std::optional<QSize> MainWindow::SavedWindowSize() const {
-    const std::string savedWidth = m_config.ReadSetting(kSectionWeizhi, WindowWidthKey());
+    const std::string savedWidth = m_event.Config().ReadSetting(kSectionWeizhi, WindowWidthKey());
     if (savedWidth.empty()) return std::nullopt;
     // A damaged size neither makes the window vanish nor asks for a backing store of gigabytes.
     const QSize screen = PrimaryScreenSize();
     return QSize(std::clamp(TextToInt(savedWidth), 1, 2 * screen.width()),
-                 std::clamp(TextToInt(m_config.ReadSetting(kSectionWeizhi, WindowHeightKey())), 1,
+                 std::clamp(TextToInt(m_event.Config().ReadSetting(kSectionWeizhi, WindowHeightKey())), 1,
                             2 * screen.height()));
 }
 
 void MainWindow::ApplyWindowMode() {
     const QSize screen = PrimaryScreenSize();
-    if (m_settings.windowMode == WindowMode::Windowed) {
+    if (m_event.Settings().windowMode == WindowMode::Windowed) {
         setWindowFlag(Qt::FramelessWindowHint, false);
         resize(SavedWindowSize().value_or(
             QSize(std::max(1, screen.width() - 20), std::max(1, screen.height() - 20))));
@@ -191,29 +186,30 @@ void MainWindow::ApplyWindowMode() {
 }
 
 void MainWindow::ApplySettingsToControls() {
-    if (m_settings.backgroundColour) m_backgroundColour = ColourFromRef(*m_settings.backgroundColour);
-    const int buttonHeight = m_settings.hideButtons ? 0 : kButtonHeight;
+    if (m_event.Settings().backgroundColour)
+        m_backgroundColour = ColourFromRef(*m_event.Settings().backgroundColour);
+    const int buttonHeight = m_event.Settings().hideButtons ? 0 : kButtonHeight;
     m_startButton->resize(m_startButton->width(), buttonHeight);
     m_stopButton->resize(m_stopButton->width(), buttonHeight);
-    if (m_settings.pictureSizeSaved) {
-        m_prizePicture->resize(std::max(0, TextToInt(m_settings.pictureWidth)),
-                               std::max(0, TextToInt(m_settings.pictureHeight)));
+    if (m_event.Settings().pictureSizeSaved) {
+        m_prizePicture->resize(std::max(0, TextToInt(m_event.Settings().pictureWidth)),
+                               std::max(0, TextToInt(m_event.Settings().pictureHeight)));
     }
     TransparentLabel* const labels[] = {m_mainTitle, m_subtitle, m_winnerLine, m_congratulation};
     for (size_t i = 0; i < 4; ++i) {
-        const std::optional<SavedFont>& saved = m_settings.fonts[i];
+        const std::optional<SavedFont>& saved = m_event.Settings().fonts[i];
         if (!saved) continue;
         // Only face, size and colour are kept; weight stays as designed.
         labels[i]->setFont(StageFont(FromGbk(saved->face), saved->pointSize, labels[i]->font().bold()));
         SetTextColour(labels[i], ColourFromRef(saved->colour));
     }
-    m_tierHint->setText(FromGbk(m_settings.tierHint));
+    m_tierHint->setText(FromGbk(m_event.Settings().tierHint));
     ShowMusicTick();
     update();
 }
 
 void MainWindow::ApplyWinnerAlignment() {
-    const std::string value = m_config.ReadSetting(kSectionZbt, WinnerAlignKey());
+    const std::string value = m_event.Config().ReadSetting(kSectionZbt, WinnerAlignKey());
     Qt::Alignment alignment = Qt::AlignHCenter;
     if (value == "0") alignment = Qt::AlignLeft;
     if (value == "2") alignment = Qt::AlignRight;

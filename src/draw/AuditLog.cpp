@@ -117,10 +117,11 @@ bool AuditLog::SessionReady() const {
 
 bool AuditLog::FlushSession() {
     if (!m_pending) return true;
-    PendingSession pending = std::move(*m_pending);
+    if (m_pending->facts.listSha256.empty())
+        m_pending->facts.listSha256 = m_pending->listFingerprint.Get().value_or(std::string());
+    if (!AppendSession(m_pending->facts)) return false;  // kept, and tried again before the next line
     m_pending.reset();
-    pending.facts.listSha256 = pending.listFingerprint.Get().value_or(std::string());
-    return AppendSession(pending.facts);
+    return true;
 }
 
 bool AuditLog::AppendSession(const SessionFacts& facts) {
@@ -128,25 +129,46 @@ bool AuditLog::AppendSession(const SessionFacts& facts) {
         [&](std::string_view time, std::string_view prev) { return SessionRecordLine(facts, time, prev); });
 }
 
+// Every line after the session's waits for the session line: a line with no session before it
+// could not be checked.
 bool AuditLog::AppendDraw(const DrawFacts& facts) {
-    const bool sessionWritten = FlushSession();
-    const bool written = Append(
-        [&](std::string_view time, std::string_view prev) { return DrawRecordLine(facts, time, prev); });
-    return sessionWritten && written;
+    return FlushSession() && Append([&](std::string_view time, std::string_view prev) {
+               return DrawRecordLine(facts, time, prev);
+           });
 }
 
-bool AuditLog::AppendForfeit(std::string_view gbkText) {
-    const bool sessionWritten = FlushSession();
-    const bool written = Append(
-        [&](std::string_view time, std::string_view prev) { return ForfeitRecordLine(gbkText, time, prev); });
-    return sessionWritten && written;
+bool AuditLog::AppendForfeit(std::string_view gbkText, std::string_view resultsSha256) {
+    return FlushSession() && Append([&](std::string_view time, std::string_view prev) {
+               return ForfeitRecordLine(gbkText, resultsSha256, time, prev);
+           });
+}
+
+bool AuditLog::AppendList(std::string_view listSha256, size_t listCount) {
+    return FlushSession() && Append([&](std::string_view time, std::string_view prev) {
+               return ListRecordLine(listSha256, listCount, time, prev);
+           });
+}
+
+std::optional<std::string> AuditLog::RecordClosedByReset() {
+    FlushSession();
+    const std::filesystem::path path = RecordPath(m_appDir);
+    if (!PathExists(path)) return std::string();
+    std::optional<std::string> bytes = ReadWholeFile(path);
+    if (!bytes) return std::nullopt;
+    if (bytes->empty()) return bytes;
+    if (bytes->back() != '\n') bytes->push_back('\n');
+    // The hash of the last line, without its LF.
+    const size_t lastStart = bytes->rfind('\n', bytes->size() - 2);
+    const size_t from = lastStart == std::string::npos ? 0 : lastStart + 1;
+    const std::string prev = Sha256Hex(std::string_view(*bytes).substr(from, bytes->size() - 1 - from));
+    bytes->append(ResetRecordLine(m_now ? m_now() : LocalTimestamp(), prev));
+    bytes->push_back('\n');
+    return bytes;
 }
 
 bool AuditLog::AppendReset() {
-    const bool sessionWritten = FlushSession();
-    const bool written =
-        Append([&](std::string_view time, std::string_view prev) { return ResetRecordLine(time, prev); });
-    return sessionWritten && written;
+    return FlushSession() &&
+           Append([&](std::string_view time, std::string_view prev) { return ResetRecordLine(time, prev); });
 }
 
 bool AuditLog::Append(const std::function<std::string(std::string_view, std::string_view)>& build) {

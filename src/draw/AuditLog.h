@@ -32,6 +32,10 @@ public:
     // written by FlushSession, or before the first other line, whichever comes first.
     void BeginSession(SessionFacts facts, FileFingerprint listFingerprint);
     bool SessionPending() const { return m_pending.has_value(); }
+    // Starts taking the pending session's fingerprint on its own thread.
+    void StartFingerprint() {
+        if (m_pending) m_pending->listFingerprint.Start();
+    }
     // True when the pending session line could be written now without waiting.
     bool SessionReady() const;
     // Writes the pending session line (taking the fingerprint now if it is not ready). True when
@@ -41,8 +45,15 @@ public:
     // Each returns false when the line (or the pending session before it) could not be written.
     bool AppendSession(const SessionFacts& facts);
     bool AppendDraw(const DrawFacts& facts);
-    bool AppendForfeit(std::string_view gbkText);
+    bool AppendForfeit(std::string_view gbkText, std::string_view resultsSha256 = {});
+    bool AppendList(std::string_view listSha256, size_t listCount);
     bool AppendReset();
+
+    // The record as it stands with a reset line after it, for the archive of an event that ends in
+    // a reset: the live record itself is removed with the event's files, so the line never needs to
+    // be appended to it (a reset that fails leaves no trace in the record). Nothing when the record
+    // cannot be read; an empty string when there is none.
+    std::optional<std::string> RecordClosedByReset();
 
 private:
     bool Append(const std::function<std::string(std::string_view time, std::string_view prev)>& build);

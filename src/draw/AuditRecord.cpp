@@ -253,6 +253,8 @@ std::string SessionRecordLine(const SessionFacts& facts, std::string_view time, 
         AppendNumber(json, "progressLines", facts.progressLines);
     }
     AppendBool(json, "allowRepeat", facts.allowRepeat);
+    if (!facts.resultsSha256.empty()) AppendString(json, "resultsSha256", facts.resultsSha256);
+    if (facts.unsavedPrevious) AppendBool(json, "unsavedPrevious", true);
     AppendBool(json, "maskOn", facts.maskOn);
     AppendString(json, "maskFrom", GbkToUtf8(facts.maskFrom));
     AppendString(json, "maskTo", GbkToUtf8(facts.maskTo));
@@ -299,14 +301,27 @@ std::string DrawRecordLine(const DrawFacts& facts, std::string_view time, std::s
         AppendRecordText(json, facts.designatedTexts[i]);
         json.push_back('}');
     }
-    json.append("]}");
+    json.push_back(']');
+    if (!facts.resultsSha256.empty()) AppendString(json, "resultsSha256", facts.resultsSha256);
+    json.push_back('}');
     return json;
 }
 
-std::string ForfeitRecordLine(std::string_view gbkText, std::string_view time, std::string_view prev) {
+std::string ForfeitRecordLine(std::string_view gbkText, std::string_view resultsSha256, std::string_view time,
+                              std::string_view prev) {
     std::string json = Head("forfeit", time, prev);
     json.push_back(',');
     AppendRecordText(json, gbkText);
+    if (!resultsSha256.empty()) AppendString(json, "resultsSha256", resultsSha256);
+    json.push_back('}');
+    return json;
+}
+
+std::string ListRecordLine(std::string_view listSha256, size_t listCount, std::string_view time,
+                           std::string_view prev) {
+    std::string json = Head("list", time, prev);
+    AppendString(json, "listSha256", listSha256);
+    AppendNumber(json, "listCount", listCount);
     json.push_back('}');
     return json;
 }

@@ -43,6 +43,12 @@ struct SessionFacts {
     size_t progressLines = 0;
     bool allowRepeat = false;
     bool maskOn = false;
+    // The SHA-256 of 抽奖结果.txt as the run found it.
+    std::string resultsSha256;
+    // The record's last line before this session (a draw or a forfeit) never reached the files: the
+    // run that wrote it ended before its results were saved, so no one saw it as saved and the
+    // event goes on without it.
+    bool unsavedPrevious = false;
     std::string maskFrom;
     std::string maskTo;
     std::string maskText;
@@ -87,8 +93,13 @@ std::string LocalTimestamp();
 // The lines of the record, without their LF.
 std::string SessionRecordLine(const SessionFacts& facts, std::string_view time, std::string_view prev);
 std::string DrawRecordLine(const DrawFacts& facts, std::string_view time, std::string_view prev);
-// A forfeit: the text the operator typed (GBK).
-std::string ForfeitRecordLine(std::string_view gbkText, std::string_view time, std::string_view prev);
+// A forfeit: the text the operator typed (GBK), and the SHA-256 of 抽奖结果.txt once it is saved.
+std::string ForfeitRecordLine(std::string_view gbkText, std::string_view resultsSha256, std::string_view time,
+                              std::string_view prev);
+// A new participant list put in place during a run (before its first draw): its SHA-256 and the
+// entries the loader takes from it.
+std::string ListRecordLine(std::string_view listSha256, size_t listCount, std::string_view time,
+                           std::string_view prev);
 std::string ResetRecordLine(std::string_view time, std::string_view prev);
 
 }  // namespace korvani

@@ -33,6 +33,8 @@ inline constexpr int32_t kMaxDrawBatch = 10'000;
 
 // What the window does after a Start request, in this order.
 struct StartOutcome {
+    // Refused before anything changed (the last draw is not on disk yet): show this (UTF-8) alone.
+    std::optional<std::string> refusal;
     // Show `message`, then end the program at once.
     bool exitProgram = false;
     // The request arrived while the draw was rolling or armed and acted as Stop: do the Stop steps
@@ -96,6 +98,8 @@ struct DrawFacts {
     std::vector<size_t> positions;
     std::vector<std::string> winners;
     std::vector<bool> designated;
+    // The SHA-256 of 抽奖结果.txt once this draw is saved; set by whoever saves it.
+    std::string resultsSha256;
 };
 
 // The designated winner who takes the place of the drawn entry at `ordinal` of a tier with

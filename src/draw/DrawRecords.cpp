@@ -21,16 +21,25 @@ namespace {
 
 constexpr std::string_view kCrLf = "\r\n";
 
-// Copies a results file with text in it into the archive under `when`; true when there was nothing
-// to keep (no file, or an empty one) or the copy was made.
-bool CopyEarlierResults(const std::filesystem::path& appDir, const LocalDateTime& when) {
+// Copies a results file with text in it into the archive under `when`, or, when the archive folder
+// cannot take it, beside the results file under the same name. Nothing to keep (no file, or an
+// empty one) gives an empty path; a copy that could not be made anywhere gives nothing.
+std::optional<std::filesystem::path> CopyEarlierResults(const std::filesystem::path& appDir,
+                                                        const LocalDateTime& when) {
     const std::filesystem::path log = DrawRecords::ResultsLogPath(appDir);
     std::error_code error;
     // Only a regular file with text in it is worth keeping (and only that can be copied).
     const bool regular = std::filesystem::is_regular_file(log, error);
-    if (!regular || std::filesystem::file_size(log, error) == 0 || error) return !regular || !error;
+    if (!regular) return std::filesystem::path();
+    const uintmax_t size = std::filesystem::file_size(log, error);
+    if (error) return std::nullopt;
+    if (size == 0) return std::filesystem::path();
     std::filesystem::create_directory(ArchiveFolder(appDir), error);
-    return CopyFileAtomic(log, ArchivePath(appDir, when));
+    const std::filesystem::path archived = ArchivePath(appDir, when);
+    if (CopyFileAtomic(log, archived)) return archived;
+    const std::filesystem::path beside = appDir / ArchiveFileName(when);
+    if (CopyFileAtomic(log, beside)) return beside;
+    return std::nullopt;
 }
 
 }  // namespace
@@ -106,8 +115,18 @@ DrawRecords::CommitOutcome DrawRecords::Commit(const std::filesystem::path& appD
     // A fresh run whose copy of the earlier results could not be made tries again before its results
     // replace them (the disk may have room again).
     if (withResults && m_keepOwedAt) {
-        m_earlierResultsKept = CopyEarlierResults(appDir, *m_keepOwedAt);
-        if (m_earlierResultsKept) m_keepOwedAt.reset();
+        const std::optional<std::filesystem::path> kept = CopyEarlierResults(appDir, *m_keepOwedAt);
+        m_earlierResultsKept = kept.has_value();
+        if (kept) {
+            m_earlierCopy = *kept;
+            m_keepOwedAt.reset();
+        }
+    }
+    // The earlier results are never replaced before they are safe somewhere.
+    if (withResults && m_keepOwedAt) {
+        CommitOutcome refused;
+        refused.resultsFailed = true;
+        return refused;
     }
     const std::string progress = ProgressFileText();
     std::vector<FileReplacement> files = {{ProgressFilePath(appDir), progress}};
@@ -166,7 +185,9 @@ void RecoverDrawFiles(const std::filesystem::path& appDir) {
 }
 
 bool DrawRecords::KeepEarlierResults(const std::filesystem::path& appDir, const LocalDateTime& when) {
-    m_earlierResultsKept = CopyEarlierResults(appDir, when);
+    const std::optional<std::filesystem::path> kept = CopyEarlierResults(appDir, when);
+    m_earlierResultsKept = kept.has_value();
+    m_earlierCopy = kept.value_or(std::filesystem::path());
     m_keepOwedAt = m_earlierResultsKept ? std::nullopt : std::optional<LocalDateTime>(when);
     return m_earlierResultsKept;
 }

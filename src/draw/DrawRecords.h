@@ -63,13 +63,16 @@ public:
                           ParticipantPool& pool, bool allowRepeat);
 
     // A fresh run (no resume) keeps what the results file holds: when it is not empty it is copied
-    // into 历史抽奖记录 under the date-and-time name of `when` before this run's first draw
-    // replaces it. False when there was something to keep and it could not be copied; each commit
-    // of the results then tries the copy again first.
+    // into 历史抽奖记录 under the date-and-time name of `when` (or, when that folder cannot take it,
+    // beside the results file under the same name) before this run's first draw replaces it. False
+    // when there was something to keep and it could not be copied anywhere; each commit of the
+    // results then tries the copy again first, and fails while it cannot be made.
     bool KeepEarlierResults(const std::filesystem::path& appDir, const LocalDateTime& when);
     // True once KeepEarlierResults found nothing to keep or copied it: the results file on disk may
     // then be replaced by this run's (even empty) results.
     bool EarlierResultsKept() const { return m_earlierResultsKept; }
+    // Where the earlier results were copied; empty when there was nothing to keep.
+    const std::filesystem::path& EarlierResultsCopy() const { return m_earlierCopy; }
 
     static std::filesystem::path ResultsLogPath(const std::filesystem::path& appDir);
     static std::filesystem::path ProgressFilePath(const std::filesystem::path& appDir);
@@ -84,6 +87,7 @@ private:
     // The copy of earlier results is owed while a fresh run could not make it; a commit retries it.
     mutable bool m_earlierResultsKept = false;
     mutable std::optional<LocalDateTime> m_keepOwedAt;
+    mutable std::filesystem::path m_earlierCopy;
 };
 
 // Start-up, before anything reads the draw's files: finishes or discards a commit of them that a

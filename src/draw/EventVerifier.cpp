@@ -226,12 +226,25 @@ std::vector<std::string_view> ResultWinnerLines(std::string_view results) {
     return lines;
 }
 
+// Whether a line is a session line saying that the line before it never reached the files.
+bool SaysPreviousUnsaved(const RecordLine& line) {
+    if (line.tooLong || line.bytes.find("\"unsavedPrevious\"") == std::string::npos) return false;
+    const JsonParseResult parsed = ParseJson(line.bytes);
+    if (!parsed.value || parsed.value->kind != JsonValue::Kind::Object) return false;
+    const std::optional<std::string> type = StringField(*parsed.value, "type");
+    const std::optional<bool> unsaved = BoolField(*parsed.value, "unsavedPrevious");
+    return type == "session" && unsaved == true;
+}
+
 class Replay {
 public:
     Replay(const std::filesystem::path& dir, EventVerdict& verdict) : m_dir(dir), m_verdict(verdict) {}
 
-    void Line(size_t number, const RecordLine& line, bool last) {
+    // `unsaved`: the next line says this one never reached the files; a draw or forfeit it names
+    // then did not happen as far as the event goes on.
+    void Line(size_t number, const RecordLine& line, bool last, bool unsaved) {
         m_line = number;
+        m_unsaved = unsaved;
         const std::string expectedPrev = m_prevHash;
         m_prevHash = line.sha256;
         if (line.tooLong) return Fault(AuditFault::LineTooLong, "the line is longer than any record line");
@@ -265,6 +278,7 @@ public:
         if (*type == "session") return Session(object);
         if (*type == "draw") return Draw(object);
         if (*type == "forfeit") return Forfeit(object);
+        if (*type == "list") return List(object);
         if (*type == "reset") {
             Report("line " + std::to_string(number) + ": reset");
             m_inSession = false;
@@ -324,18 +338,11 @@ private:
             return Fault(AuditFault::BadRecord, "the session lacks a field or has a malformed one");
         m_inSession = true;
         m_sessionOk = true;
-        if (*listSha != m_verdict.listSha256) {
-            m_sessionOk = false;
-            Fault(AuditFault::ListMismatch, "the session ran on another participant list (SHA-256 " +
-                                                *listSha + "); the folder's list is " + m_verdict.listSha256);
-        }
+        m_sessionDraws = 0;
+        // A session on another list is a fault once it draws: until then a list line (an import
+        // before the first draw) may still bring it onto the folder's list.
         FreshPool();
-        if (*listCount != m_pool.Count()) {
-            m_sessionOk = false;
-            Fault(AuditFault::CountMismatch, "the session counted " + std::to_string(*listCount) +
-                                                 " entries; the folder's list loads " +
-                                                 std::to_string(m_pool.Count()));
-        }
+        CheckList(*listSha, *listCount, "the session");
         if (*resume == ResumeChoice::Continued) {
             const std::optional<std::string> progressSha = StringField(object, "progressSha256");
             if (!progressSha || *progressSha != Sha256Hex(m_progress)) {
@@ -356,7 +363,40 @@ private:
         }
         m_resultsKnown = true;
         Report("line " + std::to_string(m_line) + ": session (" + *resumeName + ", " +
-               std::to_string(*listCount) + " entries)" + (m_sessionOk ? ": OK" : ": DOES NOT CHECK"));
+               std::to_string(*listCount) + " entries)" +
+               (!m_sessionOk    ? ": DOES NOT CHECK"
+                : m_listProblem ? ": on another list so far"
+                                : ": OK"));
+    }
+
+    // Names the list a session, or an import in it, works on; a difference becomes a fault at the
+    // session's first draw.
+    void CheckList(std::string_view listSha, uint64_t listCount, std::string_view who) {
+        m_listProblem.reset();
+        if (listSha != m_verdict.listSha256) {
+            m_listProblem = {AuditFault::ListMismatch,
+                             std::string(who) + " ran on another participant list (SHA-256 " +
+                                 std::string(listSha) + "); the folder's list is " + m_verdict.listSha256,
+                             m_line};
+        } else if (listCount != m_pool.Count()) {
+            m_listProblem = {AuditFault::CountMismatch,
+                             std::string(who) + " counted " + std::to_string(listCount) +
+                                 " entries; the folder's list loads " + std::to_string(m_pool.Count()),
+                             m_line};
+        }
+    }
+
+    void List(const JsonValue& object) {
+        const std::optional<std::string> listSha = StringField(object, "listSha256");
+        const std::optional<uint64_t> listCount = UnsignedField(object, "listCount");
+        if (!listSha || !listCount) return Fault(AuditFault::BadRecord, "the list line lacks a field");
+        if (m_inSession && m_sessionDraws > 0)
+            return Fault(AuditFault::ListMismatch,
+                         "the participant list changed after the session's first draw");
+        FreshPool();
+        CheckList(*listSha, *listCount, "the imported list");
+        Report("line " + std::to_string(m_line) + ": new participant list (" + std::to_string(*listCount) +
+               " entries)" + (m_listProblem ? ": not the folder's list" : ": OK"));
     }
 
     void Draw(const JsonValue& object) {
@@ -371,9 +411,24 @@ private:
         }
         if (!draw) {
             Fault(AuditFault::BadRecord, problem);
+        } else if (m_unsaved) {
+            // Drawn and recorded, but the run ended before the files (and so the hall) had it.
+            --m_verdict.draws;
+            Report(title + ": never saved, so not part of the event");
+            return;
         } else if (!m_inSession) {
             Fault(AuditFault::NoSession, "a draw with no session line before it");
         } else {
+            ++m_sessionDraws;
+            if (m_listProblem) {
+                // Named at the line that chose the list.
+                const size_t drawLine = m_line;
+                m_line = m_listProblem->line;
+                Fault(m_listProblem->fault, m_listProblem->detail);
+                m_line = drawLine;
+                m_listProblem.reset();
+                m_sessionOk = false;
+            }
             ReplayDraw(*draw);
         }
         const bool ok = m_verdict.findings.size() == findingsBefore;
@@ -432,7 +487,8 @@ private:
     void Forfeit(const JsonValue& object) {
         const std::optional<std::string> text = RecordTextToGbk(object);
         if (!text) return Fault(AuditFault::BadRecord, "the forfeit has no readable text");
-        Report("line " + std::to_string(m_line) + ": forfeit " + Quoted(*text));
+        Report("line " + std::to_string(m_line) + ": forfeit " + Quoted(*text) +
+               (m_unsaved ? ": never saved, so not part of the event" : ""));
     }
 
     std::filesystem::path m_dir;
@@ -443,6 +499,14 @@ private:
     bool m_poolPristine = false;
     bool m_inSession = false;
     bool m_sessionOk = true;
+    bool m_unsaved = false;
+    size_t m_sessionDraws = 0;
+    struct ListProblem {
+        AuditFault fault;
+        std::string detail;
+        size_t line = 0;
+    };
+    std::optional<ListProblem> m_listProblem;
     // What 进度.a and the winner lines of 抽奖结果.txt hold after the lines replayed so far.
     std::string m_progress;
     std::string m_results;
@@ -491,7 +555,7 @@ EventVerdict VerifyEvent(const std::filesystem::path& dir, const VerifyOptions& 
     bool have = reader.Next(line);
     while (have) {
         const bool haveNext = reader.Next(next);
-        replay.Line(++number, line, !haveNext);
+        replay.Line(++number, line, !haveNext, haveNext && SaysPreviousUnsaved(next));
         std::swap(line, next);
         have = haveNext;
     }

@@ -27,7 +27,8 @@ fs::path AuditArchivePath(const fs::path& appDir, const LocalDateTime& when) {
     return ArchiveFolder(appDir) / (ArchiveDateTimeText(when) + std::string(kAuditRecordName));
 }
 
-ResetOutcome ResetInstallation(const fs::path& appDir, const ResetFields& fields, const LocalDateTime& when) {
+ResetOutcome ResetInstallation(const fs::path& appDir, const ResetFields& fields, const LocalDateTime& when,
+                               std::string_view recordArchive) {
     const fs::path config = appDir / kConfigFileName;
     if (PathExists(config) && !IsRegularFile(config)) return ResetOutcome::ConfigBlocked;
 
@@ -43,11 +44,11 @@ ResetOutcome ResetInstallation(const fs::path& appDir, const ResetFields& fields
     const fs::path results = DrawRecords::ResultsLogPath(appDir);
     const fs::path audit = appDir / kAuditRecordName;
     const bool keepResults = IsRegularFile(results) && fs::file_size(results, error) > 0 && !error;
-    const bool keepAudit = IsRegularFile(audit);
+    const bool keepAudit = !recordArchive.empty();
     if (keepResults || keepAudit) {
         fs::create_directory(ArchiveFolder(appDir), error);
         if ((keepResults && !CopyFileAtomic(results, ArchivePath(appDir, when))) ||
-            (keepAudit && !CopyFileAtomic(audit, AuditArchivePath(appDir, when)))) {
+            (keepAudit && !WriteFileAtomic(AuditArchivePath(appDir, when), recordArchive))) {
             DeleteFile(fresh);
             return ResetOutcome::ArchiveFailed;
         }

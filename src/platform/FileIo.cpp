@@ -163,6 +163,19 @@ void NoteFileError(int errnoValue) {
     }
 }
 
+FileError FolderWriteProblem(const std::filesystem::path& folder) {
+    std::filesystem::path probe;
+    const int rawFd = CreateTemporaryBeside(folder / ".korvani-probe", probe);
+    if (rawFd < 0) return LastFileError();
+    FileDescriptor fd(rawFd);
+    // Enough bytes that a full disk refuses them; nothing is synced, the probe goes at once.
+    const std::string bytes(16 * 1024, '\0');
+    const bool ok = WriteAllBytes(fd.Get(), bytes);
+    ::close(fd.Release());
+    ::unlink(probe.c_str());
+    return ok ? FileError::None : LastFileError();
+}
+
 bool AppendFileDurable(const std::filesystem::path& path, std::string_view bytes) {
     struct stat before {};
     const bool existed = ::stat(path.c_str(), &before) == 0;

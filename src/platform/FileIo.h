@@ -57,6 +57,10 @@ void NoteFileError(FileError error);
 // reached the file is then unknown.
 bool AppendFileDurable(const std::filesystem::path& path, std::string_view bytes);
 
+// Whether `folder` takes a new file with a few kilobytes in it (a probe written and removed at
+// once): FileError::None when it does, else why not.
+FileError FolderWriteProblem(const std::filesystem::path& folder);
+
 // Test hook: every durable step from the n-th on (counted from this call, n >= 1) fails with
 // `error` as a full disk or a read-only folder would, until called again; 0 turns it off.
 void FailDurableStepsForTesting(uint64_t n, FileError error = FileError::DiskFull);

@@ -68,15 +68,34 @@ TEST_F(AuditWindowTest, DrawsAcrossAResumeAreRecordedAndTheFolderVerifies) {
     EXPECT_EQ(verdict.drawsOk, 3u);
 }
 
-TEST_F(AuditWindowTest, AFailedRecordWriteIsNamedAndTheDrawGoesOn) {
+// The record line comes first: while it cannot be written, the draw's winners stay on the stage
+// marked as unsaved and reach no file; once the record takes them, everything is saved in order.
+TEST_F(AuditWindowTest, AFailedRecordWriteKeepsTheDrawUnsavedUntilTheRecordTakesIt) {
     MainWindow& window = StartEvent();
-    std::filesystem::create_directories(AuditLog::RecordPath(m_dir) / "blocked");
+    const std::filesystem::path blocker = AuditLog::RecordPath(m_dir) / "blocked";
+    std::filesystem::create_directories(blocker);
     RunDraw();
-    ASSERT_EQ(m_messages.calls.size(), 1u);
-    EXPECT_TRUE(m_messages.calls[0].text.contains(QStringLiteral("抽奖审计记录.jsonl")));
-    EXPECT_EQ(window.Pool().Count(), 17u);
+    ASSERT_FALSE(m_messages.calls.empty());
+    EXPECT_TRUE(m_messages.calls.back().text.contains(QStringLiteral("抽奖审计记录.jsonl")));
+    EXPECT_TRUE(m_messages.calls.back().text.contains(QStringLiteral("3位中奖人还没有保存到磁盘")));
+    EXPECT_FALSE(Control("透明标签_未保存")->isHidden());
     EXPECT_EQ(window.Records().NewWinners().size(), 3u * 6u);
+    EXPECT_FALSE(ReadWholeFile(m_dir / "抽奖结果.txt").has_value());
+
+    // A new draw waits for the owed save.
+    const size_t shown = m_messages.calls.size();
+    window.StartDraw();
+    EXPECT_FALSE(window.DrawRunning());
+    ASSERT_EQ(m_messages.calls.size(), shown + 1);
+    EXPECT_TRUE(m_messages.calls.back().text.contains(QStringLiteral("暂时不能开始新的抽奖")));
+
+    std::filesystem::remove_all(AuditLog::RecordPath(m_dir));
+    EXPECT_FALSE(window.GetEvent().RetrySave());
+    QTRY_VERIFY_WITH_TIMEOUT(Control("透明标签_未保存")->isHidden(), 20000);
     EXPECT_EQ(ReadWholeFile(m_dir / "抽奖结果.txt").value_or("").size(), 3u * (4u + 10u + 6u + 2u));
+    EXPECT_EQ(RecordTypes(), (std::vector<std::string>{"session", "draw"}));
+    const EventVerdict verdict = VerifyEvent(m_dir);
+    EXPECT_TRUE(verdict.ok);
 }
 
 TEST_F(AuditWindowTest, TheExitArchivesTheRecordBesideTheResults) {

@@ -3,6 +3,8 @@
 #include <QClipboard>
 #include <QComboBox>
 #include <QListView>
+#include <QMenu>
+#include <QTest>
 #include <QTimer>
 
 #include "app/StartUpFixture.h"
@@ -14,6 +16,7 @@
 #include "stage/NonWinnerWindow.h"
 #include "stage/ResultsText.h"
 #include "stage/ResultsViewer.h"
+#include "stage/StageMenu.h"
 
 namespace korvani::testing {
 namespace {
@@ -97,15 +100,10 @@ TEST_F(OutcomeCommandsTest, ForfeitRefusalsAndCancelChangeNothing) {
     window.RunMenuCommand(QStringLiteral("当前某中奖人放弃"));
     ChooseTier();
     window.RunMenuCommand(QStringLiteral("当前某中奖人放弃"));
+    EXPECT_EQ(MessageTexts(), (std::vector<QString>{QStringLiteral("没有选择抽奖等级！请选择！"),
+                                                    QStringLiteral("当前奖项还没有人抽取！")}));
     RunDraw();
-    window.StartDraw();  // rolling
-    window.RunMenuCommand(QStringLiteral("当前某中奖人放弃"));
-    window.StopDraw();
-    window.NextFrame();
-    EXPECT_EQ(MessageTexts(),
-              (std::vector<QString>{QStringLiteral("没有选择抽奖等级！请选择！"),
-                                    QStringLiteral("当前奖项还没有人抽取！"),
-                                    QStringLiteral("正在抽奖，请先停止抽奖再登记放弃领奖！")}));
+    RunDraw();
     EXPECT_TRUE(m_inputs.calls.empty());
 
     const std::string results = File("抽奖结果.txt");
@@ -189,14 +187,46 @@ TEST_F(OutcomeCommandsTest, TheNonWinnerListAfterEveryEntryWasDrawnIsEmpty) {
     EXPECT_NE(m_outcome->NonWinners(), nullptr);
 }
 
-TEST_F(OutcomeCommandsTest, TheNonWinnerListIsRefusedWhileADrawRolls) {
+// While entries roll, nothing may cover the stage or change the event: the commands are greyed in
+// the menu, do nothing when run anyway, and F1 waits for the stop. The auto-stop then draws in
+// front of the hall.
+TEST_F(OutcomeCommandsTest, NothingCoversOrChangesARollingDraw) {
     MainWindow& window = StartEvent();
     ChooseTier();
+    RunDraw();
+    int dialogs = 0;
+    m_onDialog = [&](QDialog&) { ++dialogs; };
+    const std::string results = File("抽奖结果.txt");
+    const std::string config = ConfigBytes();
     window.StartDraw();
-    window.RunMenuCommand(QStringLiteral("查看未中奖名单"));
+    ASSERT_TRUE(window.DrawRunning());
+
+    QTest::mouseClick(&window, Qt::RightButton, Qt::NoModifier, QPoint(5, 5));
+    for (const QString& item : CommandsHeldDuringDraw()) {
+        SCOPED_TRACE(item.toStdString());
+        ASSERT_NE(window.Menu().Item(item), nullptr);
+        EXPECT_FALSE(window.Menu().Item(item)->isEnabled());
+        window.RunMenuCommand(item);
+    }
+    window.Menu().Root()->close();
+    window.OnHotKey(window.HotKeyId());
+    EXPECT_TRUE(MessageTexts().empty());
+    EXPECT_TRUE(m_inputs.calls.empty());
+    EXPECT_EQ(dialogs, 0);
+    EXPECT_TRUE(m_files.filters.empty());
     EXPECT_EQ(m_outcome->NonWinners(), nullptr);
-    EXPECT_EQ(MessageTexts(),
-              std::vector<QString>{QStringLiteral("正在抽奖，请先停止抽奖再查看未中奖名单！")});
+    EXPECT_EQ(File("抽奖结果.txt"), results);
+    EXPECT_EQ(ConfigBytes(), config);
+    EXPECT_TRUE(window.DrawRunning());
+
+    // Once stopped, the same menu offers them again.
+    window.StopDraw();
+    window.NextFrame();
+    QTest::mouseClick(&window, Qt::RightButton, Qt::NoModifier, QPoint(5, 5));
+    for (const QString& item : CommandsHeldDuringDraw()) EXPECT_TRUE(window.Menu().Item(item)->isEnabled());
+    window.Menu().Root()->close();
+    window.OnHotKey(window.HotKeyId());
+    EXPECT_EQ(dialogs, 1);
 }
 
 TEST_F(OutcomeCommandsTest, TheNonWinnerListFindsAndSavesAsGbkOrUtf8) {

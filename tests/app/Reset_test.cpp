@@ -162,9 +162,9 @@ TEST_F(ResetTest, ARollingDrawRefusesTheReset) {
     window.StartDraw();
     ASSERT_EQ(window.Cycle().Phase(), DrawPhase::Rolling);
     const std::string config = ConfigBytes();
+    // Held while entries roll: no question covers the stage, and nothing changes.
     window.RunMenuCommand(QStringLiteral("软件初始化"));
-    ASSERT_EQ(m_messages.calls.size(), 1u);
-    EXPECT_EQ(m_messages.calls[0].text, QStringLiteral("正在抽奖，请先停止抽奖再进行软件初始化！"));
+    EXPECT_TRUE(m_messages.calls.empty());
     EXPECT_EQ(ConfigBytes(), config);
     EXPECT_TRUE(IsRegularFile(m_dir / "进度.a"));
     EXPECT_FALSE(m_exitCode);

@@ -124,9 +124,14 @@ TEST(AuditRecordTest, SessionForfeitAndResetLinesNameWhatHappened) {
     EXPECT_EQ(afresh.Find("resume")->text, "afresh");
     EXPECT_EQ(afresh.Find("progressSha256"), nullptr);
 
-    const JsonValue forfeit = ParseLine(ForfeitRecordLine(Gbk("张三"), "t", "p"));
+    const JsonValue forfeit = ParseLine(ForfeitRecordLine(Gbk("张三"), "abc", "t", "p"));
     EXPECT_EQ(forfeit.Find("type")->text, "forfeit");
     EXPECT_EQ(RecordTextToGbk(forfeit), Gbk("张三"));
+    EXPECT_EQ(forfeit.Find("resultsSha256")->text, "abc");
+    const JsonValue list = ParseLine(ListRecordLine("def", 7, "t", "p"));
+    EXPECT_EQ(list.Find("type")->text, "list");
+    EXPECT_EQ(list.Find("listSha256")->text, "def");
+    EXPECT_EQ(list.Find("listCount")->AsUnsigned(), 7u);
     EXPECT_EQ(ParseLine(ResetRecordLine("t", "p")).Find("type")->text, "reset");
 
     for (ResumeChoice choice :

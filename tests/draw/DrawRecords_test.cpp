@@ -328,18 +328,21 @@ struct KeepCase {
     const char* name;
     std::optional<std::string> results;  // nothing: no results file
     bool folderInTheWay;                 // a file where 历史抽奖记录 should be
+    bool besideInTheWay;                 // a folder where the copy beside the results would go
     bool kept;
-    bool copied;
+    bool copied;        // into the archive folder
+    bool copiedBeside;  // beside the results file instead
 };
 
 // A fresh run copies the results it did not write aside before its first draw replaces them.
 TEST_F(DrawRecordsTest, AFreshRunKeepsTheEarlierResultsAside) {
     const LocalDateTime when{2024, 3, 5, 14, 7, 9};
     const std::vector<KeepCase> cases = {
-        {"no results file", std::nullopt, false, true, false},
-        {"empty results file", "", false, true, false},
-        {"earlier winners", "A  ------  T\r\n", false, true, true},
-        {"no place for the copy", "A  ------  T\r\n", true, false, false},
+        {"no results file", std::nullopt, false, false, true, false, false},
+        {"empty results file", "", false, false, true, false, false},
+        {"earlier winners", "A  ------  T\r\n", false, false, true, true, false},
+        {"no archive folder: kept beside", "A  ------  T\r\n", true, false, true, false, true},
+        {"no place for the copy", "A  ------  T\r\n", true, true, false, false, false},
     };
     for (const KeepCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -351,24 +354,32 @@ TEST_F(DrawRecordsTest, AFreshRunKeepsTheEarlierResultsAside) {
         if (c.folderInTheWay) {
             ASSERT_TRUE(WriteFileAtomic(ArchiveFolder(m_dir), "x"));
         }
+        const std::filesystem::path beside = m_dir / ArchiveFileName(when);
+        if (c.besideInTheWay) std::filesystem::create_directories(beside / "inner");
         DrawRecords records;
         EXPECT_FALSE(records.EarlierResultsKept());
         EXPECT_EQ(records.KeepEarlierResults(m_dir, when), c.kept);
         EXPECT_EQ(records.EarlierResultsKept(), c.kept);
         EXPECT_EQ(Bytes(ArchivePath(m_dir, when)), c.copied ? *c.results : "<missing>");
+        if (!c.besideInTheWay) {
+            EXPECT_EQ(Bytes(beside), c.copiedBeside ? *c.results : "<missing>");
+        }
         EXPECT_EQ(Bytes(ResultsFile()), c.results.value_or("<missing>"));
     }
 
     // The copy that could not be made (the last case) is tried again before the first draw
-    // replaces the file, once the way is free.
+    // replaces the file; while it cannot be made, the file is not replaced.
     IniFile ini(ConfigFile());
     DrawState state;
     DrawRecords records;
     ASSERT_FALSE(records.KeepEarlierResults(m_dir, when));
-    std::filesystem::remove(ArchiveFolder(m_dir));
     records.AppendResult("B", "T");
     records.AddNewWinner("B");
     state.drawnCount[0] = 1;
+    EXPECT_TRUE(records.CommitDrawFiles(m_dir, ini, state).resultsFailed);
+    EXPECT_EQ(Bytes(ResultsFile()), "A  ------  T\r\n");
+    EXPECT_EQ(Bytes(ProgressFile()), "<missing>");
+    std::filesystem::remove(ArchiveFolder(m_dir));
     EXPECT_FALSE(records.CommitDrawFiles(m_dir, ini, state).resultsFailed);
     EXPECT_TRUE(records.EarlierResultsKept());
     EXPECT_EQ(Bytes(ArchivePath(m_dir, when)), "A  ------  T\r\n");

@@ -83,7 +83,9 @@ TEST_F(ResetFilesTest, AFreshInstallationKeepsTheEventsFilesAndAnArchive) {
         std::map<std::string, std::string> expected = Snapshot();
         const std::string config = ExpectedConfig();
 
-        ASSERT_EQ(ResetInstallation(m_dir, Fields(), kWhen), ResetOutcome::Done) << c.what;
+        ASSERT_EQ(ResetInstallation(m_dir, Fields(), kWhen, c.audit.value_or(std::string())),
+                  ResetOutcome::Done)
+            << c.what;
 
         expected["peizhi.a"] = config;
         expected.erase("进度.a");
@@ -125,7 +127,7 @@ TEST_F(ResetFilesTest, AResetThatCannotBeCompletedChangesNothing) {
         Put("抽奖结果.txt", "R1\r\n");
         Put("进度.a", "P1\r\n");
         const std::map<std::string, std::string> before = Snapshot();
-        EXPECT_EQ(ResetInstallation(m_dir, Fields(), kWhen), c.outcome) << c.what;
+        EXPECT_EQ(ResetInstallation(m_dir, Fields(), kWhen, "{}\n"), c.outcome) << c.what;
         EXPECT_EQ(Snapshot(), before) << c.what;
     }
 }
@@ -135,7 +137,7 @@ TEST_F(ResetFilesTest, AReadOnlyBackupIsStillReplaced) {
     Put("底图.jpg", "NEW-JPG");
     Put("底图_bak.jpg", "OLD-JPG");
     fs::permissions(m_dir / "底图_bak.jpg", fs::perms::owner_read | fs::perms::group_read);
-    ASSERT_EQ(ResetInstallation(m_dir, Fields(), kWhen), ResetOutcome::Done);
+    ASSERT_EQ(ResetInstallation(m_dir, Fields(), kWhen, {}), ResetOutcome::Done);
     EXPECT_FALSE(PathExists(m_dir / "底图.jpg"));
     EXPECT_EQ(FileBytes(m_dir / "底图_bak.jpg"), "NEW-JPG");
 }
@@ -144,7 +146,7 @@ TEST_F(ResetFilesTest, AFolderNamedLikeTheBackupIsLeftAndThePictureStays) {
     Put("peizhi.a", "[zbt]\r\n");
     Put("底图.jpg", "NEW-JPG");
     Put("底图_bak.jpg/keep", "K");
-    ASSERT_EQ(ResetInstallation(m_dir, Fields(), kWhen), ResetOutcome::Done);
+    ASSERT_EQ(ResetInstallation(m_dir, Fields(), kWhen, {}), ResetOutcome::Done);
     EXPECT_EQ(FileBytes(m_dir / "底图_bak.jpg/keep"), "K");
     EXPECT_EQ(FileBytes(m_dir / "底图.jpg"), "NEW-JPG");
     EXPECT_EQ(FileBytes(m_dir / "peizhi.a"), ExpectedConfig());
