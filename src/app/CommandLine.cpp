@@ -1,121 +1,217 @@
 #include "app/CommandLine.h"
 
-#include <iostream>
-#include <system_error>
+#include <algorithm>
+#include <ostream>
 
-#include <QStringList>
-
-#include "app/SpreadsheetCommands.h"
-#include "draw/EventVerifier.h"
+#include "app/commands/Commands.h"
 
 namespace korvani {
 
 namespace {
 
-// The spreadsheet commands read their own options; they get the words as the program got them.
-int RunSpreadsheetEntry(std::string_view option, const CommandLineArgs& args) {
-    QStringList words{QStringLiteral("korvani"), QString::fromUtf8(option.data(), static_cast<qsizetype>(option.size()))};
-    for (const std::string& word : args.args) words << QString::fromLocal8Bit(word.c_str());
-    return RunSpreadsheetCommand(words).value_or(2);
-}
-int RunImportEntry(const CommandLineArgs& args) {
-    return RunSpreadsheetEntry("--import", args);
-}
-int RunExportXlsxEntry(const CommandLineArgs& args) {
-    return RunSpreadsheetEntry("--export-xlsx", args);
-}
+constexpr CommandWord kFolderWord[] = {{"DIR", true}};
+constexpr CommandWord kFileAndFolderWords[] = {{"FILE", false}, {"DIR", true}};
 
-constexpr CommandLineEntry kCommands[] = {
-    {"--help", "", "show the commands and end", RunHelpCommand},
-    {"--verify", "[DIR]", "check the event in DIR (default: the program's folder) against its audit record",
-     RunVerifyCommand},
-    {"--fingerprint", "[DIR]", "print the SHA-256 and entry count of the participant list in DIR",
-     RunFingerprintCommand},
-    {"--import", "FILE [DIR]", "import a list (.xlsx, .csv, .tsv, .txt) as the participant list in DIR",
-     RunImportEntry},
-    {"--export-xlsx", "FILE [DIR]", "write the winners of the results in DIR to an .xlsx workbook",
-     RunExportXlsxEntry},
+constexpr CommandOption kImportOptions[] = {
+    {kSheetOption, "N", "读取工作簿的第N个工作表（默认第一个）"},
+    {kColumnsOption, "A,C", "组成一条名单的列，按所写的顺序连接（默认所有的列）"},
+    {kJoinerOption, "TEXT", "连接各列的文字（默认一个空格）"},
+    {kHeaderOption, "", "第一行是表头，不导入"},
+    {kUniqueOption, "", "去掉重复的名单"},
+    {kSkipUnencodableOption, "", "跳过含有GBK无法保存的字符的行，导入其余名单（默认不导入）"},
 };
 
-std::filesystem::path ExecutableDir(const char* argv0) {
-    std::error_code error;
-    const std::filesystem::path exe = std::filesystem::read_symlink("/proc/self/exe", error);
-    if (!error) return exe.parent_path();
-    const std::filesystem::path fallback = std::filesystem::absolute(argv0 ? argv0 : "", error);
-    return error ? std::filesystem::path(".") : fallback.parent_path();
+constexpr Command kCommands[] = {
+    {"--help", {}, {}, "显示本说明", "", RunHelpCommand},
+    {"--verify",
+     kFolderWord,
+     {},
+     "按审计记录核对DIR中的活动：每次启动和每轮抽奖一行，最后是总结",
+     "退出状态：0 全部核对无误，1 有不符之处，2 无法核对该目录",
+     RunVerifyCommand},
+    {"--fingerprint",
+     kFolderWord,
+     {},
+     "显示DIR中抽奖号码库.txt的SHA-256和名单条数，供活动前公布",
+     "",
+     RunFingerprintCommand},
+    {"--import", kFileAndFolderWords, kImportOptions,
+     "把名单文件（.xlsx、.csv、.tsv、.txt）导入为DIR中的抽奖号码库.txt", "原名单保存为抽奖号码库_bak.txt",
+     RunImportCommand},
+    {"--export-xlsx",
+     kFileAndFolderWords,
+     {},
+     "把DIR中抽奖结果.txt的中奖人写成.xlsx工作簿",
+     "",
+     RunExportXlsxCommand},
+};
+
+constexpr std::string_view kUsageHead =
+    "用法：korvani [命令]\n"
+    "不带命令时启动抽奖。下列命令不打开窗口，DIR默认为程序所在的目录。\n";
+constexpr std::string_view kCommandIndent = "  ";
+constexpr std::string_view kOptionIndent = "      ";
+
+bool IsOptionWord(std::string_view word) {
+    return word.starts_with("--");
 }
 
-// The folder named by the command's only argument, or the default; nothing when more are given.
-std::optional<std::filesystem::path> FolderArgument(const CommandLineArgs& args, std::string_view option) {
-    if (args.args.size() > 1) {
-        args.err << "korvani: " << option << " takes at most one folder\n";
-        return std::nullopt;
+const Command* FindCommand(std::string_view name) {
+    for (const Command& command : kCommands)
+        if (command.name == name) return &command;
+    return nullptr;
+}
+
+const CommandOption* FindOption(const Command& command, std::string_view name) {
+    for (const CommandOption& option : command.options)
+        if (option.name == name) return &option;
+    return nullptr;
+}
+
+// Columns the text takes in a terminal: Chinese characters and full-width signs take two.
+size_t DisplayWidth(std::string_view text) {
+    size_t width = 0;
+    for (const char c : text) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (byte < 0x80) {
+            ++width;
+        } else if (byte >= 0xE0) {
+            width += 2;
+        } else if (byte >= 0xC0) {
+            ++width;
+        }
     }
-    return args.args.empty() ? args.defaultDir : std::filesystem::path(args.args.front());
+    return width;
+}
+
+std::string Synopsis(const Command& command) {
+    std::string synopsis(command.name);
+    for (const CommandWord& word : command.words) {
+        synopsis += ' ';
+        synopsis += word.optional ? "[" + std::string(word.name) + "]" : std::string(word.name);
+    }
+    return synopsis;
+}
+
+// Every mistake on the command line ends here: what is wrong, then the usage.
+int WrongCommandLine(std::ostream& err, std::string_view problem) {
+    err << problem << '\n' << CommandLineUsage();
+    err.flush();
+    return kCommandLineWrong;
+}
+
+std::string OptionSynopsis(const CommandOption& option) {
+    std::string synopsis(option.name);
+    if (!option.value.empty()) synopsis += " " + std::string(option.value);
+    return synopsis;
 }
 
 }  // namespace
 
-std::span<const CommandLineEntry> CommandLineTable() {
+std::span<const Command> CommandTable() {
     return kCommands;
 }
 
-int RunHelpCommand(const CommandLineArgs& args) {
-    args.out << "Usage: korvani [COMMAND]\n"
-                "Without a command the prize draw starts. Commands (no window opens):\n";
-    for (const CommandLineEntry& entry : CommandLineTable()) {
-        std::string left = "  " + std::string(entry.option);
-        if (!entry.arguments.empty()) left += " " + std::string(entry.arguments);
-        if (left.size() < 24) left.resize(24, ' ');
-        args.out << left << ' ' << entry.help << '\n';
+std::string CommandLineUsage() {
+    std::vector<std::pair<std::string, std::string_view>> rows;
+    for (const Command& command : kCommands) {
+        rows.emplace_back(std::string(kCommandIndent) + Synopsis(command), command.help);
+        if (!command.note.empty()) rows.emplace_back(std::string(), command.note);
+        for (const CommandOption& option : command.options)
+            rows.emplace_back(std::string(kOptionIndent) + OptionSynopsis(option), option.help);
     }
-    args.out << "Options of --import:\n" << SpreadsheetImportOptionsText().toStdString();
-    args.out << "Exit status of --verify: 0 every draw checks, 1 something does not, 2 the folder cannot be "
-                "checked.\n";
-    return 0;
+    size_t column = 0;
+    for (const auto& row : rows) column = std::max(column, DisplayWidth(row.first));
+    column += 2;
+    std::string usage(kUsageHead);
+    for (const auto& [left, right] : rows) {
+        usage += left;
+        usage.append(column - DisplayWidth(left), ' ');
+        usage += right;
+        usage += '\n';
+    }
+    return usage;
 }
 
-int RunVerifyCommand(const CommandLineArgs& args) {
-    const std::optional<std::filesystem::path> dir = FolderArgument(args, "--verify");
-    if (!dir) return 2;
-    const EventVerdict verdict = VerifyEvent(*dir);
-    for (const std::string& line : verdict.report) args.out << line << '\n';
-    args.out.flush();
-    if (verdict.ok) return 0;
-    return verdict.unusable ? 2 : 1;
+ParsedCommandLine ParseCommandLine(std::span<const std::string_view> args) {
+    ParsedCommandLine parsed;
+    if (args.empty()) return parsed;
+    parsed.command = FindCommand(args[0]);
+    if (parsed.command == nullptr) {
+        // No command: every word is Qt's, but a double dash is always meant for this program.
+        for (const std::string_view arg : args) {
+            if (!IsOptionWord(arg)) continue;
+            parsed.problem = (FindCommand(arg) ? "命令要写在最前面：" : "不认识的选项：") + std::string(arg);
+            break;
+        }
+        return parsed;
+    }
+    const Command& command = *parsed.command;
+    for (size_t i = 1; i < args.size(); ++i) {
+        const std::string_view arg = args[i];
+        if (!IsOptionWord(arg)) {
+            parsed.words.emplace_back(arg);
+            continue;
+        }
+        const CommandOption* option = FindOption(command, arg);
+        if (option == nullptr) {
+            parsed.problem =
+                (FindCommand(arg) ? "一次只能执行一个命令：" : "不认识的选项：") + std::string(arg);
+            return parsed;
+        }
+        if (option->value.empty()) {
+            parsed.options.emplace_back(option->name, std::string());
+        } else if (i + 1 < args.size()) {
+            parsed.options.emplace_back(option->name, std::string(args[++i]));
+        } else {
+            parsed.problem = std::string(option->name) + " 后面缺少" + std::string(option->value) + "。";
+            return parsed;
+        }
+    }
+    const size_t required = static_cast<size_t>(std::count_if(
+        command.words.begin(), command.words.end(), [](const CommandWord& w) { return !w.optional; }));
+    if (parsed.words.size() < required) {
+        parsed.problem =
+            std::string(command.name) + " 缺少" + std::string(command.words[parsed.words.size()].name) + "。";
+    } else if (parsed.words.size() > command.words.size()) {
+        parsed.problem = std::string(command.name) + " 多余的参数：" + parsed.words[command.words.size()];
+    }
+    return parsed;
 }
 
-int RunFingerprintCommand(const CommandLineArgs& args) {
-    const std::optional<std::filesystem::path> dir = FolderArgument(args, "--fingerprint");
-    if (!dir) return 2;
-    const std::filesystem::path list = ParticipantListPath(*dir);
-    const std::optional<ListFingerprint> fingerprint = FingerprintList(list);
-    if (!fingerprint) {
-        args.err << "korvani: no readable participant list " << list.string() << '\n';
-        return 2;
-    }
-    args.out << "list:    " << list.string() << '\n'
-             << "SHA-256: " << fingerprint->sha256 << '\n'
-             << "entries: " << fingerprint->count << '\n';
-    return 0;
+bool CommandCall::Has(std::string_view option) const {
+    return Value(option) != nullptr;
+}
+
+const std::string* CommandCall::Value(std::string_view option) const {
+    const std::string* value = nullptr;
+    for (const auto& [name, given] : options)
+        if (name == option) value = &given;
+    return value;
+}
+
+std::filesystem::path CommandCall::FolderWord(size_t index) const {
+    return index < words.size() ? std::filesystem::path(words[index]) : programFolder;
+}
+
+int CommandCall::Refuse(std::string_view problem) const {
+    return WrongCommandLine(err, problem);
 }
 
 std::optional<int> RunCommandLine(int argc, const char* const* argv, std::ostream& out, std::ostream& err,
-                                  const std::filesystem::path& defaultDir) {
-    if (argc < 2 || argv[1] == nullptr) return std::nullopt;
-    const std::string_view option = argv[1];
-    for (const CommandLineEntry& entry : CommandLineTable()) {
-        if (entry.option != option) continue;
-        CommandLineArgs args{defaultDir, {}, out, err};
-        for (int i = 2; i < argc; ++i) args.args.emplace_back(argv[i]);
-        return entry.run(args);
-    }
-    return std::nullopt;
-}
-
-std::optional<int> RunCommandLine(int argc, const char* const* argv) {
-    if (argc < 2) return std::nullopt;
-    return RunCommandLine(argc, argv, std::cout, std::cerr, ExecutableDir(argv[0]));
+                                  const std::filesystem::path& programFolder) {
+    std::vector<std::string_view> args;
+    for (int i = 1; i < argc; ++i)
+        if (argv[i] != nullptr) args.emplace_back(argv[i]);
+    ParsedCommandLine parsed = ParseCommandLine(args);
+    if (!parsed.problem.empty()) return WrongCommandLine(err, parsed.problem);
+    if (parsed.command == nullptr) return std::nullopt;
+    const CommandCall call{
+        *parsed.command, std::move(parsed.words), std::move(parsed.options), programFolder, out, err};
+    const int code = parsed.command->run(call);
+    out.flush();
+    err.flush();
+    return code;
 }
 
 }  // namespace korvani

@@ -1,7 +1,5 @@
 #pragma once
 
-#include <QString>
-#include <QStringList>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -9,21 +7,10 @@
 
 namespace korvani {
 
-struct ImportedList;
+// The spreadsheet work that the windows (导入名单…, 导出为Excel…) and the command line (--import,
+// --export-xlsx) share.
 
-// The spreadsheet commands without a window:
-//   korvani --import FILE [DIR] [--sheet N] [--columns A,C] [--joiner TEXT] [--header] [--unique]
-//           [--skip-unencodable]
-//   korvani --export-xlsx FILE [DIR]
-// `args` are the program's arguments, the program itself first. Returns the exit code, or nothing
-// when the arguments are not one of these commands.
-std::optional<int> RunSpreadsheetCommand(const QStringList& args);
-// The program's arguments as RunSpreadsheetCommand takes them (before any QApplication exists).
-QStringList ArgumentList(int argc, char** argv);
-// The lines that explain these commands and the import's options.
-QString SpreadsheetHelpText();
-// The import's options alone, as --help lists them below the commands.
-QString SpreadsheetImportOptionsText();
+struct ImportedList;
 
 // What became of writing an imported list: whether it was written, and the message (UTF-8).
 struct ListWriteOutcome {

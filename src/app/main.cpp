@@ -3,25 +3,30 @@
 #include <QTimer>
 #include <cstdio>
 #include <cstdlib>
+#include <iostream>
 
 #include "app/CommandLine.h"
 #include "app/MainWindow.h"
 #include "app/OutcomeCommands.h"
-#include "app/Reset.h"
 #include "app/ProgramResources.h"
+#include "app/Reset.h"
 #include "platform/Clock.h"
 #include "platform/ColourPicker.h"
 #include "platform/DesktopOpener.h"
 #include "platform/Dialogs.h"
+#include "platform/FileChooser.h"
 #include "platform/FontDialog.h"
 #include "platform/PrintDialog.h"
+#include "platform/ProgramFolder.h"
 #include "platform/SaveAsDialog.h"
 #include "platform/SoundPlayer.h"
-#include "platform/FileChooser.h"
 
 int main(int argc, char** argv) {
-    // --verify, --fingerprint, --import, --export-xlsx and --help run without a window (or a display).
-    if (const std::optional<int> code = korvani::RunCommandLine(argc, argv)) return *code;
+    const std::filesystem::path programFolder = korvani::ProgramFolder(argv[0]);
+    // The commands, and any mistake on the command line, are settled without a window (or a display).
+    if (const std::optional<int> code =
+            korvani::RunCommandLine(argc, argv, std::cout, std::cerr, programFolder))
+        return *code;
 
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Korvani"));
@@ -38,7 +43,7 @@ int main(int argc, char** argv) {
     korvani::QtColourPicker colourPicker;
 
     korvani::AppContext context;
-    context.appDir = QCoreApplication::applicationDirPath().toStdString();
+    context.appDir = programFolder;
     context.workingDir = QDir::currentPath().toStdString();
     context.messageBox = &messageBox;
     context.inputBox = &inputBox;

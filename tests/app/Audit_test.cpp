@@ -148,21 +148,18 @@ TEST_F(CommandLineTest, CommandsThatCannotRunSaySoWithTheirOwnStatus) {
     EXPECT_EQ(Run({"--verify"}, &out), 2) << "no list";
     EXPECT_NE(out.find("抽奖号码库.txt"), std::string::npos) << out;
     EXPECT_EQ(Run({"--fingerprint"}, &out), 2);
+    EXPECT_NE(out.find("无法读取名单文件："), std::string::npos) << out;
     EXPECT_EQ(Run({"--verify", "a", "b"}, &out), 2);
-    EXPECT_NE(out.find("at most one folder"), std::string::npos) << out;
-    EXPECT_EQ(Run({"--not-a-command"}), -1) << "unknown options start the windows";
-    EXPECT_EQ(Run({}), -1);
+    EXPECT_NE(out.find("--verify 多余的参数：b"), std::string::npos) << out;
+    EXPECT_EQ(Run({}), -1) << "no command starts the windows";
 }
 
-TEST_F(CommandLineTest, FingerprintAndHelp) {
+TEST_F(CommandLineTest, FingerprintPrintsTheListsHashAndCount) {
     WriteGbk("抽奖号码库.txt", "A\r\n\r\nB\r\n");
     std::string out;
     EXPECT_EQ(Run({"--fingerprint"}, &out), 0);
-    EXPECT_NE(out.find("SHA-256: " + Sha256Hex("A\r\n\r\nB\r\n")), std::string::npos) << out;
-    EXPECT_NE(out.find("entries: 2"), std::string::npos) << out;
-    EXPECT_EQ(Run({"--help"}, &out), 0);
-    for (const CommandLineEntry& entry : CommandLineTable())
-        EXPECT_NE(out.find(std::string(entry.option)), std::string::npos) << entry.option;
+    EXPECT_EQ(out, "名单文件：" + (m_dir / "抽奖号码库.txt").string() + "\nSHA-256：" +
+                       Sha256Hex("A\r\n\r\nB\r\n") + "\n名单条数：2\n");
 }
 
 TEST_F(CommandLineTest, TheExecutableVerifiesWithoutADisplay) {

@@ -1,12 +1,13 @@
-#include "app/SpreadsheetCommands.h"
-
 #include <gtest/gtest.h>
 #include <unistd.h>
 
 #include <QProcess>
 #include <filesystem>
+#include <sstream>
 #include <string>
+#include <vector>
 
+#include "app/CommandLine.h"
 #include "draw/DrawMessage.h"
 #include "draw/ListImport.h"
 #include "platform/FileIo.h"
@@ -143,11 +144,27 @@ TEST_F(SpreadsheetCommandsTest, ExportWritesTheResultsLogAsAWorkbook) {
     EXPECT_TRUE(m_err.contains(QStringLiteral("无法写入文件：/proc/x.xlsx"))) << m_err.toStdString();
 }
 
-TEST_F(SpreadsheetCommandsTest, OtherArgumentsAreNotSpreadsheetCommands) {
-    EXPECT_EQ(RunSpreadsheetCommand({QStringLiteral("korvani")}), std::nullopt);
-    EXPECT_EQ(RunSpreadsheetCommand({QStringLiteral("korvani"), QStringLiteral("--help")}), std::nullopt);
-    EXPECT_TRUE(SpreadsheetHelpText().contains(QStringLiteral("--import FILE [DIR]")));
-    EXPECT_TRUE(SpreadsheetHelpText().contains(QStringLiteral("--export-xlsx FILE [DIR]")));
+TEST_F(SpreadsheetCommandsTest, WithoutADirBothCommandsUseTheProgramsFolder) {
+    Put("list.txt", "甲\r\n乙\r\n");
+    Put("抽奖结果.txt", Gbk("甲  ------  一等奖\r\n"));
+    const std::string list = (m_dir / "list.txt").string();
+    const std::string workbook = (m_dir / "out.xlsx").string();
+    for (const std::vector<const char*>& args :
+         {std::vector<const char*>{"korvani", "--import", list.c_str()},
+          std::vector<const char*>{"korvani", "--export-xlsx", workbook.c_str()}}) {
+        std::ostringstream out;
+        std::ostringstream err;
+        EXPECT_EQ(RunCommandLine(static_cast<int>(args.size()), args.data(), out, err, m_dir), 0)
+            << args[1] << ": " << err.str();
+        EXPECT_EQ(err.str(), "") << args[1];
+    }
+    EXPECT_EQ(File("抽奖号码库.txt"), Gbk("甲\r\n乙\r\n"));
+    EXPECT_EQ(File("抽奖号码库_bak.txt"), "OLD\r\n");
+    XlsxReader reader;
+    ListTable table;
+    ASSERT_TRUE(reader.Open(m_dir / "out.xlsx"));
+    ASSERT_TRUE(reader.ReadSheet(0, table));
+    EXPECT_EQ(table.Cell(1, 2), "甲");
 }
 
 }  // namespace

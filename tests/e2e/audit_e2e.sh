@@ -7,8 +7,8 @@ e2e_setup "$1" "$2"
 for i in $(seq 1 50); do printf 'N%03d\r\n' "$i"; done >"$E2E_APP/抽奖号码库.txt"
 e2e_write_gbk peizhi.a '[zbt]\r\n特等奖=特等奖\r\n特等奖人数=5\r\n特等奖一次抽取人数=2\r\n禁用特效=真\r\n'
 fingerprint=$("$E2E_APP/korvani" --fingerprint "$E2E_APP")
-grep -q "^SHA-256: $(sha256sum "$E2E_APP/抽奖号码库.txt" | cut -d' ' -f1)$" <<<"$fingerprint"
-grep -q '^entries: 50$' <<<"$fingerprint"
+grep -q "^SHA-256：$(sha256sum "$E2E_APP/抽奖号码库.txt" | cut -d' ' -f1)$" <<<"$fingerprint"
+grep -q '^名单条数：50$' <<<"$fingerprint"
 
 e2e_start_stage
 e2e_choose_first_tier
