@@ -2,6 +2,7 @@
 
 #include "draw/DrawCycle.h"
 #include "draw/DrawMessage.h"
+#include "draw/Event.h"
 #include "draw/ListImport.h"
 #include "draw/ResultsLogRows.h"
 #include "platform/AuditWinners.h"
@@ -11,23 +12,13 @@
 namespace korvani {
 
 ListWriteOutcome WriteImportedList(const std::filesystem::path& appDir, const ImportedList& list) {
-    if (list.entryCount == 0) return {false, std::string(kImportNoEntries)};
-    if (list.entryCount > kPoolLimit) return {false, std::string(kPoolTooLargeMessage.text)};
-    switch (WriteParticipantList(appDir, list.fileBytes)) {
-        case ListWriteResult::Written:
-            break;
-        case ListWriteResult::BackupFailed:
-            return {false,
-                    "无法保存原名单的备份（抽奖号码库_bak.txt），新名单没有写入。请检查目录是否可写：" +
-                        appDir.string()};
-        case ListWriteResult::WriteFailed:
-            return {false, "无法写入抽奖号码库.txt，原名单没有改变。请检查目录是否可写：" + appDir.string()};
-    }
-    std::string message = "已导入" + std::to_string(list.entryCount) + "条名单。";
-    if (list.repeatsDropped > 0) message += "去掉重复" + std::to_string(list.repeatsDropped) + "条。";
-    if (list.unencodableCount > 0)
-        message += "跳过无法保存的" + std::to_string(list.unencodableCount) + "行。";
-    return {true, message};
+    // The same write as the window's import, record line first; the count is what the loader takes
+    // from the list, as the next start's session line will say.
+    ParticipantPool pool;
+    if (list.entryCount > 0 && list.entryCount <= kPoolLimit) LoadPoolFromBytes(pool, list.fileBytes);
+    AuditLog audit(appDir);
+    const ImportResult result = WriteParticipantListRecorded(appDir, audit, list, pool.Count());
+    return {result.imported, result.message};
 }
 
 std::optional<size_t> ExportResultsWorkbook(const std::filesystem::path& appDir, std::string_view resultsGbk,
