@@ -345,6 +345,13 @@ private:
         CheckList(*listSha, *listCount, "the session");
         if (*resume == ResumeChoice::Continued) {
             const std::optional<std::string> progressSha = StringField(object, "progressSha256");
+            // A fresh run that saved nothing leaves the event before it in the files, and a later
+            // run may continue that one.
+            if (progressSha && m_progress.empty() && m_results.empty() &&
+                *progressSha != Sha256Hex(m_progress) && *progressSha == Sha256Hex(m_progressBeforeFresh)) {
+                m_progress = m_progressBeforeFresh;
+                m_results = m_resultsBeforeFresh;
+            }
             if (!progressSha || *progressSha != Sha256Hex(m_progress)) {
                 m_sessionOk = false;
                 Fault(AuditFault::ProgressMismatch,
@@ -357,6 +364,8 @@ private:
             if (!m_progress.empty() && !m_progress.ends_with(kCrLf)) m_progress.append(kCrLf);
             m_resultsStale = false;
         } else {
+            m_progressBeforeFresh = std::move(m_progress);
+            m_resultsBeforeFresh = std::move(m_results);
             m_progress.clear();
             m_results.clear();
             m_resultsStale = true;
@@ -510,6 +519,9 @@ private:
     // What 进度.a and the winner lines of 抽奖结果.txt hold after the lines replayed so far.
     std::string m_progress;
     std::string m_results;
+    // The same before the last fresh run, which goes on in the files until that run saves a draw.
+    std::string m_progressBeforeFresh;
+    std::string m_resultsBeforeFresh;
     bool m_resultsKnown = false;
     bool m_resultsStale = false;
 };

@@ -190,6 +190,16 @@ bool AppendFileDurable(const std::filesystem::path& path, std::string_view bytes
         return false;
     }
     bool ok = WriteAllBytes(fd.Get(), bytes) && SyncDescriptor(fd.Get());
+    if (!ok) {
+        // Whatever part of the bytes got in is taken back, so a retry writes them once and whole.
+        const FileError cause = LastFileError();
+        if (!existed) {
+            ::unlink(path.c_str());
+        } else if (::ftruncate(fd.Get(), st.st_size) == 0) {
+            ::fsync(fd.Get());
+        }
+        NoteFileError(cause);
+    }
     if (::close(fd.Release()) != 0 && ok) {
         NoteFileError(errno);
         ok = false;

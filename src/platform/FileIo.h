@@ -53,8 +53,8 @@ void NoteFileError(int errnoValue);
 void NoteFileError(FileError error);
 
 // Appends `bytes` to the file (created when missing) and makes them durable before it returns:
-// the write, an fsync, and for a new file an fsync of its folder. False when any step fails; what
-// reached the file is then unknown.
+// the write, an fsync, and for a new file an fsync of its folder. False when any step fails; the
+// file is then cut back to its old length, so a retry appends the bytes once.
 bool AppendFileDurable(const std::filesystem::path& path, std::string_view bytes);
 
 // Whether `folder` takes a new file with a few kilobytes in it (a probe written and removed at
