@@ -12,6 +12,7 @@
 #include "config/StageAppearance.h"
 #include "platform/ColourPicker.h"
 #include "platform/Dialogs.h"
+#include "platform/FileChooser.h"
 #include "platform/FileCopy.h"
 #include "platform/FileIo.h"
 #include "platform/FontDialog.h"
@@ -20,7 +21,6 @@
 #include "platform/ImageDecoder.h"
 #include "platform/NameFilter.h"
 #include "platform/Screen.h"
-#include "platform/FileChooser.h"
 #include "stage/StageMenu.h"
 #include "stage/StageStyle.h"
 #include "stage/TransparentLabel.h"
@@ -157,10 +157,12 @@ void MainWindow::ChangeLabelFont(FontTarget target) {
     // Written whether or not the operator confirmed: the label's font as it now stands.
     const QFont font = label->font();
     const int points = font.pointSize() > 0 ? font.pointSize() : 0;
-    m_config.WriteSetting(kSectionYanse, FontFaceKey(target), ToGbk(font.family()));
-    m_config.WriteSetting(kSectionYanse, FontSizeKey(target), std::to_string(points));
-    m_config.WriteSetting(kSectionYanse, FontColourKey(target),
-                          std::to_string(RefFromColour(TextColour(label))));
+    const std::string face = ToGbk(font.family());
+    const std::string size = std::to_string(points);
+    const std::string colour = std::to_string(RefFromColour(TextColour(label)));
+    m_config.WriteSettings({{kSectionYanse, FontFaceKey(target), face},
+                            {kSectionYanse, FontSizeKey(target), size},
+                            {kSectionYanse, FontColourKey(target), colour}});
 
     switch (target) {
         case FontTarget::MainTitle:
@@ -207,8 +209,7 @@ void MainWindow::ChangeBackgroundPicture() {
     const std::filesystem::path background = m_context.appDir / "底图.jpg";
     CopyFileAtomic(*chosen, background);
     // Whatever the file now holds is shown; a broken picture shows the background colour.
-    SetBackgroundPicture(
-        DecodeImage(ReadWholeFile(background).value_or(std::string()), PrimaryScreenSize()));
+    SetBackgroundPicture(DecodeImage(ReadWholeFile(background).value_or(std::string()), PrimaryScreenSize()));
 }
 
 void MainWindow::RemoveBackgroundPicture() {
