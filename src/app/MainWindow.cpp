@@ -225,6 +225,10 @@ SettingsPanelHooks MainWindow::PanelHooks() {
         m_stopButton->resize(m_stopButton->width(), height);
     };
     hooks.closeEffects = [this] { FinishCelebration(); };
+    // The panel's saves are the event's: one write of the whole settings file.
+    hooks.saveSettings = [this](const std::vector<IniFile::Setting>& settings) {
+        return !m_event.SaveSettings(settings).has_value();
+    };
     hooks.isWindowed = [this] { return m_event.Settings().windowMode == WindowMode::Windowed; };
     hooks.windowSize = [this] { return size(); };
     return hooks;

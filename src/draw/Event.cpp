@@ -301,10 +301,7 @@ ImportResult Event::ImportList(const ImportedList& list) {
 }
 
 std::optional<SaveProblem> Event::SaveSettings(const std::vector<IniFile::Setting>& settings) {
-    const std::optional<std::string> bytes = m_config.EditedBytes(settings);
-    if (!bytes) return SaveProblem{DescribeFileError(FileError::Other, kConfigFileName)};
-    if (!WriteFileAtomic(m_config.Path(), *bytes)) return ProblemFor(kConfigFileName);
-    m_config.Replaced(*bytes);
+    if (!m_config.WriteSettings(settings)) return ProblemFor(kConfigFileName);
     return std::nullopt;
 }
 

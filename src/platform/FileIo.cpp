@@ -268,4 +268,23 @@ bool PathExists(const std::filesystem::path& path) {
     return std::filesystem::exists(path, error);
 }
 
+StampResult TakeFileStamp(const std::filesystem::path& path, FileStamp& stamp) {
+    stamp = FileStamp{};
+    struct stat st {};
+    if (::stat(path.c_str(), &st) != 0)
+        return (errno == ENOENT || errno == ENOTDIR) ? StampResult::Missing : StampResult::Failed;
+    stamp.device = static_cast<uint64_t>(st.st_dev);
+    stamp.inode = static_cast<uint64_t>(st.st_ino);
+    stamp.size = static_cast<int64_t>(st.st_size);
+    stamp.mtimeSec = static_cast<int64_t>(st.st_mtim.tv_sec);
+    stamp.mtimeNsec = static_cast<int64_t>(st.st_mtim.tv_nsec);
+    stamp.ctimeSec = static_cast<int64_t>(st.st_ctim.tv_sec);
+    stamp.ctimeNsec = static_cast<int64_t>(st.st_ctim.tv_nsec);
+    return StampResult::Present;
+}
+
+bool CanReadAndWrite(const std::filesystem::path& path) {
+    return ::access(path.c_str(), R_OK | W_OK) == 0;
+}
+
 }  // namespace korvani

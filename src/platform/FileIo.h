@@ -72,4 +72,25 @@ void CrashAtDurableStepForTesting(uint64_t n);
 // Durable steps taken since the last CrashAtDurableStepForTesting call.
 uint64_t DurableStepsForTesting();
 
+// What tells one version of a file from another: a replace changes the inode, an edit in place
+// the size or the times.
+struct FileStamp {
+    uint64_t device = 0;
+    uint64_t inode = 0;
+    int64_t size = 0;
+    int64_t mtimeSec = 0;
+    int64_t mtimeNsec = 0;
+    int64_t ctimeSec = 0;
+    int64_t ctimeNsec = 0;
+
+    bool operator==(const FileStamp&) const = default;
+};
+// Present: `stamp` describes what is at path (links followed). Missing: nothing is there (nor its
+// folder). Failed: it could not be looked at (no permission on the folder, ...).
+enum class StampResult { Present, Missing, Failed };
+StampResult TakeFileStamp(const std::filesystem::path& path, FileStamp& stamp);
+
+// True when the process may both read and write the file at path.
+bool CanReadAndWrite(const std::filesystem::path& path);
+
 }  // namespace korvani
