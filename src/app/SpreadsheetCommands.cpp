@@ -10,7 +10,7 @@
 #include "draw/ResultsLogRows.h"
 #include "platform/AuditWinners.h"
 #include "platform/FileIo.h"
-#include "platform/GbkDecoder.h"
+#include "platform/GbkConversion.h"
 #include "platform/ListFile.h"
 #include "platform/XlsxWriter.h"
 
@@ -154,7 +154,8 @@ QString SpreadsheetHelpText() {
                "                           (DIR: the program's folder by default; the old list is kept as\n"
                "                           抽奖号码库_bak.txt)\n") +
            SpreadsheetImportOptionsText() +
-           QStringLiteral("  --export-xlsx FILE [DIR] write the winners of DIR's 抽奖结果.txt to an .xlsx workbook\n");
+           QStringLiteral(
+               "  --export-xlsx FILE [DIR] write the winners of DIR's 抽奖结果.txt to an .xlsx workbook\n");
 }
 
 ListWriteOutcome WriteImportedList(const std::filesystem::path& appDir, const ImportedList& list) {

@@ -1,13 +1,9 @@
 #include "draw/AuditRecord.h"
 
-#include <iconv.h>
-
-#include <cerrno>
 #include <cstdio>
 
 #include "draw/DrawCycle.h"
 #include "draw/JsonValue.h"
-#include "platform/GbkLiteral.h"
 #include "platform/LocalTime.h"
 
 namespace korvani {
@@ -42,30 +38,6 @@ std::optional<std::string> FromHex(std::string_view hex) {
         if (high < 0 || low < 0) return std::nullopt;
         out.push_back(static_cast<char>(high * 16 + low));
     }
-    return out;
-}
-
-// Converts with iconv and gives up at the first sequence that does not convert.
-std::optional<std::string> ConvertStrict(const char* to, const char* from, std::string_view in) {
-    iconv_t cd = ::iconv_open(to, from);
-    if (cd == reinterpret_cast<iconv_t>(-1)) return std::nullopt;
-    std::string out;
-    char* src = const_cast<char*>(in.data());
-    size_t srcLeft = in.size();
-    char buffer[512];
-    bool ok = true;
-    while (srcLeft > 0) {
-        char* dst = buffer;
-        size_t dstLeft = sizeof buffer;
-        const size_t rc = ::iconv(cd, &src, &srcLeft, &dst, &dstLeft);
-        out.append(buffer, static_cast<size_t>(dst - buffer));
-        if (rc == static_cast<size_t>(-1) && errno != E2BIG) {
-            ok = false;
-            break;
-        }
-    }
-    ::iconv_close(cd);
-    if (!ok) return std::nullopt;
     return out;
 }
 
@@ -128,23 +100,6 @@ std::optional<ResumeChoice> ResumeChoiceFromName(std::string_view name) {
         if (ResumeChoiceName(choice) == name) return choice;
     }
     return std::nullopt;
-}
-
-std::optional<std::string> GbkToUtf8Exact(std::string_view gbk) {
-    std::optional<std::string> utf8 = ConvertStrict("UTF-8", "GBK", gbk);
-    if (!utf8) return std::nullopt;
-    const std::optional<std::string> back = ConvertStrict("GBK", "UTF-8", *utf8);
-    if (!back || *back != gbk) return std::nullopt;
-    return utf8;
-}
-
-std::optional<std::string> Utf8ToGbkExact(std::string_view utf8) {
-    if (!IsValidUtf8(utf8)) return std::nullopt;
-    std::optional<std::string> gbk = ConvertStrict("GBK", "UTF-8", utf8);
-    if (!gbk) return std::nullopt;
-    const std::optional<std::string> back = ConvertStrict("UTF-8", "GBK", *gbk);
-    if (!back || *back != utf8) return std::nullopt;
-    return gbk;
 }
 
 void AppendRecordText(std::string& json, std::string_view gbk) {

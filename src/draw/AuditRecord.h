@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "draw/Sha256.h"
+#include "platform/GbkConversion.h"
 
 namespace korvani {
 
@@ -46,11 +47,6 @@ struct SessionFacts {
     std::string maskTo;
     std::string maskText;
 };
-
-// GBK to UTF-8 and back, only where nothing is lost: nothing when the bytes are not valid or do
-// not come back the same.
-std::optional<std::string> GbkToUtf8Exact(std::string_view gbk);
-std::optional<std::string> Utf8ToGbkExact(std::string_view utf8);
 
 // A GBK text as members of a record object: "text" (UTF-8; a replacement character stands for bytes
 // that do not convert) and, only when the text does not convert losslessly, "gbk" with its bytes
