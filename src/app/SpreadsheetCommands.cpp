@@ -4,11 +4,11 @@
 #include <cstdio>
 #include <system_error>
 
+#include "draw/AuditWinners.h"
 #include "draw/DrawCycle.h"
 #include "draw/DrawMessage.h"
 #include "draw/ListImport.h"
 #include "draw/ResultsLogRows.h"
-#include "platform/AuditWinners.h"
 #include "platform/FileIo.h"
 #include "platform/GbkConversion.h"
 #include "platform/ListFile.h"
