@@ -4,6 +4,7 @@
 // run, so a slow or busy disk shows in both.
 #include <benchmark/benchmark.h>
 
+#include <filesystem>
 #include <string>
 
 #include "BenchData.h"
@@ -20,8 +21,16 @@ constexpr size_t kListSize = 300'000;
 // Winners already drawn before the measured draws: the files carry them in every commit.
 constexpr int kEarlierDraws = 40;
 
+// A folder on the disk, or on memory-backed storage where a sync costs nothing, to show the
+// program's own cost of the save apart from the disk's.
+bench::ScratchDir Folder(bool memory) {
+    return bench::ScratchDir("korvani_event_bench", memory && std::filesystem::is_directory("/dev/shm")
+                                                        ? std::filesystem::path("/dev/shm")
+                                                        : std::filesystem::temp_directory_path());
+}
+
 struct EventUnderWay {
-    explicit EventUnderWay(int perDraw) : dir("korvani_event_bench"), clock(1000), event(dir.Path(), clock) {
+    EventUnderWay(int perDraw, bool memory) : dir(Folder(memory)), clock(1000), event(dir.Path(), clock) {
         bench::GenerateNumbersFile(dir.Path() / "抽奖号码库.txt", kListSize, 7);
         IniFile ini(dir.Path() / "peizhi.a");
         ini.WriteSettings({{kSectionZbt, TierNameKey(1), "T1"},
@@ -53,8 +62,9 @@ struct EventUnderWay {
     Event event;
 };
 
+// range(0) winners a draw, on the disk (range(1) 0) or in memory (1).
 void BM_DrawRecordAndCommit(benchmark::State& state) {
-    EventUnderWay under(static_cast<int>(state.range(0)));
+    EventUnderWay under(static_cast<int>(state.range(0)), state.range(1) == 1);
     for (auto _ : state) {
         state.PauseTiming();
         if (!under.Draw(true, &state)) state.SkipWithError("the draw was not saved");
@@ -62,17 +72,24 @@ void BM_DrawRecordAndCommit(benchmark::State& state) {
     }
     state.counters["results_bytes"] = static_cast<double>(under.event.Records().ResultsText().size());
 }
-BENCHMARK(BM_DrawRecordAndCommit)->Arg(1)->Arg(10)->Arg(450)->Iterations(60)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DrawRecordAndCommit)
+    ->ArgsProduct({{1, 10, 450}, {0, 1}})
+    ->Iterations(60)
+    ->Unit(benchmark::kMillisecond);
 
-// The baseline: one durable replace of a file as large as the results file.
+// The baseline: one durable replace of a file as large as the results file, on the disk (range(1)
+// 0) or in memory (1).
 void BM_OneAtomicReplace(benchmark::State& state) {
-    bench::ScratchDir dir("korvani_event_bench_base");
+    const bench::ScratchDir dir = Folder(state.range(1) == 1);
     const std::string bytes(static_cast<size_t>(state.range(0)), 'x');
     for (auto _ : state) {
         if (!WriteFileAtomic(dir.Path() / "file.txt", bytes)) state.SkipWithError("the write failed");
     }
 }
-BENCHMARK(BM_OneAtomicReplace)->Arg(1'000)->Arg(100'000)->Iterations(60)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_OneAtomicReplace)
+    ->ArgsProduct({{1'000, 100'000}, {0, 1}})
+    ->Iterations(60)
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace korvani
