@@ -327,6 +327,18 @@ TEST_F(EventVerifierTest, TheReportSaysWhatItCheckedAndWhatDiffers) {
                                          std::to_string(changed.findings.size()) + "处问题：NOT OK");
 }
 
+TEST_F(EventVerifierTest, ALineThatIsNoRecordIsNamedWithTheByteWhereItGoesWrong) {
+    RunWholeEvent();
+    const size_t drawLine = LinesOfType("draw")[3];
+    const std::string broken =
+        ReplaceFirst(RecordLines(m_dir)[drawLine - 1], "\"positions\":[", "\"positions\":[,");
+    const size_t comma = broken.find("\"positions\":[,") + std::string("\"positions\":[").size();
+    const EventVerdict verdict = VerifyChanged([&](EventFiles& f) { f.record[drawLine - 1] = broken; });
+    const std::string line = "第" + std::to_string(drawLine) + "行：不是JSON格式的记录（第" +
+                             std::to_string(comma + 1) + "个字节：出现了不该有的字符）\n";
+    EXPECT_NE(Describe(verdict).find(line), std::string::npos) << line << Describe(verdict);
+}
+
 TEST_F(EventVerifierTest, AOneByteChangeToAnyWinnerNamesExactlyThatDraw) {
     RunWholeEvent();
     const std::vector<size_t> draws = LinesOfType("draw");
