@@ -21,7 +21,23 @@ constexpr std::string_view kCrLf = "\r\n";
 constexpr std::string_view kResultSeparator = "  ------  ";
 
 std::string Quoted(std::string_view gbk) {
-    return "\"" + GbkToUtf8(gbk) + "\"";
+    return "“" + GbkToUtf8(gbk) + "”";
+}
+
+std::string LineLabel(size_t number) {
+    return "第" + std::to_string(number) + "行：";
+}
+
+std::string_view ResumeText(ResumeChoice choice) {
+    switch (choice) {
+        case ResumeChoice::Continued:
+            return "继续上次的抽奖";
+        case ResumeChoice::StartedAfresh:
+            return "重新开始抽奖";
+        case ResumeChoice::NothingToResume:
+            break;
+    }
+    return "没有可继续的进度";
 }
 
 const JsonValue* Field(const JsonValue& object, std::string_view key, JsonValue::Kind kind) {
@@ -71,7 +87,7 @@ struct RecordedDraw {
 std::optional<RecordedDraw> ReadDraw(const JsonValue& object, std::string& problem) {
     RecordedDraw draw;
     auto missing = [&](std::string_view field) {
-        problem = "the field \"" + std::string(field) + "\" is missing or malformed";
+        problem = "字段“" + std::string(field) + "”缺失或格式有误";
         return std::nullopt;
     };
     const std::optional<uint64_t> tier = UnsignedField(object, "tier");
@@ -169,44 +185,41 @@ public:
         m_unsaved = unsaved;
         const std::string expectedPrev = m_prevHash;
         m_prevHash = line.sha256;
-        if (line.tooLong) return Fault(AuditFault::LineTooLong, "the line is longer than any record line");
+        if (line.tooLong) return Fault(AuditFault::LineTooLong, "这一行超出了审计记录行应有的长度");
         if (!line.terminated && last) {
-            Fault(AuditFault::TornLine, "the last line has no line end: it was cut off while it was written");
+            Fault(AuditFault::TornLine, "最后一行没有换行符：写入时被中断了");
         }
-        if (!IsValidUtf8(line.bytes)) return Fault(AuditFault::InvalidUtf8, "the line is not valid UTF-8");
+        if (!IsValidUtf8(line.bytes)) return Fault(AuditFault::InvalidUtf8, "这一行不是有效的UTF-8文本");
         const JsonParseResult parsed = ParseJson(line.bytes);
         if (!parsed.value) {
             if (parsed.truncated) {
-                if (line.terminated)
-                    Fault(AuditFault::TornLine,
-                          "the line stops short of a whole record: it was cut off while "
-                          "it was written");
+                if (line.terminated) Fault(AuditFault::TornLine, "这一行不是一条完整的记录：写入时被中断了");
                 return;
             }
-            return Fault(AuditFault::InvalidJson, "not a JSON record (" + parsed.error + " at byte " +
-                                                      std::to_string(parsed.errorOffset + 1) + ")");
+            return Fault(AuditFault::InvalidJson, "不是JSON格式的记录（第" +
+                                                      std::to_string(parsed.errorOffset + 1) + "个字节：" +
+                                                      parsed.error + "）");
         }
         const JsonValue& object = *parsed.value;
         const std::optional<std::string> type = StringField(object, "type");
         const std::optional<std::string> prev = StringField(object, "prev");
         if (object.kind != JsonValue::Kind::Object || !type || !prev || !StringField(object, "time"))
-            return Fault(AuditFault::BadRecord, "the line lacks \"type\", \"time\" or \"prev\"");
+            return Fault(AuditFault::BadRecord, "这一行缺少“type”、“time”或“prev”字段");
         if (*prev != expectedPrev) {
-            Fault(AuditFault::ChainBroken,
-                  number == 1 ? "the first line does not start a record: lines before it are missing"
-                              : "\"prev\" is not the hash of line " + std::to_string(number - 1) +
-                                    ": a line before it was changed, removed or inserted");
+            Fault(AuditFault::ChainBroken, number == 1 ? "第一行不是审计记录的开头：它前面的行缺失了"
+                                                       : "“prev”不是第" + std::to_string(number - 1) +
+                                                             "行的哈希值：此前有记录行被修改、删除或插入过");
         }
         if (*type == "session") return Session(object);
         if (*type == "draw") return Draw(object);
         if (*type == "forfeit") return Forfeit(object);
         if (*type == "list") return List(object);
         if (*type == "reset") {
-            Report("line " + std::to_string(number) + ": reset");
+            Report(LineLabel(number) + "软件初始化");
             m_inSession = false;
             return;
         }
-        Fault(AuditFault::UnknownType, "unknown record type \"" + *type + "\"");
+        Fault(AuditFault::UnknownType, "未知的记录类型“" + *type + "”");
     }
 
     void CheckResults() {
@@ -217,16 +230,15 @@ public:
         const std::vector<std::string_view> expected = ResultWinnerLines(m_results);
         m_line = 0;
         if (actual == expected) {
-            Report("抽奖结果.txt: its " + std::to_string(actual.size()) + " winners are the record's");
+            Report("抽奖结果.txt：" + std::to_string(actual.size()) + "位中奖人与审计记录一致");
             return;
         }
         size_t i = 0;
         while (i < actual.size() && i < expected.size() && actual[i] == expected[i]) ++i;
-        std::string detail =
-            "抽奖结果.txt differs from the record at winner line " + std::to_string(i + 1) + ": ";
-        detail += i < actual.size() ? "the file has " + Quoted(actual[i]) : "the file ends";
+        std::string detail = "抽奖结果.txt的第" + std::to_string(i + 1) + "条中奖记录与审计记录不符：";
+        detail += i < actual.size() ? "文件中是" + Quoted(actual[i]) : "文件到此结束";
         detail +=
-            i < expected.size() ? ", the record gives " + Quoted(expected[i]) : ", the record has no more";
+            i < expected.size() ? "，审计记录中是" + Quoted(expected[i]) : "，审计记录中已没有更多中奖人";
         Fault(AuditFault::ResultsDiffer, detail);
     }
 
@@ -234,7 +246,7 @@ private:
     void Report(std::string text) { m_verdict.report.push_back(std::move(text)); }
 
     void Fault(AuditFault fault, std::string detail) {
-        const std::string where = m_line == 0 ? std::string() : "line " + std::to_string(m_line) + ": ";
+        const std::string where = m_line == 0 ? std::string() : LineLabel(m_line);
         Report(where + detail);
         m_verdict.findings.push_back({m_line, fault, std::move(detail)});
     }
@@ -257,14 +269,14 @@ private:
         const std::optional<bool> allowRepeat = BoolField(object, "allowRepeat");
         m_inSession = false;
         if (!listSha || !listCount || !resume || !allowRepeat)
-            return Fault(AuditFault::BadRecord, "the session lacks a field or has a malformed one");
+            return Fault(AuditFault::BadRecord, "启动记录缺少字段或有字段格式有误");
         m_inSession = true;
         m_sessionOk = true;
         m_sessionDraws = 0;
         // A session on another list is a fault once it draws: until then a list line (an import
         // before the first draw) may still bring it onto the folder's list.
         FreshPool();
-        CheckList(*listSha, *listCount, "the session");
+        CheckList(*listSha, *listCount, "这次启动所用的名单");
         if (*resume == ResumeChoice::Continued) {
             const std::optional<std::string> progressSha = StringField(object, "progressSha256");
             // A fresh run that saved nothing leaves the event before it in the files, and a later
@@ -276,8 +288,7 @@ private:
             }
             if (!progressSha || *progressSha != Sha256Hex(m_progress)) {
                 m_sessionOk = false;
-                Fault(AuditFault::ProgressMismatch,
-                      "the progress applied on resuming is not what the draws recorded before it left");
+                Fault(AuditFault::ProgressMismatch, "继续抽奖时恢复的进度与此前记录的抽奖结果不一致");
             }
             if (!*allowRepeat) {
                 m_pool.RemoveOnePerLine(SplitProgressLines(m_progress));
@@ -293,11 +304,11 @@ private:
             m_resultsStale = true;
         }
         m_resultsKnown = true;
-        Report("line " + std::to_string(m_line) + ": session (" + *resumeName + ", " +
-               std::to_string(*listCount) + " entries)" +
-               (!m_sessionOk    ? ": DOES NOT CHECK"
-                : m_listProblem ? ": on another list so far"
-                                : ": OK"));
+        Report(LineLabel(m_line) + "启动（" + std::string(ResumeText(*resume)) + "，名单" +
+               std::to_string(*listCount) + "条）" +
+               (!m_sessionOk    ? "：不符"
+                : m_listProblem ? "：目前用的是另一份名单"
+                                : "：通过"));
     }
 
     // Names the list a session, or an import in it, works on; a difference becomes a fault at the
@@ -306,13 +317,14 @@ private:
         m_listProblem.reset();
         if (listSha != m_verdict.listSha256) {
             m_listProblem = {AuditFault::ListMismatch,
-                             std::string(who) + " ran on another participant list (SHA-256 " +
-                                 std::string(listSha) + "); the folder's list is " + m_verdict.listSha256,
+                             std::string(who) + "与文件夹中的名单不是同一份（其SHA-256是" +
+                                 std::string(listSha) + "，文件夹中名单的SHA-256是" + m_verdict.listSha256 +
+                                 "）",
                              m_line};
         } else if (listCount != m_pool.Count()) {
             m_listProblem = {AuditFault::CountMismatch,
-                             std::string(who) + " counted " + std::to_string(listCount) +
-                                 " entries; the folder's list loads " + std::to_string(m_pool.Count()),
+                             std::string(who) + "有" + std::to_string(listCount) + "条，文件夹中的名单读入" +
+                                 std::to_string(m_pool.Count()) + "条",
                              m_line};
         }
     }
@@ -320,14 +332,13 @@ private:
     void List(const JsonValue& object) {
         const std::optional<std::string> listSha = StringField(object, "listSha256");
         const std::optional<uint64_t> listCount = UnsignedField(object, "listCount");
-        if (!listSha || !listCount) return Fault(AuditFault::BadRecord, "the list line lacks a field");
+        if (!listSha || !listCount) return Fault(AuditFault::BadRecord, "更换名单的记录缺少字段");
         if (m_inSession && m_sessionDraws > 0)
-            return Fault(AuditFault::ListMismatch,
-                         "the participant list changed after the session's first draw");
+            return Fault(AuditFault::ListMismatch, "这次启动的第一轮抽奖之后名单又被更换了");
         FreshPool();
-        CheckList(*listSha, *listCount, "the imported list");
-        Report("line " + std::to_string(m_line) + ": new participant list (" + std::to_string(*listCount) +
-               " entries)" + (m_listProblem ? ": not the folder's list" : ": OK"));
+        CheckList(*listSha, *listCount, "导入的名单");
+        Report(LineLabel(m_line) + "导入新名单（" + std::to_string(*listCount) + "条）" +
+               (m_listProblem ? "：不是文件夹中的名单" : "：通过"));
     }
 
     void Draw(const JsonValue& object) {
@@ -335,20 +346,20 @@ private:
         const size_t findingsBefore = m_verdict.findings.size();
         std::string problem;
         const std::optional<RecordedDraw> draw = ReadDraw(object, problem);
-        std::string title = "line " + std::to_string(m_line) + ": draw";
+        std::string title = LineLabel(m_line) + "抽奖";
         if (draw) {
-            title += " " + GbkToUtf8(draw->tierText) + " winners " + std::to_string(draw->first) + "-" +
-                     std::to_string(draw->last);
+            title += " " + GbkToUtf8(draw->tierText) + " 第" + std::to_string(draw->first) +
+                     (draw->last == draw->first ? std::string() : "-" + std::to_string(draw->last)) + "名";
         }
         if (!draw) {
             Fault(AuditFault::BadRecord, problem);
         } else if (m_unsaved) {
             // Drawn and recorded, but the run ended before the files (and so the hall) had it.
             --m_verdict.draws;
-            Report(title + ": never saved, so not part of the event");
+            Report(title + "：未曾保存，不计入本次活动");
             return;
         } else if (!m_inSession) {
-            Fault(AuditFault::NoSession, "a draw with no session line before it");
+            Fault(AuditFault::NoSession, "这轮抽奖之前没有启动记录");
         } else {
             ++m_sessionDraws;
             if (m_listProblem) {
@@ -364,32 +375,32 @@ private:
         }
         const bool ok = m_verdict.findings.size() == findingsBefore;
         if (ok) ++m_verdict.drawsOk;
-        Report(title + (ok ? ": OK" : ": DOES NOT CHECK"));
+        Report(title + (ok ? "：通过" : "：不符"));
     }
 
     void ReplayDraw(const RecordedDraw& draw) {
         const size_t count = draw.winners.size();
         if (draw.positions.size() != count || draw.last != draw.first + static_cast<int64_t>(count) - 1) {
-            Fault(AuditFault::OrdinalsDiffer, "first, last, positions and winners do not agree in number");
+            Fault(AuditFault::OrdinalsDiffer, "记录中的first、last、positions与winners人数对不上");
         }
         if (m_pool.Count() != draw.poolCount) {
-            Fault(AuditFault::PoolCountDiffers, "the pool holds " + std::to_string(m_pool.Count()) +
-                                                    " entries before this draw; the record says " +
-                                                    std::to_string(draw.poolCount));
+            Fault(AuditFault::PoolCountDiffers, "这轮抽奖前待抽名单中有" + std::to_string(m_pool.Count()) +
+                                                    "条，记录中是" + std::to_string(draw.poolCount) + "条");
         }
         DrawRandom random;
         random.Seed(draw.seed);
         for (size_t j = 0; j < count; ++j) {
-            const std::string ordinal = "winner " + std::to_string(draw.first + static_cast<int64_t>(j));
+            const std::string ordinal =
+                "第" + std::to_string(draw.first + static_cast<int64_t>(j)) + "位中奖人";
             if (m_pool.Count() == 0) {
-                Fault(AuditFault::PoolRanOut, "the pool is empty before " + ordinal);
+                Fault(AuditFault::PoolRanOut, "抽" + ordinal + "之前待抽名单已经空了");
                 return;
             }
             const size_t position = random.Next(m_pool.Count());
             if (j < draw.positions.size() && draw.positions[j] != position) {
-                Fault(AuditFault::PositionDiffers,
-                      ordinal + " is at position " + std::to_string(draw.positions[j]) +
-                          " in the record; the seed gives " + std::to_string(position));
+                Fault(AuditFault::PositionDiffers, ordinal + "在记录中的位置是" +
+                                                       std::to_string(draw.positions[j]) +
+                                                       "，由种子算出的位置是" + std::to_string(position));
             }
             std::string winner(m_pool.EntryAt(position));
             if (const std::string* designatedWinner = DesignatedWinnerFor(
@@ -398,14 +409,13 @@ private:
             }
             const bool designated = IsDesignatedWinner(winner, draw.designatedTexts);
             if (winner != draw.winners[j]) {
-                Fault(AuditFault::WinnerDiffers, ordinal + " is " + Quoted(draw.winners[j]) +
-                                                     " in the record; the replay draws " + Quoted(winner));
+                Fault(AuditFault::WinnerDiffers,
+                      ordinal + "在记录中是" + Quoted(draw.winners[j]) + "，重放抽出的是" + Quoted(winner));
             }
             if (designated != draw.designated[j]) {
-                Fault(
-                    AuditFault::DesignatedDiffers,
-                    ordinal + std::string(designated ? " is a designated winner; the record says not"
-                                                     : " is not a designated winner; the record says it is"));
+                Fault(AuditFault::DesignatedDiffers,
+                      ordinal + std::string(designated ? "是指定中奖人，记录中却没有标为指定中奖人"
+                                                       : "不是指定中奖人，记录中却标为指定中奖人"));
             }
             RemoveDrawnEntry(m_pool, position, draw.allowRepeat, designated);
             m_poolPristine = false;
@@ -417,9 +427,9 @@ private:
 
     void Forfeit(const JsonValue& object) {
         const std::optional<std::string> text = RecordTextToGbk(object);
-        if (!text) return Fault(AuditFault::BadRecord, "the forfeit has no readable text");
-        Report("line " + std::to_string(m_line) + ": forfeit " + Quoted(*text) +
-               (m_unsaved ? ": never saved, so not part of the event" : ""));
+        if (!text) return Fault(AuditFault::BadRecord, "放弃领奖的记录中没有可读的名单文字");
+        Report(LineLabel(m_line) + "放弃领奖 " + Quoted(*text) +
+               (m_unsaved ? "：未曾保存，不计入本次活动" : ""));
     }
 
     std::filesystem::path m_dir;
@@ -464,8 +474,7 @@ EventVerdict VerifyEvent(const std::filesystem::path& dir, const VerifyOptions& 
     std::optional<std::string> listSha = FileSha256Hex(listPath);
     if (!listSha) {
         verdict.unusable = true;
-        verdict.findings.push_back(
-            {0, AuditFault::NoList, "no readable participant list " + listPath.string()});
+        verdict.findings.push_back({0, AuditFault::NoList, "无法读取名单文件：" + listPath.string()});
         verdict.report.push_back(verdict.findings.back().detail);
         return verdict;
     }
@@ -475,8 +484,7 @@ EventVerdict VerifyEvent(const std::filesystem::path& dir, const VerifyOptions& 
     AuditRecordReader reader(options.maxLineBytes);
     if (!reader.Open(recordPath)) {
         verdict.unusable = true;
-        verdict.findings.push_back(
-            {0, AuditFault::NoRecord, "no readable audit record " + recordPath.string()});
+        verdict.findings.push_back({0, AuditFault::NoRecord, "无法读取审计记录：" + recordPath.string()});
         verdict.report.push_back(verdict.findings.back().detail);
         return verdict;
     }
@@ -493,21 +501,21 @@ EventVerdict VerifyEvent(const std::filesystem::path& dir, const VerifyOptions& 
         have = haveNext;
     }
     if (reader.Failed()) {
-        verdict.findings.push_back(
-            {number + 1, AuditFault::NoRecord, "the record could not be read to its end"});
+        verdict.findings.push_back({number + 1, AuditFault::NoRecord, "审计记录无法读到末尾"});
         verdict.report.push_back(verdict.findings.back().detail);
     }
     if (number == 0) {
-        verdict.findings.push_back({0, AuditFault::NoRecord, "the audit record is empty"});
+        verdict.findings.push_back({0, AuditFault::NoRecord, "审计记录是空的"});
         verdict.report.push_back(verdict.findings.back().detail);
     }
     replay.CheckResults();
 
     verdict.ok = verdict.findings.empty();
-    std::string summary = std::to_string(verdict.drawsOk) + " of " + std::to_string(verdict.draws) +
-                          " draws check; list SHA-256 " + verdict.listSha256 + "; ";
-    summary += verdict.ok ? "the record checks: OK"
-                          : std::to_string(verdict.findings.size()) + " problem(s) found: NOT OK";
+    std::string summary = "共" + std::to_string(verdict.draws) + "次抽奖，" +
+                          std::to_string(verdict.drawsOk) + "次通过；名单SHA-256 " + verdict.listSha256 +
+                          "；";
+    summary += verdict.ok ? "审计记录核对无误：OK"
+                          : "发现" + std::to_string(verdict.findings.size()) + "处问题：NOT OK";
     verdict.report.push_back(summary);
     return verdict;
 }

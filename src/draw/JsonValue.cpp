@@ -18,7 +18,7 @@ public:
         SkipBlanks();
         if (ParseValue(value, 0)) {
             SkipBlanks();
-            if (m_pos != m_text.size()) Fail("text after the end of the value");
+            if (m_pos != m_text.size()) Fail("值结束后还有多余的文字");
         }
         if (m_failed) {
             result.truncated = m_truncated;
@@ -42,7 +42,7 @@ private:
     // The text ended where more was expected.
     bool Truncated() {
         m_truncated = true;
-        return Fail("the text ends inside a value");
+        return Fail("文字在一个值的中间结束了");
     }
 
     bool AtEnd() const { return m_pos >= m_text.size(); }
@@ -55,14 +55,14 @@ private:
     bool Expect(std::string_view word) {
         for (char c : word) {
             if (AtEnd()) return Truncated();
-            if (Peek() != c) return Fail("unexpected character");
+            if (Peek() != c) return Fail("出现了不该有的字符");
             ++m_pos;
         }
         return true;
     }
 
     bool ParseValue(JsonValue& out, int depth) {
-        if (depth > kMaxDepth) return Fail("nested too deeply");
+        if (depth > kMaxDepth) return Fail("嵌套层数太多");
         if (AtEnd()) return Truncated();
         switch (Peek()) {
             case '{':
@@ -100,17 +100,17 @@ private:
         for (;;) {
             SkipBlanks();
             if (AtEnd()) return Truncated();
-            if (Peek() != '"') return Fail("a key was expected");
+            if (Peek() != '"') return Fail("这里应当是一个键名");
             const size_t keyAt = m_pos;
             std::string key;
             if (!ParseString(key)) return false;
             if (out.Find(key) != nullptr) {
                 m_pos = keyAt;
-                return Fail("the key \"" + key + "\" is given twice");
+                return Fail("键名“" + key + "”出现了两次");
             }
             SkipBlanks();
             if (AtEnd()) return Truncated();
-            if (Peek() != ':') return Fail("':' was expected");
+            if (Peek() != ':') return Fail("这里应当是“:”");
             ++m_pos;
             SkipBlanks();
             JsonValue value;
@@ -122,7 +122,7 @@ private:
                 ++m_pos;
                 return true;
             }
-            if (Peek() != ',') return Fail("',' or '}' was expected");
+            if (Peek() != ',') return Fail("这里应当是“,”或“}”");
             ++m_pos;
         }
     }
@@ -147,7 +147,7 @@ private:
                 ++m_pos;
                 return true;
             }
-            if (Peek() != ',') return Fail("',' or ']' was expected");
+            if (Peek() != ',') return Fail("这里应当是“,”或“]”");
             ++m_pos;
         }
     }
@@ -165,7 +165,7 @@ private:
             } else if (c >= 'A' && c <= 'F') {
                 digit = static_cast<uint32_t>(c - 'A' + 10);
             } else {
-                return Fail("a bad \\u escape");
+                return Fail("\\u转义写法有误");
             }
             code = code * 16 + digit;
             ++m_pos;
@@ -200,7 +200,7 @@ private:
                 ++m_pos;
                 return true;
             }
-            if (static_cast<unsigned char>(c) < 0x20) return Fail("a control character inside a string");
+            if (static_cast<unsigned char>(c) < 0x20) return Fail("字符串中有控制字符");
             if (c != '\\') {
                 out.push_back(c);
                 ++m_pos;
@@ -241,17 +241,17 @@ private:
                     if (code >= 0xD800 && code <= 0xDBFF) {
                         uint32_t low = 0;
                         if (!Expect("\\u") || !ParseHex4(low)) return false;
-                        if (low < 0xDC00 || low > 0xDFFF) return Fail("a lone surrogate");
+                        if (low < 0xDC00 || low > 0xDFFF) return Fail("不成对的UTF-16代理项");
                         code = 0x10000 + ((code - 0xD800) << 10) + (low - 0xDC00);
                     } else if (code >= 0xDC00 && code <= 0xDFFF) {
-                        return Fail("a lone surrogate");
+                        return Fail("不成对的UTF-16代理项");
                     }
                     AppendUtf8(out, code);
                     break;
                 }
                 default:
                     --m_pos;
-                    return Fail("an unknown escape");
+                    return Fail("未知的转义写法");
             }
         }
     }
@@ -268,18 +268,18 @@ private:
         if (Peek() == '0') {
             ++m_pos;
         } else if (digits() == 0) {
-            return Fail("unexpected character");
+            return Fail("出现了不该有的字符");
         }
         if (!AtEnd() && Peek() == '.') {
             ++m_pos;
             if (AtEnd()) return Truncated();
-            if (digits() == 0) return Fail("a digit was expected");
+            if (digits() == 0) return Fail("这里应当是数字");
         }
         if (!AtEnd() && (Peek() == 'e' || Peek() == 'E')) {
             ++m_pos;
             if (!AtEnd() && (Peek() == '+' || Peek() == '-')) ++m_pos;
             if (AtEnd()) return Truncated();
-            if (digits() == 0) return Fail("a digit was expected");
+            if (digits() == 0) return Fail("这里应当是数字");
         }
         out.kind = JsonValue::Kind::Number;
         out.text = std::string(m_text.substr(start, m_pos - start));

@@ -130,8 +130,8 @@ TEST_F(CommandLineTest, VerifySaysOkOnlyForAnEventThatChecks) {
     MakeEvent();
     std::string out;
     EXPECT_EQ(Run({"--verify"}, &out), 0) << out;
-    EXPECT_NE(out.find(": draw 特等奖 winners 1-3: OK"), std::string::npos) << out;
-    EXPECT_NE(out.find("the record checks: OK"), std::string::npos) << out;
+    EXPECT_NE(out.find("行：抽奖 特等奖 第1-3名：通过"), std::string::npos) << out;
+    EXPECT_NE(out.find("审计记录核对无误：OK"), std::string::npos) << out;
     const std::string dir = m_dir.string();
     EXPECT_EQ(Run({"--verify", dir.c_str()}), 0);
 
@@ -176,7 +176,7 @@ TEST_F(CommandLineTest, TheExecutableVerifiesWithoutADisplay) {
     ASSERT_TRUE(process.waitForFinished(20000));
     const QString out = QString::fromUtf8(process.readAllStandardOutput());
     EXPECT_EQ(process.exitCode(), 0) << out.toStdString() << process.readAllStandardError().toStdString();
-    EXPECT_TRUE(out.contains(QStringLiteral("the record checks: OK"))) << out.toStdString();
+    EXPECT_TRUE(out.contains(QStringLiteral("审计记录核对无误：OK"))) << out.toStdString();
 }
 
 }  // namespace

@@ -3,12 +3,14 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <iterator>
 #include <regex>
 #include <string>
 #include <vector>
 
 #include "AuditEventFixture.h"
 #include "draw/JsonValue.h"
+#include "platform/GbkConversion.h"
 
 namespace korvani {
 namespace {
@@ -111,10 +113,10 @@ TEST_F(EventVerifierTest, AWholeEventChecksLineByLine) {
     // One report line per session, draw and forfeit, the results check and the summary.
     EXPECT_EQ(verdict.report.size(), RecordLines(m_dir).size() + 2);
     for (size_t line : LinesOfType("draw")) {
-        const std::string prefix = "line " + std::to_string(line) + ": draw ";
+        const std::string prefix = "第" + std::to_string(line) + "行：抽奖 ";
         bool found = false;
         for (const std::string& text : verdict.report) {
-            if (text.starts_with(prefix)) found = text.ends_with(": OK");
+            if (text.starts_with(prefix)) found = text.ends_with("：通过");
         }
         EXPECT_TRUE(found) << prefix;
     }
@@ -277,6 +279,64 @@ TEST_F(EventVerifierTest, EveryTamperingIsFoundAtItsLineWithItsReason) {
         }
         EXPECT_NE(verdict.report.back().find("NOT OK"), std::string::npos) << verdict.report.back();
     }
+}
+
+// The report is read by the operator and the notary: every session, the results check and the
+// summary in their words, and a changed winner named with both texts.
+TEST_F(EventVerifierTest, TheReportSaysWhatItCheckedAndWhatDiffers) {
+    RunWholeEvent();
+    const std::optional<ListFingerprint> list = FingerprintList(ParticipantListPath(m_dir));
+    ASSERT_TRUE(list);
+    const std::string entries = std::to_string(list->count);
+    const EventVerdict verdict = VerifyEvent(m_dir);
+    const std::string report = Describe(verdict);
+    const std::vector<size_t> sessions = LinesOfType("session");
+    const char* const kinds[] = {"没有可继续的进度", "继续上次的抽奖", "重新开始抽奖", "继续上次的抽奖"};
+    ASSERT_EQ(sessions.size(), std::size(kinds));
+    for (size_t i = 0; i < sessions.size(); ++i) {
+        const std::string line = "第" + std::to_string(sessions[i]) + "行：启动（" + kinds[i] + "，名单" +
+                                 entries + "条）：通过\n";
+        EXPECT_NE(report.find(line), std::string::npos) << line << report;
+    }
+    const std::string draws = std::to_string(m_winners.size());
+    EXPECT_EQ(verdict.report.back(), "共" + draws + "次抽奖，" + draws + "次通过；名单SHA-256 " +
+                                         list->sha256 + "；审计记录核对无误：OK");
+
+    const size_t drawLine = LinesOfType("draw")[1];
+    const std::string recorded = RecordLines(m_dir)[drawLine - 1];
+    const JsonParseResult parsed = ParseJson(recorded);
+    ASSERT_TRUE(parsed.value);
+    const std::string first = std::to_string(*parsed.value->Find("first")->AsUnsigned());
+    const EventVerdict changed = VerifyChanged([&](EventFiles& f) {
+        std::string& line = f.record[drawLine - 1];
+        line = ReplaceFirst(line, "\"text\":\"" + FirstWinnerText(line) + "\"", "\"text\":\"P9999\"");
+    });
+    const std::string changedReport = Describe(changed);
+    const std::string winnerLine = "第" + std::to_string(drawLine) + "行：第" + first +
+                                   "位中奖人在记录中是“P9999”，重放抽出的是“" +
+                                   GbkToUtf8(m_winners[1].front()) + "”\n";
+    EXPECT_NE(changedReport.find(winnerLine), std::string::npos) << winnerLine << changedReport;
+    const std::string drawTitle = "第" + std::to_string(drawLine) + "行：抽奖 ";
+    bool drawFails = false;
+    for (const std::string& text : changed.report) {
+        if (text.starts_with(drawTitle)) drawFails = text.ends_with("：不符");
+    }
+    EXPECT_TRUE(drawFails) << changedReport;
+    EXPECT_EQ(changed.report.back(), "共" + draws + "次抽奖，" + std::to_string(m_winners.size() - 1) +
+                                         "次通过；名单SHA-256 " + list->sha256 + "；发现" +
+                                         std::to_string(changed.findings.size()) + "处问题：NOT OK");
+}
+
+TEST_F(EventVerifierTest, ALineThatIsNoRecordIsNamedWithTheByteWhereItGoesWrong) {
+    RunWholeEvent();
+    const size_t drawLine = LinesOfType("draw")[3];
+    const std::string broken =
+        ReplaceFirst(RecordLines(m_dir)[drawLine - 1], "\"positions\":[", "\"positions\":[,");
+    const size_t comma = broken.find("\"positions\":[,") + std::string("\"positions\":[").size();
+    const EventVerdict verdict = VerifyChanged([&](EventFiles& f) { f.record[drawLine - 1] = broken; });
+    const std::string line = "第" + std::to_string(drawLine) + "行：不是JSON格式的记录（第" +
+                             std::to_string(comma + 1) + "个字节：出现了不该有的字符）\n";
+    EXPECT_NE(Describe(verdict).find(line), std::string::npos) << line << Describe(verdict);
 }
 
 TEST_F(EventVerifierTest, AOneByteChangeToAnyWinnerNamesExactlyThatDraw) {

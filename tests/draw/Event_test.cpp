@@ -374,7 +374,7 @@ TEST_F(EventTest, ADrawRecordedButNeverSavedIsNamedByTheNextSession) {
     std::string report;
     for (const std::string& line : verdict.report) report += line + "\n";
     EXPECT_TRUE(verdict.ok) << report;
-    EXPECT_NE(report.find("never saved"), std::string::npos) << report;
+    EXPECT_NE(report.find("未曾保存，不计入本次活动"), std::string::npos) << report;
     EXPECT_EQ(verdict.draws, 1u);
 }
 

@@ -26,7 +26,7 @@ cp -r "$E2E_APP" "$copy"
 status=0
 "$E2E_APP/korvani" --verify "$copy" >"$E2E_DIR/verify.txt" || status=$?
 [ "$status" -eq 0 ] || { echo "--verify said $status"; cat "$E2E_DIR/verify.txt"; exit 1; }
-[ "$(grep -c ': draw 特等奖 winners [0-9]-[0-9]: OK$' "$E2E_DIR/verify.txt")" -eq 2 ] || {
+[ "$(grep -c '行：抽奖 特等奖 第[0-9]-[0-9]名：通过$' "$E2E_DIR/verify.txt")" -eq 2 ] || {
   echo "expected two draws that check"; cat "$E2E_DIR/verify.txt"; exit 1; }
 
 # The first winner's entry in the list loses one byte's worth of truth.
@@ -35,6 +35,6 @@ sed -i "s/^$winner\r\$/X${winner:1}\r/" "$copy/抽奖号码库.txt"
 status=0
 "$E2E_APP/korvani" --verify "$copy" >"$E2E_DIR/verify.txt" || status=$?
 [ "$status" -eq 1 ] || { echo "--verify of a changed list said $status"; cat "$E2E_DIR/verify.txt"; exit 1; }
-grep -q "^line 2: winner 1 is \"$winner\" in the record; the replay draws" "$E2E_DIR/verify.txt" || {
+grep -q "^第2行：第1位中奖人在记录中是“$winner”，重放抽出的是" "$E2E_DIR/verify.txt" || {
   echo "the changed entry was not named at its draw"; cat "$E2E_DIR/verify.txt"; exit 1; }
 echo "audit end-to-end: ok"
