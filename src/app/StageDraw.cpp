@@ -62,10 +62,6 @@ StageDraw::StageDraw(Event& event, const AppContext& context, const StageControl
 // The effects layer is a child of the stage, which deletes it.
 StageDraw::~StageDraw() = default;
 
-void StageDraw::ShowWarning(const QString& text) {
-    korvani::ShowWarning(*m_context.messageBox, text);
-}
-
 void StageDraw::FillTierChooser() {
     QComboBox* chooser = m_controls.tierChooser;
     chooser->clear();
@@ -116,7 +112,7 @@ void StageDraw::StartDraw() {
     const StageControls& c = m_controls;
     const StartOutcome outcome = m_event.StartDraw(ToGbk(c.ChooserText()));
     if (outcome.refusal) {
-        ShowWarning(Utf8(*outcome.refusal));
+        ShowWarning(*m_context.messageBox, Utf8(*outcome.refusal));
         return;
     }
     if (outcome.exitProgram) {
@@ -266,9 +262,10 @@ void StageDraw::ShowUnsaved(const std::optional<SaveProblem>& problem) {
     const size_t winners = m_event.UnsavedWinners();
     const QString what = winners > 0 ? QStringLiteral("%1位中奖人还没有保存到磁盘").arg(winners)
                                      : QStringLiteral("刚才的操作还没有保存到磁盘");
-    ShowWarning(what + QStringLiteral("：") + Utf8(problem->message) +
-                QStringLiteral("\n\n结果仍保存在程序中，腾出磁盘空间或解决问题后会自动保存；"
-                               "退出时也可以另存到其他文件夹（例如U盘）。"));
+    ShowWarning(*m_context.messageBox,
+                what + QStringLiteral("：") + Utf8(problem->message) +
+                    QStringLiteral("\n\n结果仍保存在程序中，腾出磁盘空间或解决问题后会自动保存；"
+                                   "退出时也可以另存到其他文件夹（例如U盘）。"));
 }
 
 void StageDraw::UpdateUnsavedMark() {

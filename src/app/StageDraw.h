@@ -65,7 +65,6 @@ Q_SIGNALS:
     void RollingFrameShown();
 
 private:
-    void ShowWarning(const QString& text);
     void ShowSelection(const SelectionOutcome& selection);
     void EndOfDraw(const DrawEnd& end);
     void ShowMessageAfterCelebration();

@@ -56,10 +56,6 @@ StartUpSequence::StartUpSequence(Event& event, const AppContext& context, const 
 
 StartUpSequence::~StartUpSequence() = default;
 
-void StartUpSequence::ShowWarning(const QString& text) {
-    korvani::ShowWarning(*m_context.messageBox, text);
-}
-
 bool StartUpSequence::RunStartUp() {
     const StageControls& c = m_controls;
     QWidget* window = c.window;
@@ -158,7 +154,7 @@ bool StartUpSequence::RunStartUp() {
     c.settingsPanel->StartIndicatorTimer();
     // A folder that cannot keep the winners is said before the first draw, with what to do.
     if (const std::optional<std::string> problem = m_event.FolderProblem())
-        ShowWarning(QString::fromStdString(*problem));
+        ShowWarning(*m_context.messageBox, QString::fromStdString(*problem));
     return true;
 }
 
@@ -189,7 +185,7 @@ void StartUpSequence::OfferResume(LoadingSplash& splash, FileFingerprint listFin
     }
     if (const std::optional<std::string> message =
             m_event.Resume(continueEarlier, std::move(listFingerprint)))
-        ShowWarning(Utf8(*message));
+        ShowWarning(*m_context.messageBox, Utf8(*message));
     WriteSessionWhenReady();
 }
 
@@ -203,9 +199,11 @@ void StartUpSequence::WriteSessionWhenReady() {
         poll->stop();
         poll->deleteLater();
         if (!m_event.FlushSession()) {
-            ShowWarning(QString::fromStdString(DescribeFileError(LastFileError(), kAuditRecordFileName)) +
-                        QStringLiteral(
-                            "\n\n审计记录写不进去时，抽到的中奖人也无法保存。请先解决这个问题再开始抽奖。"));
+            ShowWarning(
+                *m_context.messageBox,
+                QString::fromStdString(DescribeFileError(LastFileError(), kAuditRecordFileName)) +
+                    QStringLiteral(
+                        "\n\n审计记录写不进去时，抽到的中奖人也无法保存。请先解决这个问题再开始抽奖。"));
         }
     });
     poll->start(kSessionPollMs);

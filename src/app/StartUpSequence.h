@@ -1,7 +1,6 @@
 #pragma once
 
 #include <QObject>
-#include <QString>
 #include <filesystem>
 
 namespace korvani {
@@ -38,7 +37,6 @@ private:
     void WriteSessionWhenReady();
     // The title file in the working folder has the last word on the main title.
     void ApplyTitleFile();
-    void ShowWarning(const QString& text);
 
     Event& m_event;
     const AppContext& m_context;
