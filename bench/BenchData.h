@@ -15,8 +15,9 @@ namespace korvani::bench {
 // A fresh folder under the system's temporary folder, removed with everything in it at the end.
 class ScratchDir {
 public:
-    explicit ScratchDir(const std::string& name)
-        : m_path(std::filesystem::temp_directory_path() / (name + "_" + std::to_string(::getpid()))) {
+    explicit ScratchDir(const std::string& name,
+                        const std::filesystem::path& base = std::filesystem::temp_directory_path())
+        : m_path(base / (name + "_" + std::to_string(::getpid()))) {
         std::filesystem::remove_all(m_path);
         std::filesystem::create_directories(m_path);
     }

@@ -131,10 +131,12 @@ void AppearanceCommands::ChangeLabelFont(FontTarget target) {
     // Written whether or not the operator confirmed: the label's font as it now stands.
     const QFont font = label->font();
     const int points = font.pointSize() > 0 ? font.pointSize() : 0;
-    m_event.Config().WriteSetting(kSectionYanse, FontFaceKey(target), ToGbk(font.family()));
-    m_event.Config().WriteSetting(kSectionYanse, FontSizeKey(target), std::to_string(points));
-    m_event.Config().WriteSetting(kSectionYanse, FontColourKey(target),
-                                  std::to_string(RefFromColour(TextColour(label))));
+    const std::string face = ToGbk(font.family());
+    const std::string size = std::to_string(points);
+    const std::string colour = std::to_string(RefFromColour(TextColour(label)));
+    m_event.Config().WriteSettings({{kSectionYanse, FontFaceKey(target), face},
+                                    {kSectionYanse, FontSizeKey(target), size},
+                                    {kSectionYanse, FontColourKey(target), colour}});
 
     switch (target) {
         case FontTarget::MainTitle:

@@ -15,7 +15,7 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
-#include "platform/GbkDecoder.h"
+#include "platform/GbkConversion.h"
 #include "platform/ListFile.h"
 
 namespace korvani {

@@ -3,6 +3,8 @@
 #include <QComboBox>
 #include <algorithm>
 #include <cmath>
+#include <string>
+#include <vector>
 
 #include "app/DesignPlaces.h"
 #include "app/StageControls.h"
@@ -80,11 +82,20 @@ void LayoutEditor::FinishDrag(const DragRule& rule) {
         }
     }
 
+    // The places moved together are stored together.
+    std::vector<std::string> numbers;
+    numbers.reserve(2 * rule.saved.size());
     for (StageElement element : rule.saved) {
         const QWidget* widget = c.ElementWidget(element);
-        m_event.Config().WriteSetting(kSectionZweizhi, PlaceLeftKey(element), std::to_string(widget->x()));
-        m_event.Config().WriteSetting(kSectionZweizhi, PlaceTopKey(element), std::to_string(widget->y()));
+        numbers.push_back(std::to_string(widget->x()));
+        numbers.push_back(std::to_string(widget->y()));
     }
+    std::vector<IniFile::Setting> places;
+    for (size_t i = 0; i < rule.saved.size(); ++i) {
+        places.push_back({kSectionZweizhi, PlaceLeftKey(rule.saved[i]), numbers[2 * i]});
+        places.push_back({kSectionZweizhi, PlaceTopKey(rule.saved[i]), numbers[2 * i + 1]});
+    }
+    m_event.Config().WriteSettings(places);
 
     for (RaisedControl control : rule.raised) {
         switch (control) {

@@ -1,5 +1,7 @@
 #include "app/SettingsCommand.h"
 
+#include <vector>
+
 #include "app/AppContext.h"
 #include "app/StageControls.h"
 #include "app/StageDraw.h"
@@ -43,6 +45,10 @@ SettingsPanelHooks SettingsCommand::PanelHooks() {
         c.stopButton->resize(c.stopButton->width(), height);
     };
     hooks.closeEffects = [this] { m_draw.FinishCelebration(); };
+    // The panel's saves are the event's: one write of the whole settings file.
+    hooks.saveSettings = [this](const std::vector<IniFile::Setting>& settings) {
+        return !m_event.SaveSettings(settings).has_value();
+    };
     hooks.isWindowed = [this] { return m_event.Settings().windowMode == WindowMode::Windowed; };
     hooks.windowSize = [&c] { return c.window->size(); };
     return hooks;

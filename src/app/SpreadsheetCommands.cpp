@@ -5,8 +5,8 @@
 #include "draw/Event.h"
 #include "draw/ListImport.h"
 #include "draw/ResultsLogRows.h"
-#include "platform/AuditWinners.h"
-#include "platform/GbkDecoder.h"
+#include "draw/AuditWinners.h"
+#include "platform/GbkConversion.h"
 #include "platform/XlsxWriter.h"
 
 namespace korvani {

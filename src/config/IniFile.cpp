@@ -1,8 +1,5 @@
 #include "config/IniFile.h"
 
-#include <sys/stat.h>
-
-#include <cerrno>
 #include <cstring>
 #include <optional>
 #include <utility>
@@ -89,38 +86,6 @@ struct Section {
     size_t headerLine = 0;
     size_t lineEnd = 0;  // one past its last line
 };
-
-// What identifies one version of the file on disk.
-struct FileStamp {
-    bool exists = false;
-    dev_t device = 0;
-    ino_t inode = 0;
-    off_t size = 0;
-    long long mtimeSec = 0;
-    long long mtimeNsec = 0;
-    long long ctimeSec = 0;
-    long long ctimeNsec = 0;
-
-    bool operator==(const FileStamp&) const = default;
-};
-
-enum class StampResult { Present, Missing, Failed };
-
-StampResult TakeStamp(const std::filesystem::path& path, FileStamp& stamp) {
-    stamp = FileStamp{};
-    struct stat st {};
-    if (::stat(path.c_str(), &st) != 0)
-        return (errno == ENOENT || errno == ENOTDIR) ? StampResult::Missing : StampResult::Failed;
-    stamp.exists = true;
-    stamp.device = st.st_dev;
-    stamp.inode = st.st_ino;
-    stamp.size = st.st_size;
-    stamp.mtimeSec = st.st_mtim.tv_sec;
-    stamp.mtimeNsec = st.st_mtim.tv_nsec;
-    stamp.ctimeSec = st.st_ctim.tv_sec;
-    stamp.ctimeNsec = st.st_ctim.tv_nsec;
-    return StampResult::Present;
-}
 
 }  // namespace
 
@@ -211,7 +176,7 @@ struct IniFile::Impl {
     // Re-reads the file when it changed on disk since it was last parsed (or always, when forced).
     void Refresh(bool force) {
         FileStamp now;
-        const StampResult result = TakeStamp(path, now);
+        const StampResult result = TakeFileStamp(path, now);
         if (!force && state != State::Unknown && now == stamp) return;
         stamp = now;
         if (result == StampResult::Missing) {
@@ -331,43 +296,50 @@ std::optional<IniFile::Setting> PrepareWrite(IniFile::Setting setting) {
 }  // namespace
 
 bool IniFile::WriteSetting(std::string_view section, std::string_view key, std::string_view value) {
-    if (m_impl->path.empty()) return false;
-    const std::optional<Setting> write = PrepareWrite({section, key, value});
-    if (!write) return false;
+    return WriteSettings({{section, key, value}});
+}
 
-    // Writes always start from the file as it is on disk now.
-    m_impl->Refresh(true);
-    if (m_impl->state != Impl::State::Readable && m_impl->state != Impl::State::Missing) return false;
-
-    std::string edited = m_impl->Edited(write->section, write->key, write->value);
+bool IniFile::WriteSettings(const std::vector<Setting>& settings) {
+    if (settings.empty()) return true;
+    std::optional<std::string> edited = EditedBytes(settings);
+    if (!edited) {
+        NoteFileError(FileError::Other);
+        return false;
+    }
     // Rewriting identical bytes would change nothing but cost a sync; the window-size timer
     // stores the same values several times a second.
-    if (m_impl->state == Impl::State::Readable && edited == m_impl->bytes) return true;
-    if (!WriteFileAtomic(m_impl->path, edited)) {
+    if (m_impl->state == Impl::State::Readable && *edited == m_impl->bytes) return true;
+    NoteFileError(FileError::None);
+    if (!WriteFileAtomic(m_impl->path, *edited)) {
+        if (LastFileError() == FileError::None) NoteFileError(FileError::Other);
         m_impl->state = Impl::State::Unknown;
         return false;
     }
-    Replaced(std::move(edited));
+    Replaced(std::move(*edited));
     return true;
 }
 
 std::optional<std::string> IniFile::EditedBytes(const std::vector<Setting>& settings) const {
     if (m_impl->path.empty()) return std::nullopt;
     std::vector<Setting> writes;
+    writes.reserve(settings.size());
     for (const Setting& setting : settings) {
         const std::optional<Setting> write = PrepareWrite(setting);
         if (!write) return std::nullopt;
         writes.push_back(*write);
     }
+    // Writes always start from the file as it is on disk now.
     m_impl->Refresh(true);
     if (m_impl->state != Impl::State::Readable && m_impl->state != Impl::State::Missing) return std::nullopt;
     if (writes.empty()) return m_impl->bytes;
-    // Each edit works on the parse of the one before; the cache gets the file's own bytes back after.
-    std::string original = m_impl->bytes;
-    std::string edited;
-    for (const Setting& write : writes) {
-        edited = m_impl->Edited(write.section, write.key, write.value);
-        m_impl->Parse(edited);
+    // Each edit works on the parse of the one before, as a read of the file the one before left
+    // would; the cache gets the file's own bytes back after.
+    std::string edited = m_impl->Edited(writes[0].section, writes[0].key, writes[0].value);
+    if (writes.size() == 1) return edited;
+    std::string original = std::move(m_impl->bytes);
+    for (size_t i = 1; i < writes.size(); ++i) {
+        m_impl->Parse(std::move(edited));
+        edited = m_impl->Edited(writes[i].section, writes[i].key, writes[i].value);
     }
     m_impl->Parse(std::move(original));
     return edited;
@@ -375,7 +347,7 @@ std::optional<std::string> IniFile::EditedBytes(const std::vector<Setting>& sett
 
 void IniFile::Replaced(std::string bytes) {
     FileStamp written;
-    if (TakeStamp(m_impl->path, written) != StampResult::Present) {
+    if (TakeFileStamp(m_impl->path, written) != StampResult::Present) {
         m_impl->state = Impl::State::Unknown;
         return;
     }

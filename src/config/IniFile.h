@@ -37,10 +37,22 @@ public:
     IniFile(const IniFile&) = delete;
     IniFile& operator=(const IniFile&) = delete;
 
+    struct Setting {
+        std::string_view section;
+        std::string_view key;
+        std::string_view value;
+    };
+
     std::string ReadSetting(std::string_view section, std::string_view key,
                             std::string_view defaultValue = {}) const;
-    // Returns false when the file could not be written (the caller may ignore it).
+    // Returns false when the file could not be written (the caller may ignore it); LastFileError()
+    // then tells why.
     bool WriteSetting(std::string_view section, std::string_view key, std::string_view value);
+    // Several settings at once: the file is left as the same writes one by one would leave it, but
+    // it is replaced once, so they reach the disk together or not at all. A refused name refuses
+    // the whole list. On failure the file and what reads give stay as they were. An empty list
+    // writes nothing.
+    bool WriteSettings(const std::vector<Setting>& settings);
 
     const std::filesystem::path& Path() const;
 
@@ -48,11 +60,6 @@ public:
     // writes, in order, would leave them (with the same rules as WriteSetting), without writing
     // anything. Nothing when the file exists but cannot be read or a name is refused. The caller
     // writes the bytes and then calls Replaced().
-    struct Setting {
-        std::string_view section;
-        std::string_view key;
-        std::string_view value;
-    };
     std::optional<std::string> EditedBytes(const std::vector<Setting>& settings) const;
     // Tells the cache that `bytes` now stand in the file, written by someone else.
     void Replaced(std::string bytes);

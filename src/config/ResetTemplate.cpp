@@ -45,23 +45,23 @@ std::string ResetTemplateText(const ResetFields& fields) {
 
 bool WriteResetConfig(const std::filesystem::path& file, const ResetFields& fields) {
     if (!WriteFileAtomic(file, ResetTemplateText(fields))) return false;
-    IniFile ini(file);
-    bool written = true;
-    const auto write = [&](std::string_view key, std::string_view value) {
-        written = ini.WriteSetting(kSectionZbt, key, value) && written;
+    std::vector<IniFile::Setting> settings;
+    const auto add = [&settings](std::string_view key, std::string_view value) {
+        settings.push_back({kSectionZbt, key, value});
     };
-    write(RollSpeedKey(), fields.rollSpeed);
-    write(AllowRepeatKey(), FlagText(fields.allowRepeat));
-    write(PictureWidthKey(), fields.pictureWidth);
-    write(PictureHeightKey(), fields.pictureHeight);
-    write(HideButtonsKey(), FlagText(fields.hideButtons));
-    write(MaskOnKey(), FlagText(fields.maskOn));
-    write(MaskFromKey(), fields.maskFrom);
-    write(MaskToKey(), fields.maskTo);
-    write(MaskTextKey(), fields.maskText);
+    add(RollSpeedKey(), fields.rollSpeed);
+    add(AllowRepeatKey(), FlagText(fields.allowRepeat));
+    add(PictureWidthKey(), fields.pictureWidth);
+    add(PictureHeightKey(), fields.pictureHeight);
+    add(HideButtonsKey(), FlagText(fields.hideButtons));
+    add(MaskOnKey(), FlagText(fields.maskOn));
+    add(MaskFromKey(), fields.maskFrom);
+    add(MaskToKey(), fields.maskTo);
+    add(MaskTextKey(), fields.maskText);
     for (int k = 1; k <= kTierCount; ++k)
-        write(ColumnsKey(k), fields.tiers[static_cast<size_t>(k - 1)].columns);
-    return written;
+        add(ColumnsKey(k), fields.tiers[static_cast<size_t>(k - 1)].columns);
+    IniFile ini(file);
+    return ini.WriteSettings(settings);
 }
 
 }  // namespace korvani

@@ -1,7 +1,5 @@
 #include "config/StageAppearance.h"
 
-#include <unistd.h>
-
 #include <algorithm>
 #include <cmath>
 #include <limits>
@@ -43,7 +41,7 @@ bool RewriteTitleFile(const std::filesystem::path& file, std::string_view bytes)
     }
     // The file is opened for reading and writing in place: one that is missing or read-only stays
     // as it is.
-    if (!IsRegularFile(target) || ::access(target.c_str(), R_OK | W_OK) != 0) return false;
+    if (!IsRegularFile(target) || !CanReadAndWrite(target)) return false;
     return WriteFileAtomic(target, bytes);
 }
 

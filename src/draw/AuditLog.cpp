@@ -1,30 +1,16 @@
 #include "draw/AuditLog.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <algorithm>
-#include <cerrno>
 #include <vector>
 
 #include "draw/DrawCycle.h"
 #include "platform/FileIo.h"
+#include "platform/FileReader.h"
 
 namespace korvani {
 
 namespace {
-
-bool ReadAt(int fd, char* buffer, size_t size, off_t offset) {
-    size_t done = 0;
-    while (done < size) {
-        const ssize_t got = ::pread(fd, buffer + done, size - done, offset + static_cast<off_t>(done));
-        if (got < 0 && errno == EINTR) continue;
-        if (got <= 0) return false;
-        done += static_cast<size_t>(got);
-    }
-    return true;
-}
 
 struct RecordTail {
     std::string prev;
@@ -34,58 +20,44 @@ struct RecordTail {
 // The hash of the file's last line (without its LF) and whether that line lacks its LF. Reads
 // backwards from the end to the line's start and hashes forwards, so a huge file costs one line.
 std::optional<RecordTail> ReadTail(const std::filesystem::path& path) {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) {
-        if (errno == ENOENT) return RecordTail{std::string(kFirstPrev), false};
-        return std::nullopt;
+    FileReader file;
+    switch (file.Open(path)) {
+        case FileReader::OpenResult::Missing:
+            return RecordTail{std::string(kFirstPrev), false};
+        case FileReader::OpenResult::Refused:
+            return std::nullopt;
+        case FileReader::OpenResult::Opened:
+            break;
     }
-    struct stat info {};
-    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
-        ::close(fd);
-        return std::nullopt;
-    }
-    const auto size = static_cast<off_t>(info.st_size);
-    if (size == 0) {
-        ::close(fd);
-        return RecordTail{std::string(kFirstPrev), false};
-    }
+    const uint64_t size = file.Size();
+    if (size == 0) return RecordTail{std::string(kFirstPrev), false};
     RecordTail tail;
     char last = 0;
-    if (!ReadAt(fd, &last, 1, size - 1)) {
-        ::close(fd);
-        return std::nullopt;
-    }
+    if (!file.ReadAt(size - 1, &last, 1)) return std::nullopt;
     tail.needsLineEnd = last != '\n';
-    const off_t lineEnd = tail.needsLineEnd ? size : size - 1;
+    const uint64_t lineEnd = tail.needsLineEnd ? size : size - 1;
 
-    constexpr off_t kChunk = 64 * 1024;
+    constexpr uint64_t kChunk = 64 * 1024;
     std::vector<char> buffer(static_cast<size_t>(kChunk));
-    off_t lineStart = 0;
-    for (off_t to = lineEnd; to > 0;) {
-        const off_t from = std::max<off_t>(0, to - kChunk);
-        if (!ReadAt(fd, buffer.data(), static_cast<size_t>(to - from), from)) {
-            ::close(fd);
-            return std::nullopt;
-        }
+    uint64_t lineStart = 0;
+    for (uint64_t to = lineEnd; to > 0;) {
+        const uint64_t from = to > kChunk ? to - kChunk : 0;
+        if (!file.ReadAt(from, buffer.data(), static_cast<size_t>(to - from))) return std::nullopt;
         const std::string_view chunk(buffer.data(), static_cast<size_t>(to - from));
         const size_t lf = chunk.rfind('\n');
         if (lf != std::string_view::npos) {
-            lineStart = from + static_cast<off_t>(lf) + 1;
+            lineStart = from + lf + 1;
             break;
         }
         to = from;
     }
     Sha256 hash;
-    for (off_t at = lineStart; at < lineEnd;) {
-        const off_t n = std::min(kChunk, lineEnd - at);
-        if (!ReadAt(fd, buffer.data(), static_cast<size_t>(n), at)) {
-            ::close(fd);
-            return std::nullopt;
-        }
+    for (uint64_t at = lineStart; at < lineEnd;) {
+        const uint64_t n = std::min(kChunk, lineEnd - at);
+        if (!file.ReadAt(at, buffer.data(), static_cast<size_t>(n))) return std::nullopt;
         hash.Update({buffer.data(), static_cast<size_t>(n)});
         at += n;
     }
-    ::close(fd);
     tail.prev = hash.FinishHex();
     return tail;
 }
@@ -173,7 +145,7 @@ bool AuditLog::AppendReset() {
 
 bool AuditLog::Append(const std::function<std::string(std::string_view, std::string_view)>& build) {
     const std::filesystem::path path = RecordPath(m_appDir);
-    const bool existed = ::access(path.c_str(), F_OK) == 0;
+    const bool existed = PathExists(path);
     // A record archived and removed (by a reset) starts a new chain.
     if (!existed) {
         m_prev = std::string(kFirstPrev);

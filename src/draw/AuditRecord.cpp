@@ -1,19 +1,10 @@
 #include "draw/AuditRecord.h"
 
-#include <fcntl.h>
-#include <iconv.h>
-#include <sodium.h>
-#include <unistd.h>
-
-#include <cerrno>
 #include <cstdio>
-#include <ctime>
-#include <new>
-#include <vector>
 
 #include "draw/DrawCycle.h"
 #include "draw/JsonValue.h"
-#include "platform/GbkLiteral.h"
+#include "platform/LocalTime.h"
 
 namespace korvani {
 
@@ -47,30 +38,6 @@ std::optional<std::string> FromHex(std::string_view hex) {
         if (high < 0 || low < 0) return std::nullopt;
         out.push_back(static_cast<char>(high * 16 + low));
     }
-    return out;
-}
-
-// Converts with iconv and gives up at the first sequence that does not convert.
-std::optional<std::string> ConvertStrict(const char* to, const char* from, std::string_view in) {
-    iconv_t cd = ::iconv_open(to, from);
-    if (cd == reinterpret_cast<iconv_t>(-1)) return std::nullopt;
-    std::string out;
-    char* src = const_cast<char*>(in.data());
-    size_t srcLeft = in.size();
-    char buffer[512];
-    bool ok = true;
-    while (srcLeft > 0) {
-        char* dst = buffer;
-        size_t dstLeft = sizeof buffer;
-        const size_t rc = ::iconv(cd, &src, &srcLeft, &dst, &dstLeft);
-        out.append(buffer, static_cast<size_t>(dst - buffer));
-        if (rc == static_cast<size_t>(-1) && errno != E2BIG) {
-            ok = false;
-            break;
-        }
-    }
-    ::iconv_close(cd);
-    if (!ok) return std::nullopt;
     return out;
 }
 
@@ -135,78 +102,6 @@ std::optional<ResumeChoice> ResumeChoiceFromName(std::string_view name) {
     return std::nullopt;
 }
 
-static_assert(sizeof(crypto_hash_sha256_state) <= sizeof(unsigned char[128]));
-static_assert(alignof(crypto_hash_sha256_state) <= 16);
-
-Sha256::Sha256() {
-    ::new (static_cast<void*>(m_state)) crypto_hash_sha256_state{};
-    crypto_hash_sha256_init(State());
-}
-
-crypto_hash_sha256_state* Sha256::State() {
-    return std::launder(reinterpret_cast<crypto_hash_sha256_state*>(m_state));
-}
-
-void Sha256::Update(std::string_view bytes) {
-    crypto_hash_sha256_update(State(), reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size());
-}
-
-std::string Sha256::FinishHex() {
-    unsigned char digest[crypto_hash_sha256_BYTES];
-    crypto_hash_sha256_final(State(), digest);
-    return Hex(digest, sizeof digest);
-}
-
-std::string Sha256Hex(std::string_view bytes) {
-    Sha256 hash;
-    hash.Update(bytes);
-    return hash.FinishHex();
-}
-
-std::optional<std::string> FileSha256Hex(const std::filesystem::path& path, const std::atomic<bool>* cancel) {
-    std::error_code error;
-    if (!std::filesystem::is_regular_file(path, error)) return std::nullopt;
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return std::nullopt;
-    Sha256 hash;
-    std::vector<char> buffer(1 << 20);
-    bool ok = true;
-    for (;;) {
-        if (cancel != nullptr && cancel->load()) {
-            ok = false;
-            break;
-        }
-        const ssize_t got = ::read(fd, buffer.data(), buffer.size());
-        if (got < 0) {
-            if (errno == EINTR) continue;
-            ok = false;
-            break;
-        }
-        if (got == 0) break;
-        hash.Update({buffer.data(), static_cast<size_t>(got)});
-    }
-    ::close(fd);
-    if (!ok) return std::nullopt;
-    return hash.FinishHex();
-}
-
-std::optional<std::string> GbkToUtf8Exact(std::string_view gbk) {
-    std::optional<std::string> utf8 = ConvertStrict("UTF-8", "GBK", gbk);
-    if (!utf8) return std::nullopt;
-    const std::optional<std::string> back = ConvertStrict("GBK", "UTF-8", *utf8);
-    if (!back || *back != gbk) return std::nullopt;
-    return utf8;
-}
-
-std::optional<std::string> Utf8ToGbkExact(std::string_view utf8) {
-    if (!IsValidUtf8(utf8)) return std::nullopt;
-    std::optional<std::string> gbk = ConvertStrict("GBK", "UTF-8", utf8);
-    if (!gbk) return std::nullopt;
-    const std::optional<std::string> back = ConvertStrict("UTF-8", "GBK", *gbk);
-    if (!back || *back != utf8) return std::nullopt;
-    return gbk;
-}
-
 void AppendRecordText(std::string& json, std::string_view gbk) {
     AppendJsonString(json, "text");
     json.push_back(':');
@@ -229,16 +124,14 @@ std::optional<std::string> RecordTextToGbk(const JsonValue& object) {
 }
 
 std::string LocalTimestamp() {
-    timespec now{};
-    ::clock_gettime(CLOCK_REALTIME, &now);
-    std::tm parts{};
-    localtime_r(&now.tv_sec, &parts);
-    const long offsetMinutes = parts.tm_gmtoff / 60;
-    const long absOffset = offsetMinutes < 0 ? -offsetMinutes : offsetMinutes;
+    const LocalInstant now = CurrentLocalInstant();
+    const LocalDateTime& at = now.dateTime;
+    const int offset = now.utcOffsetMinutes;
+    const int absOffset = offset < 0 ? -offset : offset;
     char text[160];
-    std::snprintf(text, sizeof text, "%04d-%02d-%02dT%02d:%02d:%02d.%03ld%c%02ld:%02ld", parts.tm_year + 1900,
-                  parts.tm_mon + 1, parts.tm_mday, parts.tm_hour, parts.tm_min, parts.tm_sec,
-                  now.tv_nsec / 1'000'000, offsetMinutes < 0 ? '-' : '+', absOffset / 60, absOffset % 60);
+    std::snprintf(text, sizeof text, "%04d-%02d-%02dT%02d:%02d:%02d.%03d%c%02d:%02d", at.year, at.month,
+                  at.day, at.hour, at.minute, at.second, now.millisecond, offset < 0 ? '-' : '+',
+                  absOffset / 60, absOffset % 60);
     return text;
 }
 

@@ -1,13 +1,13 @@
 #pragma once
 
-#include <atomic>
 #include <cstddef>
 #include <filesystem>
 #include <optional>
 #include <string>
 #include <string_view>
 
-struct crypto_hash_sha256_state;
+#include "draw/Sha256.h"
+#include "platform/GbkConversion.h"
 
 namespace korvani {
 
@@ -53,31 +53,6 @@ struct SessionFacts {
     std::string maskTo;
     std::string maskText;
 };
-
-// SHA-256 over data given in parts (libsodium).
-class Sha256 {
-public:
-    Sha256();
-    void Update(std::string_view bytes);
-    // Lower-case hex of the digest; the object is spent afterwards.
-    std::string FinishHex();
-
-private:
-    crypto_hash_sha256_state* State();
-    // libsodium's state, kept here without its header (checked against its size where it is used).
-    alignas(16) unsigned char m_state[128];
-};
-
-std::string Sha256Hex(std::string_view bytes);
-// The SHA-256 of a file's bytes, read in slices; nothing when it cannot be read, or when `cancel`
-// is set while it reads.
-std::optional<std::string> FileSha256Hex(const std::filesystem::path& path,
-                                         const std::atomic<bool>* cancel = nullptr);
-
-// GBK to UTF-8 and back, only where nothing is lost: nothing when the bytes are not valid or do
-// not come back the same.
-std::optional<std::string> GbkToUtf8Exact(std::string_view gbk);
-std::optional<std::string> Utf8ToGbkExact(std::string_view utf8);
 
 // A GBK text as members of a record object: "text" (UTF-8; a replacement character stands for bytes
 // that do not convert) and, only when the text does not convert losslessly, "gbk" with its bytes

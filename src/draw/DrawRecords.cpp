@@ -152,9 +152,7 @@ DrawRecords::CommitOutcome DrawRecords::Commit(const std::filesystem::path& appD
         outcome.progressFailed = true;
     } else {
         // A configuration file kept elsewhere cannot join the set; it follows at once.
-        for (const IniFile::Setting& setting : changed) {
-            if (!ini.WriteSetting(setting.section, setting.key, setting.value)) outcome.progressFailed = true;
-        }
+        if (!ini.WriteSettings(changed)) outcome.progressFailed = true;
     }
     return outcome;
 }

@@ -174,6 +174,11 @@ EventFrame Event::NextFrame(std::string_view chooserText) {
 
 std::optional<SaveProblem> Event::SavePending() {
     if (!m_pending) return std::nullopt;
+    if (m_pending->listLine) {
+        if (!m_audit.AppendList(m_pending->listLine->first, m_pending->listLine->second))
+            return m_problem = ProblemFor(kAuditRecordFileName);
+        m_pending->listLine.reset();
+    }
     // The record line first: a winner the files name is always in the record.
     if (m_pending->drawLine) {
         if (!m_audit.AppendDraw(*m_pending->drawLine)) return m_problem = ProblemFor(kAuditRecordFileName);
@@ -204,6 +209,7 @@ std::optional<SaveProblem> Event::SavePending() {
 }
 
 std::optional<SaveProblem> Event::RetrySave() {
+    if (!m_audit.FlushSession()) return m_problem = ProblemFor(kAuditRecordFileName);
     return SavePending();
 }
 
@@ -275,18 +281,27 @@ std::optional<std::string> Event::ImportRefusal() const {
 ImportResult Event::ImportList(const ImportedList& list) {
     if (const std::optional<std::string> refusal = ImportRefusal()) return {false, *refusal};
     ParticipantPool fresh;
-    if (list.entryCount > 0 && list.entryCount <= kPoolLimit)
-        LoadPoolFromBytes(fresh, list.fileBytes, PoolExclusions());
-    ImportResult result = WriteParticipantListRecorded(m_appDir, m_audit, list, fresh.Count());
+    size_t listCount = 0;
+    if (list.entryCount > 0 && list.entryCount <= kPoolLimit) {
+        // The record counts what the loader takes with nothing left out, as a session line does.
+        LoadPoolFromBytes(fresh, list.fileBytes);
+        listCount = fresh.Count();
+        const std::vector<std::string> excluded = PoolExclusions();
+        if (!excluded.empty()) LoadPoolFromBytes(fresh, list.fileBytes, excluded);
+    }
+    ImportResult result = WriteParticipantListRecorded(m_appDir, m_audit, list, listCount);
     if (result.imported) m_pool = std::move(fresh);
+    if (result.owedListLine) {
+        m_pending = PendingSave{};
+        m_pending->files = false;
+        m_pending->listLine = result.owedListLine;
+        m_problem = ProblemFor(kAuditRecordFileName);
+    }
     return result;
 }
 
 std::optional<SaveProblem> Event::SaveSettings(const std::vector<IniFile::Setting>& settings) {
-    const std::optional<std::string> bytes = m_config.EditedBytes(settings);
-    if (!bytes) return SaveProblem{DescribeFileError(FileError::Other, kConfigFileName)};
-    if (!WriteFileAtomic(m_config.Path(), *bytes)) return ProblemFor(kConfigFileName);
-    m_config.Replaced(*bytes);
+    if (!m_config.WriteSettings(settings)) return ProblemFor(kConfigFileName);
     return std::nullopt;
 }
 
@@ -377,17 +392,18 @@ ImportResult WriteParticipantListRecorded(const std::filesystem::path& appDir, A
     const ListWriteResult written = WriteParticipantList(appDir, fileBytes);
     if (written != ListWriteResult::Written) {
         // The record takes the list back, so it agrees with the folder again.
+        ImportResult failed;
         if (recorded && oldSha) {
             ParticipantPool old;
             LoadPoolFromFile(old, list);
-            audit.AppendList(*oldSha, old.Count());
+            if (!audit.AppendList(*oldSha, old.Count())) failed.owedListLine = {*oldSha, old.Count()};
         }
-        if (written == ListWriteResult::BackupFailed) {
-            return {false,
-                    "无法保存原名单的备份（抽奖号码库_bak.txt），新名单没有写入。请检查目录是否可写：" +
-                        appDir.string()};
-        }
-        return {false, "无法写入抽奖号码库.txt，原名单没有改变。请检查目录是否可写：" + appDir.string()};
+        failed.message =
+            written == ListWriteResult::BackupFailed
+                ? "无法保存原名单的备份（抽奖号码库_bak.txt），新名单没有写入。请检查目录是否可写：" +
+                      appDir.string()
+                : "无法写入抽奖号码库.txt，原名单没有改变。请检查目录是否可写：" + appDir.string();
+        return failed;
     }
     std::string message = "已导入" + std::to_string(imported.entryCount) + "条名单。";
     if (imported.repeatsDropped > 0) message += "去掉重复" + std::to_string(imported.repeatsDropped) + "条。";

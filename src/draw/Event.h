@@ -52,8 +52,12 @@ struct ForfeitResult {
 };
 
 struct ImportResult {
+    ImportResult(bool done = false, std::string text = {}) : imported(done), message(std::move(text)) {}
     bool imported = false;
     std::string message;  // UTF-8: what was done, or why nothing was
+    // The record names a list that could not be put in place, and the line that takes it back
+    // could not be written either: the record owes the old list's SHA-256 and count.
+    std::optional<std::pair<std::string, size_t>> owedListLine;
 };
 
 struct ResetResult {
@@ -157,10 +161,11 @@ public:
 
 private:
     struct PendingSave {
-        std::optional<DrawFacts> drawLine;       // a draw's record line still to write
-        std::optional<std::string> forfeitLine;  // a forfeit's record text still to write
-        std::string forfeitSha;                  // the results' SHA-256 its line names
-        bool files = true;                       // the joint commit is still owed
+        std::optional<DrawFacts> drawLine;                       // a draw's record line still to write
+        std::optional<std::string> forfeitLine;                  // a forfeit's record text still to write
+        std::string forfeitSha;                                  // the results' SHA-256 its line names
+        std::optional<std::pair<std::string, size_t>> listLine;  // the list the record must name again
+        bool files = true;                                       // the joint commit is still owed
         size_t winners = 0;
     };
 

@@ -1,21 +1,17 @@
 #include "draw/EventVerifier.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <array>
-#include <cerrno>
-#include <cstring>
 
 #include "draw/AuditLog.h"
 #include "draw/AuditRecord.h"
+#include "draw/AuditRecordReader.h"
 #include "draw/DrawCycle.h"
 #include "draw/DrawRandom.h"
 #include "draw/DrawRecords.h"
 #include "draw/JsonValue.h"
 #include "draw/ParticipantPool.h"
 #include "platform/FileIo.h"
-#include "platform/GbkLiteral.h"
+#include "platform/GbkConversion.h"
 
 namespace korvani {
 
@@ -23,80 +19,6 @@ namespace {
 
 constexpr std::string_view kCrLf = "\r\n";
 constexpr std::string_view kResultSeparator = "  ------  ";
-
-// One line of the record: its bytes (up to the cap), the hash of all of them, and how it ended.
-struct RecordLine {
-    std::string bytes;
-    std::string sha256;
-    bool tooLong = false;
-    bool terminated = true;
-};
-
-// Reads a file line by line with a fixed buffer, so a record of any size costs one line of memory.
-class LineReader {
-public:
-    LineReader(int fd, size_t maxLineBytes) : m_fd(fd), m_max(maxLineBytes), m_buffer(size_t{1} << 20) {}
-
-    bool Next(RecordLine& line) {
-        line = RecordLine();
-        Sha256 hash;
-        bool any = false;
-        for (;;) {
-            if (m_pos == m_end && !Fill()) {
-                if (!any) return false;
-                line.terminated = false;
-                line.sha256 = hash.FinishHex();
-                return true;
-            }
-            any = true;
-            const char* start = m_buffer.data() + m_pos;
-            const size_t avail = m_end - m_pos;
-            const void* lf = std::memchr(start, '\n', avail);
-            const size_t take = lf ? static_cast<size_t>(static_cast<const char*>(lf) - start) : avail;
-            hash.Update({start, take});
-            Keep(line, {start, take});
-            m_pos += take;
-            if (lf) {
-                ++m_pos;
-                line.sha256 = hash.FinishHex();
-                return true;
-            }
-        }
-    }
-
-    bool Failed() const { return m_failed; }
-
-private:
-    void Keep(RecordLine& line, std::string_view part) {
-        if (line.tooLong) return;
-        if (line.bytes.size() + part.size() > m_max) {
-            line.tooLong = true;
-            line.bytes.clear();
-            line.bytes.shrink_to_fit();
-            return;
-        }
-        line.bytes.append(part);
-    }
-
-    bool Fill() {
-        for (;;) {
-            const ssize_t got = ::read(m_fd, m_buffer.data(), m_buffer.size());
-            if (got < 0 && errno == EINTR) continue;
-            if (got < 0) m_failed = true;
-            if (got <= 0) return false;
-            m_pos = 0;
-            m_end = static_cast<size_t>(got);
-            return true;
-        }
-    }
-
-    int m_fd;
-    size_t m_max;
-    std::vector<char> m_buffer;
-    size_t m_pos = 0;
-    size_t m_end = 0;
-    bool m_failed = false;
-};
 
 std::string Quoted(std::string_view gbk) {
     return "\"" + GbkToUtf8(gbk) + "\"";
@@ -345,6 +267,13 @@ private:
         CheckList(*listSha, *listCount, "the session");
         if (*resume == ResumeChoice::Continued) {
             const std::optional<std::string> progressSha = StringField(object, "progressSha256");
+            // A fresh run that saved nothing leaves the event before it in the files, and a later
+            // run may continue that one.
+            if (progressSha && m_progress.empty() && m_results.empty() &&
+                *progressSha != Sha256Hex(m_progress) && *progressSha == Sha256Hex(m_progressBeforeFresh)) {
+                m_progress = m_progressBeforeFresh;
+                m_results = m_resultsBeforeFresh;
+            }
             if (!progressSha || *progressSha != Sha256Hex(m_progress)) {
                 m_sessionOk = false;
                 Fault(AuditFault::ProgressMismatch,
@@ -357,6 +286,8 @@ private:
             if (!m_progress.empty() && !m_progress.ends_with(kCrLf)) m_progress.append(kCrLf);
             m_resultsStale = false;
         } else {
+            m_progressBeforeFresh = std::move(m_progress);
+            m_resultsBeforeFresh = std::move(m_results);
             m_progress.clear();
             m_results.clear();
             m_resultsStale = true;
@@ -510,6 +441,9 @@ private:
     // What 进度.a and the winner lines of 抽奖结果.txt hold after the lines replayed so far.
     std::string m_progress;
     std::string m_results;
+    // The same before the last fresh run, which goes on in the files until that run saves a draw.
+    std::string m_progressBeforeFresh;
+    std::string m_resultsBeforeFresh;
     bool m_resultsKnown = false;
     bool m_resultsStale = false;
 };
@@ -538,8 +472,8 @@ EventVerdict VerifyEvent(const std::filesystem::path& dir, const VerifyOptions& 
     verdict.listSha256 = std::move(*listSha);
 
     const std::filesystem::path recordPath = AuditLog::RecordPath(dir);
-    const int fd = IsRegularFile(recordPath) ? ::open(recordPath.c_str(), O_RDONLY | O_CLOEXEC) : -1;
-    if (fd < 0) {
+    AuditRecordReader reader(options.maxLineBytes);
+    if (!reader.Open(recordPath)) {
         verdict.unusable = true;
         verdict.findings.push_back(
             {0, AuditFault::NoRecord, "no readable audit record " + recordPath.string()});
@@ -548,7 +482,6 @@ EventVerdict VerifyEvent(const std::filesystem::path& dir, const VerifyOptions& 
     }
 
     Replay replay(dir, verdict);
-    LineReader reader(fd, options.maxLineBytes);
     RecordLine line;
     RecordLine next;
     size_t number = 0;
@@ -559,9 +492,7 @@ EventVerdict VerifyEvent(const std::filesystem::path& dir, const VerifyOptions& 
         std::swap(line, next);
         have = haveNext;
     }
-    const bool readFailed = reader.Failed();
-    ::close(fd);
-    if (readFailed) {
+    if (reader.Failed()) {
         verdict.findings.push_back(
             {number + 1, AuditFault::NoRecord, "the record could not be read to its end"});
         verdict.report.push_back(verdict.findings.back().detail);

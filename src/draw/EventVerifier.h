@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "draw/AuditRecordReader.h"
 #include "draw/ParticipantPool.h"
 
 namespace korvani {
@@ -42,7 +43,7 @@ struct AuditFinding {
 
 struct VerifyOptions {
     // A line longer than this is reported and not parsed (the record's lines are a few KiB).
-    size_t maxLineBytes = size_t{16} << 20;
+    size_t maxLineBytes = kMaxRecordLineBytes;
 };
 
 struct EventVerdict {

@@ -1,13 +1,11 @@
 #include "draw/FileFingerprint.h"
 
-#include <pthread.h>
-#include <sched.h>
-
 #include <atomic>
 #include <mutex>
 #include <thread>
 
-#include "draw/AuditRecord.h"
+#include "draw/Sha256.h"
+#include "platform/ThreadPriority.h"
 
 namespace korvani {
 
@@ -29,10 +27,7 @@ void FileFingerprint::Start() {
     // The thread owns its share of the state, so it may outlive this object (and the window that
     // holds it) without waiting anyone's close.
     std::thread([state = m_state, path = m_path] {
-#if defined(__linux__)
-        sched_param idle{};
-        ::pthread_setschedparam(::pthread_self(), SCHED_IDLE, &idle);
-#endif
+        LowerThisThreadToIdlePriority();
         std::optional<std::string> sha256 = FileSha256Hex(path, &state->cancel);
         if (state->cancel.load()) return;
         std::lock_guard lock(state->mutex);

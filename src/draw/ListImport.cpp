@@ -7,7 +7,7 @@
 
 #include "platform/FileCopy.h"
 #include "platform/FileIo.h"
-#include "platform/GbkEncoder.h"
+#include "platform/GbkConversion.h"
 
 namespace korvani {
 

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "draw/ParticipantPool.h"
+#include "platform/LargeMemory.h"
 
 namespace korvani::pool_detail {
 
@@ -39,9 +40,15 @@ inline unsigned SelectBit(uint64_t word, unsigned k) {
 
 // Large arrays (the entry bytes and the index of a long list) are mapped on their own, aligned
 // to huge pages; small ones come from the heap. HeldBytes is what an array of that size keeps.
-size_t HeldBytes(size_t bytes);
-void* AllocateBytes(size_t bytes);
-void FreeBytes(void* p, size_t bytes) noexcept;
+inline size_t HeldBytes(size_t bytes) {
+    return LargeBlockHeldBytes(bytes);
+}
+inline void* AllocateBytes(size_t bytes) {
+    return AllocateLargeBlock(bytes);
+}
+inline void FreeBytes(void* p, size_t bytes) noexcept {
+    FreeLargeBlock(p, bytes);
+}
 
 template <class T>
 struct BigAllocator {

@@ -1,14 +1,10 @@
 // Loading the participant file into the pool: reading it without waiting on anything that is not
 // a regular file, and splitting it into entries by its line rules.
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <array>
-#include <cerrno>
 
 #include "draw/ParticipantPoolImpl.h"
+#include "platform/FileReader.h"
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -61,15 +57,12 @@ inline void MoveLeft(char* dst, const char* src, size_t len) {
 }
 
 // Reads the whole file into `store`; false when it is missing, not a regular file or unreadable.
+// A FIFO of that name is refused at once instead of holding start-up for ever.
 bool ReadFileInto(const std::filesystem::path& path, ByteStore& store) {
-    // Non-blocking: a FIFO of that name would otherwise hold start-up in open() for ever. It is
-    // then refused below as anything but a regular file is.
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-    if (fd < 0) return false;
-    struct stat st {};
-    bool ok = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
+    FileReader file;
+    bool ok = file.Open(path) == FileReader::OpenResult::Opened;
     if (ok) {
-        store.Resize(static_cast<size_t>(std::max<off_t>(st.st_size, 0)));
+        store.Resize(static_cast<size_t>(file.Size()));
         size_t got = 0;
         char probe[4096];
         for (;;) {
@@ -77,22 +70,20 @@ bool ReadFileInto(const std::filesystem::path& path, ByteStore& store) {
             const bool inStore = got < store.Size();
             char* into = inStore ? store.Data() + got : probe;
             const size_t room = inStore ? store.Size() - got : sizeof probe;
-            const ssize_t n = ::read(fd, into, room);
-            if (n < 0) {
-                if (errno == EINTR) continue;
+            const std::optional<size_t> n = file.ReadSome(into, room);
+            if (!n) {
                 ok = false;
                 break;
             }
-            if (n == 0) break;
+            if (*n == 0) break;
             if (!inStore) {
-                store.Resize(got + static_cast<size_t>(n));
-                std::memcpy(store.Data() + got, probe, static_cast<size_t>(n));
+                store.Resize(got + *n);
+                std::memcpy(store.Data() + got, probe, *n);
             }
-            got += static_cast<size_t>(n);
+            got += *n;
         }
         store.Resize(got);
     }
-    ::close(fd);
     if (!ok) store.Release();
     return ok;
 }

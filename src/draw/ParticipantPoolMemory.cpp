@@ -1,11 +1,5 @@
 // The pool's memory: where entries are kept, and the operations that read and add them.
 
-#include <unistd.h>
-
-#if defined(__linux__)
-#include <sys/mman.h>
-#endif
-
 #include "draw/ParticipantPoolImpl.h"
 
 namespace korvani {
@@ -13,72 +7,6 @@ namespace korvani {
 namespace pool_detail {
 
 uint64_t g_narrowOffsetLimit = std::numeric_limits<uint32_t>::max();
-
-// Large arrays (the entry bytes and the index of a long list) are mapped on their own, aligned
-// to huge pages and advised to use them: filling fresh memory 4 KiB page by page costs far more
-// than reading the list where page faults are dear (virtual machines), and a huge page takes one.
-// Only the pages asked for are kept, so the memory held stays what the array needs.
-constexpr size_t kHugePage = size_t{2} << 20;
-
-namespace {
-
-size_t RoundUp(size_t value, size_t to) {
-    return (value + to - 1) / to * to;
-}
-
-size_t PageSize() {
-#if defined(__linux__)
-    static const auto pageSize = static_cast<size_t>(::sysconf(_SC_PAGESIZE));
-    return pageSize;
-#else
-    return 4096;
-#endif
-}
-
-bool IsMapped(size_t bytes) {
-#if defined(__linux__)
-    return bytes >= kHugePage;
-#else
-    (void)bytes;
-    return false;
-#endif
-}
-
-}  // namespace
-
-size_t HeldBytes(size_t bytes) {
-    return IsMapped(bytes) ? RoundUp(bytes, PageSize()) : bytes;
-}
-
-void* AllocateBytes(size_t bytes) {
-#if defined(__linux__)
-    if (IsMapped(bytes)) {
-        const size_t len = RoundUp(bytes, PageSize());
-        void* raw =
-            ::mmap(nullptr, len + kHugePage, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-        if (raw == MAP_FAILED) throw std::bad_alloc();
-        const auto base = reinterpret_cast<uintptr_t>(raw);
-        const uintptr_t start = RoundUp(base, kHugePage);
-        if (start > base) ::munmap(raw, start - base);
-        const uintptr_t tail = start + len;
-        if (base + len + kHugePage > tail)
-            ::munmap(reinterpret_cast<void*>(tail), base + len + kHugePage - tail);
-        ::madvise(reinterpret_cast<void*>(start), len, MADV_HUGEPAGE);
-        return reinterpret_cast<void*>(start);
-    }
-#endif
-    return ::operator new(bytes);
-}
-
-void FreeBytes(void* p, size_t bytes) noexcept {
-#if defined(__linux__)
-    if (IsMapped(bytes)) {
-        ::munmap(p, RoundUp(bytes, PageSize()));
-        return;
-    }
-#endif
-    ::operator delete(p);
-}
 
 }  // namespace pool_detail
 

@@ -12,17 +12,27 @@
 namespace korvani {
 
 void SaveClosingSettings(IniFile& ini, const ClosingSettings& settings) {
-    ini.WriteSetting(kSectionWeizhi, ScreenWidthKey(), std::to_string(settings.screenWidth));
-    ini.WriteSetting(kSectionWeizhi, ScreenHeightKey(), std::to_string(settings.screenHeight));
+    // The numbers' texts, kept here while the list points at them.
+    std::array<std::string, 2 + 2 * kClosingPlaceOrder.size()> numbers;
+    size_t next = 0;
+    const auto number = [&numbers, &next](int32_t value) -> std::string_view {
+        return numbers[next++] = std::to_string(value);
+    };
+    std::vector<IniFile::Setting> changed = {
+        {kSectionWeizhi, ScreenWidthKey(), number(settings.screenWidth)},
+        {kSectionWeizhi, ScreenHeightKey(), number(settings.screenHeight)},
+    };
     for (StageElement element : kClosingPlaceOrder) {
         const ElementPlace& place = settings.places[static_cast<size_t>(element)];
-        ini.WriteSetting(kSectionZweizhi, PlaceLeftKey(element), std::to_string(place.left));
-        ini.WriteSetting(kSectionZweizhi, PlaceTopKey(element), std::to_string(place.top));
+        changed.push_back({kSectionZweizhi, PlaceLeftKey(element), number(place.left)});
+        changed.push_back({kSectionZweizhi, PlaceTopKey(element), number(place.top)});
     }
-    ini.WriteSetting(kSectionZbt, MaskOnKey(), FlagText(settings.maskOn));
-    ini.WriteSetting(kSectionZbt, MaskFromKey(), settings.maskFrom);
-    ini.WriteSetting(kSectionZbt, MaskToKey(), settings.maskTo);
-    ini.WriteSetting(kSectionZbt, MaskTextKey(), settings.maskText);
+    changed.push_back({kSectionZbt, MaskOnKey(), FlagText(settings.maskOn)});
+    changed.push_back({kSectionZbt, MaskFromKey(), settings.maskFrom});
+    changed.push_back({kSectionZbt, MaskToKey(), settings.maskTo});
+    changed.push_back({kSectionZbt, MaskTextKey(), settings.maskText});
+    // One replace of the file: a kill while closing keeps all of them or none.
+    ini.WriteSettings(changed);
 }
 
 void SaveProgressAndArchive(const std::filesystem::path& appDir, const DrawRecords& records, IniFile& ini,

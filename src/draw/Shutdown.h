@@ -40,7 +40,8 @@ struct ClosingSettings {
 };
 
 // Writes weizhi/屏幕宽度, 屏幕高度, then the left and top of every element in kClosingPlaceOrder,
-// then zbt/屏蔽启用, 屏蔽左, 屏蔽右, 屏蔽字符. Failed writes are not reported.
+// then zbt/屏蔽启用, 屏蔽左, 屏蔽右, 屏蔽字符, all in one replace of the file. A failed write is not
+// reported.
 void SaveClosingSettings(IniFile& ini, const ClosingSettings& settings);
 
 // The confirmation asked before the program ends (UTF-8).

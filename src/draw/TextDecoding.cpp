@@ -1,8 +1,7 @@
 #include "draw/TextDecoding.h"
 
 #include "draw/JsonValue.h"
-
-#include "platform/GbkLiteral.h"
+#include "platform/GbkConversion.h"
 
 namespace korvani {
 

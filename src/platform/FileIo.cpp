@@ -190,6 +190,16 @@ bool AppendFileDurable(const std::filesystem::path& path, std::string_view bytes
         return false;
     }
     bool ok = WriteAllBytes(fd.Get(), bytes) && SyncDescriptor(fd.Get());
+    if (!ok) {
+        // Whatever part of the bytes got in is taken back, so a retry writes them once and whole.
+        const FileError cause = LastFileError();
+        if (!existed) {
+            ::unlink(path.c_str());
+        } else if (::ftruncate(fd.Get(), st.st_size) == 0) {
+            ::fsync(fd.Get());
+        }
+        NoteFileError(cause);
+    }
     if (::close(fd.Release()) != 0 && ok) {
         NoteFileError(errno);
         ok = false;
@@ -256,6 +266,25 @@ bool IsRegularFile(const std::filesystem::path& path) {
 bool PathExists(const std::filesystem::path& path) {
     std::error_code error;
     return std::filesystem::exists(path, error);
+}
+
+StampResult TakeFileStamp(const std::filesystem::path& path, FileStamp& stamp) {
+    stamp = FileStamp{};
+    struct stat st {};
+    if (::stat(path.c_str(), &st) != 0)
+        return (errno == ENOENT || errno == ENOTDIR) ? StampResult::Missing : StampResult::Failed;
+    stamp.device = static_cast<uint64_t>(st.st_dev);
+    stamp.inode = static_cast<uint64_t>(st.st_ino);
+    stamp.size = static_cast<int64_t>(st.st_size);
+    stamp.mtimeSec = static_cast<int64_t>(st.st_mtim.tv_sec);
+    stamp.mtimeNsec = static_cast<int64_t>(st.st_mtim.tv_nsec);
+    stamp.ctimeSec = static_cast<int64_t>(st.st_ctim.tv_sec);
+    stamp.ctimeNsec = static_cast<int64_t>(st.st_ctim.tv_nsec);
+    return StampResult::Present;
+}
+
+bool CanReadAndWrite(const std::filesystem::path& path) {
+    return ::access(path.c_str(), R_OK | W_OK) == 0;
 }
 
 }  // namespace korvani

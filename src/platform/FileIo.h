@@ -53,8 +53,8 @@ void NoteFileError(int errnoValue);
 void NoteFileError(FileError error);
 
 // Appends `bytes` to the file (created when missing) and makes them durable before it returns:
-// the write, an fsync, and for a new file an fsync of its folder. False when any step fails; what
-// reached the file is then unknown.
+// the write, an fsync, and for a new file an fsync of its folder. False when any step fails; the
+// file is then cut back to its old length, so a retry appends the bytes once.
 bool AppendFileDurable(const std::filesystem::path& path, std::string_view bytes);
 
 // Whether `folder` takes a new file with a few kilobytes in it (a probe written and removed at
@@ -71,5 +71,26 @@ inline constexpr int kCrashExitCode = 86;
 void CrashAtDurableStepForTesting(uint64_t n);
 // Durable steps taken since the last CrashAtDurableStepForTesting call.
 uint64_t DurableStepsForTesting();
+
+// What tells one version of a file from another: a replace changes the inode, an edit in place
+// the size or the times.
+struct FileStamp {
+    uint64_t device = 0;
+    uint64_t inode = 0;
+    int64_t size = 0;
+    int64_t mtimeSec = 0;
+    int64_t mtimeNsec = 0;
+    int64_t ctimeSec = 0;
+    int64_t ctimeNsec = 0;
+
+    bool operator==(const FileStamp&) const = default;
+};
+// Present: `stamp` describes what is at path (links followed). Missing: nothing is there (nor its
+// folder). Failed: it could not be looked at (no permission on the folder, ...).
+enum class StampResult { Present, Missing, Failed };
+StampResult TakeFileStamp(const std::filesystem::path& path, FileStamp& stamp);
+
+// True when the process may both read and write the file at path.
+bool CanReadAndWrite(const std::filesystem::path& path);
 
 }  // namespace korvani

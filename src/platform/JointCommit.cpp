@@ -143,15 +143,16 @@ bool ReplaceFilesTogether(const std::filesystem::path& folder, const std::vector
     }
     size_t renameFailed = files.size();
     for (size_t i = 0; i < renames.size(); ++i) {
-        if (!RenamePath(folder / renames[i].temp, folder / renames[i].target)) {
+        if (!RenamePath(folder / renames[i].temp, folder / renames[i].target) && renameFailed == files.size())
             renameFailed = i;
-            ::unlink((folder / renames[i].temp).c_str());
-        }
     }
+    // A rename that failed leaves the journal and its temporary in place: the set is committed, and
+    // the next commit or the next start finishes it, rather than leaving some files new for good.
+    if (renameFailed != files.size()) return fail(renameFailed);
     SyncFolder(folder);
     // Replaying a journal whose temporaries are gone does nothing, so its removal needs no sync.
     ::unlink(journal.c_str());
-    return renameFailed == files.size() || fail(renameFailed);
+    return true;
 }
 
 JointCommitRecovery RecoverJointCommit(const std::filesystem::path& folder) {

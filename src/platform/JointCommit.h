@@ -25,7 +25,8 @@ inline constexpr std::string_view kJointCommitJournal = ".korvani-commit.journal
 
 // Replaces every target with its bytes, all or none. Every target must lie in `folder`. Returns
 // false when the files could not be written (the old files then stand untouched) or, rarely, when
-// a rename failed after the journal was written (the files that could be renamed are new). On
+// a rename failed after the journal was written: the set is then committed but not finished, and
+// its journal stays for the next commit or the next start's recovery to finish it. On
 // failure `failed`, when given, is the index of the file that could not be written, or
 // files.size() when the failure was no single file's.
 bool ReplaceFilesTogether(const std::filesystem::path& folder, const std::vector<FileReplacement>& files,

@@ -11,4 +11,17 @@ LocalDateTime CurrentLocalDateTime() {
     return {parts.tm_year + 1900, parts.tm_mon + 1, parts.tm_mday, parts.tm_hour, parts.tm_min, parts.tm_sec};
 }
 
+LocalInstant CurrentLocalInstant() {
+    timespec now{};
+    ::clock_gettime(CLOCK_REALTIME, &now);
+    std::tm parts{};
+    localtime_r(&now.tv_sec, &parts);
+    LocalInstant instant;
+    instant.dateTime = {parts.tm_year + 1900, parts.tm_mon + 1, parts.tm_mday,
+                        parts.tm_hour,        parts.tm_min,     parts.tm_sec};
+    instant.millisecond = static_cast<int>(now.tv_nsec / 1'000'000);
+    instant.utcOffsetMinutes = static_cast<int>(parts.tm_gmtoff / 60);
+    return instant;
+}
+
 }  // namespace korvani

@@ -15,4 +15,12 @@ struct LocalDateTime {
 // The host's local date and time now.
 LocalDateTime CurrentLocalDateTime();
 
+// The local time now to the millisecond, with the local offset from UTC.
+struct LocalInstant {
+    LocalDateTime dateTime;
+    int millisecond = 0;       // 0 .. 999
+    int utcOffsetMinutes = 0;  // east of UTC is positive
+};
+LocalInstant CurrentLocalInstant();
+
 }  // namespace korvani

@@ -19,8 +19,9 @@
 #include "config/SettingsKeys.h"
 #include "config/TextToNumber.h"
 #include "platform/Dialogs.h"
-#include "platform/GbkText.h"
 #include "platform/FileChooser.h"
+#include "platform/FileIo.h"
+#include "platform/GbkText.h"
 #include "settings/PrizePictures.h"
 #include "stage/StageStyle.h"
 
@@ -66,6 +67,22 @@ QPixmap PanelIcon() {
     painter.drawEllipse(QRectF(3.5, 1.5, 4.5, 4));
     painter.drawEllipse(QRectF(8, 1.5, 4.5, 4));
     return pixmap;
+}
+
+// The message after a save: done, or not stored, with the cause when it is one the operator can
+// act on.
+QString SaveResultText(bool written, FileError cause) {
+    if (written) return QStringLiteral("设置完毕！抽奖过程中，请不要再修改奖项设置！");
+    switch (cause) {
+        case FileError::DiskFull:
+            return QStringLiteral("磁盘已满，设置未能保存到配置文件，仅本次运行有效。");
+        case FileError::NoAccess:
+            return QStringLiteral("没有写入权限，设置未能保存到配置文件，仅本次运行有效。");
+        case FileError::None:
+        case FileError::Other:
+            break;
+    }
+    return QStringLiteral("设置未能全部保存到配置文件！本次运行仍使用所填内容，重新启动后将丢失。");
 }
 
 }  // namespace
@@ -233,8 +250,9 @@ void SettingsPanel::ShowModel() {
     for (const FlagBinding& binding : m_flagBindings) binding.box->setChecked(*binding.flag);
 }
 
-bool SettingsPanel::Write(std::string_view key, std::string_view value) {
-    return m_config.WriteSetting(kSectionZbt, key, value);
+bool SettingsPanel::Save(const std::vector<IniFile::Setting>& settings) {
+    if (m_hooks.saveSettings) return m_hooks.saveSettings(settings);
+    return m_config.WriteSettings(settings);
 }
 
 void SettingsPanel::OpenSettingsPanel() {
@@ -259,24 +277,26 @@ void SettingsPanel::SaveSettingsPanel() {
     const auto hint = [](const std::string& text) {
         return text.empty() ? kNullText : std::string_view(text);
     };
-    bool written = true;
-    const auto write = [this, &written](std::string_view key, std::string_view value) {
-        written = Write(key, value) && written;
+    std::vector<IniFile::Setting> settings;
+    const auto add = [&settings](std::string_view key, std::string_view value) {
+        settings.push_back({kSectionZbt, key, value});
     };
 
-    // The keys go out in the order the file has always had them, each written at once.
-    write(AutoStopKey(), m_model.autoStopSeconds);
-    for (int k = 1; k <= kTierCount; ++k) write(TierQuotaKey(k), tier(k).quota);
-    write(RollSpeedKey(), m_model.rollSpeed);
-    for (int k = 1; k <= kTierCount; ++k) write(TierNameKey(k), tier(k).name);
-    for (int k = 1; k <= kTierCount; ++k) write(TierPerDrawKey(k), tier(k).perDraw);
-    write(AllowRepeatKey(), FlagText(m_model.allowRepeat));
-    write(PictureWidthKey(), m_model.pictureWidth);
-    write(PictureHeightKey(), m_model.pictureHeight);
-    for (int k = 1; k <= kTierCount; ++k) write(ColumnsKey(k), tier(k).columns);
-    write(FireworksKey(), m_model.fireworksSeconds);
-    write(WinnerPrefixKey(), hint(m_model.winnerPrefix));
-    write(TierHintKey(), hint(m_model.tierHint));
+    // The keys in the order the file has always had them; they reach the file together.
+    add(AutoStopKey(), m_model.autoStopSeconds);
+    for (int k = 1; k <= kTierCount; ++k) add(TierQuotaKey(k), tier(k).quota);
+    add(RollSpeedKey(), m_model.rollSpeed);
+    for (int k = 1; k <= kTierCount; ++k) add(TierNameKey(k), tier(k).name);
+    for (int k = 1; k <= kTierCount; ++k) add(TierPerDrawKey(k), tier(k).perDraw);
+    add(AllowRepeatKey(), FlagText(m_model.allowRepeat));
+    add(PictureWidthKey(), m_model.pictureWidth);
+    add(PictureHeightKey(), m_model.pictureHeight);
+    for (int k = 1; k <= kTierCount; ++k) add(ColumnsKey(k), tier(k).columns);
+    add(FireworksKey(), m_model.fireworksSeconds);
+    add(WinnerPrefixKey(), hint(m_model.winnerPrefix));
+    add(TierHintKey(), hint(m_model.tierHint));
+    const bool written = Save(settings);
+    const FileError cause = written ? FileError::None : LastFileError();
 
     // The stage follows: the tier hint, the chooser, the picture box; then the panel closes and
     // the new rolling speed counts from the next draw.
@@ -288,32 +308,29 @@ void SettingsPanel::SaveSettingsPanel() {
     }
     CloseSettingsPanel();
     m_model.rollDelay = TextToInt(m_model.rollSpeed);
-    // A write that did not reach the file is not passed off as saved: the fields still count
-    // for this run, but the next start would not see them.
-    const QString text =
-        written ? QStringLiteral("设置完毕！抽奖过程中，请不要再修改奖项设置！")
-                : QStringLiteral("设置未能全部保存到配置文件！本次运行仍使用所填内容，重新启动后将丢失。");
-    m_messageBox.Show(text, QStringLiteral("信息："), MessageBox::Buttons::Ok, MessageBox::Icon::None,
-                      MessageBox::Answer::Ok);
+    // A save that did not reach the file is not passed off as done: the fields still count for
+    // this run, but the next start would not see them.
+    m_messageBox.Show(SaveResultText(written, cause), QStringLiteral("信息："), MessageBox::Buttons::Ok,
+                      MessageBox::Icon::None, MessageBox::Answer::Ok);
 }
 
 void SettingsPanel::MaskClicked(bool checked) {
     m_model.maskOn = checked;
-    Write(MaskOnKey(), FlagText(checked));
-    Write(MaskFromKey(), m_model.maskFrom);
-    Write(MaskToKey(), m_model.maskTo);
-    Write(MaskTextKey(), m_model.maskText);
+    Save({{kSectionZbt, MaskOnKey(), FlagText(checked)},
+          {kSectionZbt, MaskFromKey(), m_model.maskFrom},
+          {kSectionZbt, MaskToKey(), m_model.maskTo},
+          {kSectionZbt, MaskTextKey(), m_model.maskText}});
 }
 
 void SettingsPanel::HideButtonsClicked(bool checked) {
     m_model.hideButtons = checked;
     if (m_hooks.setButtonHeights) m_hooks.setButtonHeights(checked ? 0 : kButtonHeight);
-    Write(HideButtonsKey(), FlagText(checked));
+    Save({{kSectionZbt, HideButtonsKey(), FlagText(checked)}});
 }
 
 void SettingsPanel::NoEffectsClicked(bool checked) {
     m_model.noEffects = checked;
-    Write(NoEffectsKey(), FlagText(checked));
+    Save({{kSectionZbt, NoEffectsKey(), FlagText(checked)}});
     if (m_hooks.closeEffects) m_hooks.closeEffects();
 }
 
@@ -357,11 +374,9 @@ void SettingsPanel::IndicatorTick() {
     if (!m_hooks.isWindowed || !m_hooks.windowSize || !m_hooks.isWindowed()) return;
     const QSize size = m_hooks.windowSize();
     if (m_writtenWindowSize == size) return;
-    const bool widthWritten =
-        m_config.WriteSetting(kSectionWeizhi, WindowWidthKey(), std::to_string(size.width()));
-    const bool heightWritten =
-        m_config.WriteSetting(kSectionWeizhi, WindowHeightKey(), std::to_string(size.height()));
-    if (widthWritten && heightWritten) {
+    const std::string width = std::to_string(size.width());
+    const std::string height = std::to_string(size.height());
+    if (Save({{kSectionWeizhi, WindowWidthKey(), width}, {kSectionWeizhi, WindowHeightKey(), height}})) {
         m_writtenWindowSize = size;
     } else {
         m_writtenWindowSize.reset();

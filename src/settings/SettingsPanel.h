@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "config/IniFile.h"
 #include "config/SettingsModel.h"
 
 class QCheckBox;
@@ -22,7 +23,6 @@ class QTimer;
 namespace korvani {
 
 class FileChooser;
-class IniFile;
 class MessageBox;
 
 // What the panel changes on the stage around it. Every hook may be left empty.
@@ -41,6 +41,9 @@ struct SettingsPanelHooks {
     // Whether the main window is in windowed mode, and its size then.
     std::function<bool()> isWindowed;
     std::function<QSize()> windowSize;
+    // Stores settings together (all or none) and tells whether they reached the file; when it is
+    // empty the panel writes its configuration file itself. Every write of the panel goes here.
+    std::function<bool(const std::vector<IniFile::Setting>&)> saveSettings;
 };
 
 // The prize settings panel 外形框1: a frame floating over the stage, hidden until the password
@@ -103,7 +106,8 @@ private:
                            bool* flag);
     QLabel* AddLabel(const QString& name, const QString& text, int left, int top, int width, int height,
                      QWidget* parent);
-    bool Write(std::string_view key, std::string_view value);
+    // Stores the settings in one go, through the hook when there is one.
+    bool Save(const std::vector<IniFile::Setting>& settings);
     void BeginDrag(QMouseEvent* event);
     bool DragTo(QMouseEvent* event);
     void EndDrag(QMouseEvent* event);

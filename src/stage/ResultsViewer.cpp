@@ -1,7 +1,5 @@
 #include "stage/ResultsViewer.h"
 
-#include "config/LayoutScaling.h"
-
 #include <QAction>
 #include <QActionGroup>
 #include <QCoreApplication>
@@ -301,12 +299,13 @@ void ResultsViewer::ChangeFont(bool title) {
     if (m_services.config == nullptr) return;
     const QFont font = target->font();
     const uint32_t colour = RefFromColour(title ? m_titleColour : m_textColour);
-    m_services.config->WriteSetting(kSectionYanse, title ? ResultsTitleFontFaceKey() : ResultsFontFaceKey(),
-                                    ToGbk(font.family()));
-    m_services.config->WriteSetting(kSectionYanse, title ? ResultsTitleFontSizeKey() : ResultsFontSizeKey(),
-                                    std::to_string(PointsOf(font)));
-    m_services.config->WriteSetting(
-        kSectionYanse, title ? ResultsTitleFontColourKey() : ResultsFontColourKey(), std::to_string(colour));
+    const std::string face = ToGbk(font.family());
+    const std::string size = std::to_string(PointsOf(font));
+    const std::string colourText = std::to_string(colour);
+    m_services.config->WriteSettings(
+        {{kSectionYanse, title ? ResultsTitleFontFaceKey() : ResultsFontFaceKey(), face},
+         {kSectionYanse, title ? ResultsTitleFontSizeKey() : ResultsFontSizeKey(), size},
+         {kSectionYanse, title ? ResultsTitleFontColourKey() : ResultsFontColourKey(), colourText}});
 }
 
 void ResultsViewer::ChangeTextFont() {

@@ -156,7 +156,9 @@ TEST_F(AppearanceTest, AConfirmedSubtitleFontIsShownSavedAndColoursTheHints) {
     choice.strikeOut = true;
     choice.colour = QColor(0, 0, 255);
     m_fonts.PushAnswer(choice);
+    CrashAtDurableStepForTesting(0);
     Choose("副标题");
+    EXPECT_EQ(DurableStepsForTesting(), 3u);  // the face, size and colour in one replace
     const QFont font = Control("透明标签_副标题")->font();
     EXPECT_EQ(font.family(), QStringLiteral("黑体"));
     EXPECT_EQ(font.pointSize(), 25);

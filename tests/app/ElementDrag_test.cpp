@@ -97,7 +97,9 @@ TEST_F(ElementDragTest, TheHandleMovesTheStartButtonAndTheGroupGathersRoundIt) {
     // The handle itself waits for the release; only the start button follows the pointer.
     EXPECT_EQ(start->pos(), startBefore + QPoint(-60, 45));
     EXPECT_EQ(handle->pos(), handleBefore);
+    CrashAtDurableStepForTesting(0);
     QTest::mouseRelease(handle, Qt::LeftButton, Qt::ControlModifier, QPoint(5 - 60, 5 + 45));
+    EXPECT_EQ(DurableStepsForTesting(), 3u);  // the three places in one replace
 
     const QPoint moved = startBefore + QPoint(-60, 45);
     EXPECT_EQ(start->pos(), moved);

@@ -376,5 +376,189 @@ TEST_F(IniFileTest, ReplacedBytesAreWhatTheCacheHoldsNext) {
     EXPECT_EQ(ini.ReadSetting("s", "a", "d"), "d");
 }
 
+// The durable steps of one atomic replace: the temporary's fsync, the rename, the folder's fsync.
+constexpr uint64_t kStepsPerReplace = 3;
+
+// Makes the disk fail from a durable step on for the life of the guard.
+class FailingDisk {
+public:
+    FailingDisk(uint64_t fromStep, FileError error) { FailDurableStepsForTesting(fromStep, error); }
+    ~FailingDisk() { FailDurableStepsForTesting(0); }
+    FailingDisk(const FailingDisk&) = delete;
+    FailingDisk& operator=(const FailingDisk&) = delete;
+};
+
+struct BatchCase {
+    const char* name;
+    std::optional<std::string> before;
+    std::vector<IniFile::Setting> settings;
+    std::string after;
+};
+
+// A batch leaves the file as the same writes one by one would, with one replace instead of one
+// per key.
+TEST_F(IniFileTest, WriteSettingsLeavesWhatSingleWritesWouldInOneReplace) {
+    const std::string binaryLine = "z=\0\xff\x80["s;
+    const std::string quota = Gbk("特等奖人数");
+    const std::string name = Gbk("特等奖");
+    const std::vector<BatchCase> cases = {
+        {"missing file, new sections in first-use order",
+         std::nullopt,
+         {{"zbt", "a", "1"}, {"weizhi", "w", "800"}, {"ZBT", "b", "2"}},
+         "[zbt]\r\na=1\r\nb=2\r\n[weizhi]\r\nw=800\r\n"},
+        {"existing keys replaced, new keys after the last key line",
+         "[zbt]\r\na=1\r\n; note\r\n\r\n[t]\r\nx=1\r\n",
+         {{"zbt", "a", "9"}, {"zbt", "b", "2"}, {"t", "x", "7"}, {"t", "y", "8"}},
+         "[zbt]\r\na=9\r\nb=2\r\n; note\r\n\r\n[t]\r\nx=7\r\ny=8\r\n"},
+        {"repeated key: the last value wins, the file's spelling stays",
+         "[s]\r\nKey=0\r\n",
+         {{"s", "key", "1"}, {"S", "KEY", "2"}, {"s", "Key", "3"}},
+         "[s]\r\nKey=3\r\n"},
+        {"a key added then rewritten in the same batch",
+         "[s]\r\na=1\r\n",
+         {{"s", "b", "1"}, {"s", "a", "2"}, {"s", "B", "3"}},
+         "[s]\r\na=2\r\nb=3\r\n"},
+        {"a batch that ends where it began",
+         "[s]\r\na=1\r\n",
+         {{"s", "a", "2"}, {"s", "a", "1"}},
+         "[s]\r\na=1\r\n"},
+        {"first of two equal sections and keys",
+         "[s]\r\na=1\r\na=2\r\n[s]\r\nb=2\r\n",
+         {{"s", "a", "3"}, {"s", "b", "4"}},
+         "[s]\r\na=3\r\na=2\r\nb=4\r\n[s]\r\nb=2\r\n"},
+        {"LF and lone CR lines keep their ends",
+         "[s]\na=1\n[t]\rc=3\r",
+         {{"s", "a", "9"}, {"t", "d", "4"}},
+         "[s]\na=9\r\n[t]\rc=3\rd=4\r\n"},
+        {"unended last line, new section",
+         "[s]\r\na=1",
+         {{"s", "b", "2"}, {"u", "x", "5"}},
+         "[s]\r\na=1\r\nb=2\r\n[u]\r\nx=5\r\n"},
+        {"binary bytes of other lines kept, NUL and high bytes in values",
+         "[s]\r\n" + binaryLine + "\r\na=1\r\n",
+         {{"s", "a", "\xff\0\x81"s}, {"s", "n", "\0"s}},
+         "[s]\r\n" + binaryLine + "\r\na=\xff\0\x81\r\nn=\0\r\n"s},
+        {"values cut at their line breaks",
+         "[s]\r\na=1\r\n",
+         {{"s", "a", "x\r\n[evil]\r\ny=1"}, {"s", "b", "z\rq"}},
+         "[s]\r\na=x\r\nb=z\r\n"},
+        {"names lose leading control bytes and trailing blanks",
+         "[s]\r\na=1\r\n",
+         {{"\x01 s", "\ta ", "2"}, {"s\t", " b", "3"}},
+         "[s]\r\na=2\r\nb=3\r\n"},
+        {"GBK names whose trail bytes look like letters",
+         "[zbt]\r\n" + name + "=x\r\n\x81\x41=1\r\n",
+         {{"zbt", quota, "30"}, {"zbt", name, Gbk("头奖")}, {"zbt", "\x81\x61", "2"}},
+         "[zbt]\r\n" + name + "=" + Gbk("头奖") + "\r\n\x81\x41=1\r\n" + quota + "=30\r\n\x81\x61=2\r\n"},
+        {"'[zbt' without ']' is no section",
+         "[zbt\r\nk=1\r\n",
+         {{"zbt", "k", "2"}, {"zbt", "j", "3"}},
+         "[zbt\r\nk=1\r\n[zbt]\r\nk=2\r\nj=3\r\n"},
+    };
+    for (const BatchCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        // One by one, on a file of its own.
+        const std::filesystem::path single = m_dir / "single.a";
+        SetFile(single, c.before);
+        IniFile singleIni(single);
+        for (const IniFile::Setting& setting : c.settings)
+            ASSERT_TRUE(singleIni.WriteSetting(setting.section, setting.key, setting.value));
+
+        SetFile(File(), c.before);
+        IniFile ini(File());
+        CrashAtDurableStepForTesting(0);
+        ASSERT_TRUE(ini.WriteSettings(c.settings));
+        const uint64_t steps = DurableStepsForTesting();
+        EXPECT_EQ(FileBytes(File()), c.after);
+        EXPECT_EQ(FileBytes(File()), FileBytes(single));
+        // A batch that leaves the bytes as they were is no write at all.
+        EXPECT_EQ(steps, c.after == c.before.value_or("<missing>") ? 0 : kStepsPerReplace);
+        // What the batch wrote reads back, from this instance and from a fresh one.
+        IniFile reader(File());
+        for (const IniFile::Setting& setting : c.settings) {
+            EXPECT_EQ(ini.ReadSetting(setting.section, setting.key, "d"),
+                      singleIni.ReadSetting(setting.section, setting.key, "d"));
+            EXPECT_EQ(reader.ReadSetting(setting.section, setting.key, "d"),
+                      singleIni.ReadSetting(setting.section, setting.key, "d"));
+        }
+    }
+}
+
+TEST_F(IniFileTest, AnEmptyBatchWritesNothing) {
+    IniFile ini(File());
+    EXPECT_TRUE(ini.WriteSettings({}));
+    EXPECT_FALSE(PathExists(File()));
+}
+
+// Whichever step of the replace fails, the batch reports it with its cause, the file keeps its
+// bytes, no temporary is left behind, and reads and the next write start from the file as it is.
+TEST_F(IniFileTest, AFailedBatchLeavesTheFileAndWhatReadsGiveAsTheyWere) {
+    const std::string before = "[s]\r\na=1\r\n; keep\r\n[t]\r\nx=1\r\n";
+    const struct {
+        uint64_t failFrom;
+        FileError error;
+        bool written;
+    } rows[] = {
+        {1, FileError::DiskFull, false},  // the temporary's fsync
+        {2, FileError::NoAccess, false},  // the rename
+        {3, FileError::DiskFull, true},   // the folder's fsync, after the rename: the file is new
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE("failing from step " + std::to_string(row.failFrom));
+        SetFile(File(), before);
+        IniFile ini(File());
+        ASSERT_EQ(ini.ReadSetting("s", "a"), "1");
+        bool written = false;
+        {
+            FailingDisk disk(row.failFrom, row.error);
+            written = ini.WriteSettings({{"s", "a", "2"}, {"s", "b", "3"}, {"u", "y", "4"}});
+        }
+        EXPECT_EQ(written, row.written);
+        if (!written) {
+            EXPECT_EQ(LastFileError(), row.error);
+            EXPECT_EQ(FileBytes(File()), before);
+            EXPECT_EQ(ini.ReadSetting("s", "a"), "1");
+            EXPECT_EQ(ini.ReadSetting("s", "b", "none"), "none");
+            EXPECT_EQ(ini.ReadSetting("u", "y", "none"), "none");
+        } else {
+            EXPECT_EQ(FileBytes(File()), "[s]\r\na=2\r\nb=3\r\n; keep\r\n[t]\r\nx=1\r\n[u]\r\ny=4\r\n");
+            EXPECT_EQ(ini.ReadSetting("u", "y"), "4");
+        }
+        int entries = 0;
+        for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator(m_dir)) ++entries;
+        EXPECT_EQ(entries, 1) << "a temporary was left behind";
+        // The disk works again: the next batch starts from the file on disk.
+        ASSERT_TRUE(ini.WriteSettings({{"t", "x", "5"}}));
+        EXPECT_EQ(ini.ReadSetting("t", "x"), "5");
+        EXPECT_EQ(ini.ReadSetting("s", "a"), written ? "2" : "1");
+    }
+}
+
+TEST_F(IniFileTest, ABatchWithARefusedNameWritesNothing) {
+    const std::string before = "[s]\r\na=1\r\n";
+    const std::vector<std::vector<IniFile::Setting>> batches = {
+        {{"s", "a", "2"}, {"s", "b=c", "3"}},
+        {{"s", "a", "2"}, {"", "b", "3"}},
+        {{"s\r\n[t]", "a", "2"}},
+        {{"s", "a", "2"}, {"s", ";b", "3"}, {"s", "c", "4"}},
+    };
+    for (size_t i = 0; i < batches.size(); ++i) {
+        SCOPED_TRACE(i);
+        SetFile(File(), before);
+        IniFile ini(File());
+        NoteFileError(FileError::DiskFull);  // left over from an earlier failure
+        EXPECT_FALSE(ini.WriteSettings(batches[i]));
+        EXPECT_EQ(LastFileError(), FileError::Other);
+        EXPECT_EQ(FileBytes(File()), before);
+        EXPECT_EQ(ini.ReadSetting("s", "a"), "1");
+    }
+    // Nor is anything put where a file cannot be read.
+    std::filesystem::remove(File());
+    std::filesystem::create_directories(File() / "inner");
+    IniFile folder(File());
+    EXPECT_FALSE(folder.WriteSettings({{"s", "a", "2"}}));
+    EXPECT_TRUE(std::filesystem::is_directory(File() / "inner"));
+}
+
 }  // namespace
 }  // namespace korvani

@@ -62,7 +62,10 @@ class ResetConfigTest : public TempDirFixture {};
 
 TEST_F(ResetConfigTest, TheKeysFollowTheTemplateInSectionZbt) {
     const auto file = m_dir / "peizhi.a";
+    CrashAtDurableStepForTesting(0);
     ASSERT_TRUE(WriteResetConfig(file, SampleFields()));
+    // The template, then the keys after it in one more replace.
+    EXPECT_EQ(DurableStepsForTesting(), 2 * 3u);
     const std::string bytes = FileBytes(file);
     const std::string keys =
         Gbk("\r\n滚动速度=30\r\n是否允许重复=真\r\n奖品图片宽=270\r\n奖品图片高=220\r\n不显示按钮=假\r\n"

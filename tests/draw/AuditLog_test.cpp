@@ -1,6 +1,7 @@
 #include "draw/AuditLog.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <chrono>
 #include <string>
@@ -158,6 +159,15 @@ TEST_F(AuditLogTest, TheFingerprintThreadFinishesOnItsOwn) {
     EXPECT_TRUE(fingerprint.Ready());
     EXPECT_EQ(fingerprint.Get(), Sha256Hex("A\r\nB\r\n"));
     EXPECT_FALSE(FileFingerprint(m_dir / "missing", false).Get());
+}
+
+// A FIFO in the record's place is no record: the line is refused at once instead of waiting for a
+// writer. (A hang shows as the test's timeout.)
+TEST_F(AuditLogTest, AFifoInTheRecordsPlaceIsRefusedWithoutWaiting) {
+    ASSERT_EQ(::mkfifo(RecordFile().c_str(), 0644), 0);
+    AuditLog log(m_dir);
+    EXPECT_FALSE(log.AppendSession(SessionFacts{}));
+    EXPECT_FALSE(IsRegularFile(RecordFile()));
 }
 
 }  // namespace

@@ -75,6 +75,32 @@ TEST_F(ShutdownTest, ClosingSettingsAreWrittenInTheirOrder) {
     EXPECT_EQ(Bytes(m_dir / "peizhi.a"), expected);
 }
 
+// The closing keys go out in one replace: a kill while closing keeps all of them or none, and a
+// disk that refuses the replace leaves the file as it was.
+TEST_F(ShutdownTest, ClosingSettingsReplaceTheFileOnceOrNotAtAll) {
+    const std::string before = Gbk("[zbt]\r\n特等奖=头奖\r\n屏蔽启用=假\r\n[weizhi]\r\n屏幕宽度=800\r\n");
+    ASSERT_TRUE(WriteFileAtomic(m_dir / "peizhi.a", before));
+    ClosingSettings settings;
+    settings.screenWidth = 1920;
+    settings.screenHeight = 1080;
+    settings.maskOn = true;
+
+    FailDurableStepsForTesting(1, FileError::DiskFull);
+    SaveClosingSettings(*m_iniFile, settings);
+    FailDurableStepsForTesting(0);
+    EXPECT_EQ(Bytes(m_dir / "peizhi.a"), before);
+    EXPECT_EQ(m_iniFile->ReadSetting("weizhi", Gbk("屏幕宽度")), "800");
+
+    CrashAtDurableStepForTesting(0);
+    SaveClosingSettings(*m_iniFile, settings);
+    EXPECT_EQ(DurableStepsForTesting(), 3u);  // the temporary's fsync, the rename, the folder's fsync
+    IniFile reader(m_dir / "peizhi.a");
+    EXPECT_EQ(reader.ReadSetting("weizhi", Gbk("屏幕宽度")), "1920");
+    EXPECT_EQ(reader.ReadSetting("zbt", Gbk("屏蔽启用")), Gbk("真"));
+    EXPECT_EQ(reader.ReadSetting("zbt", Gbk("特等奖")), Gbk("头奖"));
+    EXPECT_EQ(reader.ReadSetting("zweizhi", Gbk("透明标签_抽取进度顶边")), "0");
+}
+
 TEST_F(ShutdownTest, AnExitBeforeAnyDrawWritesEmptyProgressAndNoCopy) {
     SaveProgressAndArchive(m_dir, m_records, *m_iniFile, m_state, {2024, 3, 5, 14, 7, 9});
     EXPECT_EQ(Bytes(m_dir / "进度.a"), "");

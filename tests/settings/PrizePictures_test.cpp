@@ -180,8 +180,10 @@ TEST_F(PrizePicturesTest, TheWindowSizeIsWrittenInWindowedModeWhenItChanged) {
     EXPECT_EQ(ConfigBytes(), "<missing>");
 
     m_windowSize = QSize(1024, 700);
+    CrashAtDurableStepForTesting(0);
     m_panel->IndicatorTick();
     EXPECT_EQ(ConfigBytes(), Lines({"[weizhi]", "窗口宽度=1024", "窗口高度=700"}));
+    EXPECT_EQ(DurableStepsForTesting(), 3u);  // width and height in one replace
 
     // A write that failed is tried again at the next tick.
     std::filesystem::remove(m_dir / "peizhi.a");

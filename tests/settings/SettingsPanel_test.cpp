@@ -303,12 +303,144 @@ TEST_F(SettingsPanelTest, ASaveThatCannotReachTheFileIsNotReportedAsDone) {
     EXPECT_TRUE(m_panel->isHidden());
 }
 
+// Makes the disk fail from a durable step on for the life of the guard.
+class FailingDisk {
+public:
+    FailingDisk(uint64_t fromStep, FileError error) { FailDurableStepsForTesting(fromStep, error); }
+    ~FailingDisk() { FailDurableStepsForTesting(0); }
+    FailingDisk(const FailingDisk&) = delete;
+    FailingDisk& operator=(const FailingDisk&) = delete;
+};
+
+// The durable steps of one atomic replace: the temporary's fsync, the rename, the folder's fsync.
+constexpr uint64_t kStepsPerReplace = 3;
+
+// All the keys of the panel reach the file with one replace, so a kill part way leaves the old
+// settings or the new ones, never some tiers of each.
+TEST_F(SettingsPanelTest, ASaveReplacesTheFileOnce) {
+    const std::string before =
+        Lines({"[zbt]", "password=abcd", "特等奖=旧", "滚动速度=30", "[other]", "k=v"});
+    ASSERT_TRUE(WriteFileAtomic(m_dir / "peizhi.a", before));
+    m_panel->OpenSettingsPanel();
+    for (int k = 1; k <= 8; ++k) {
+        Type("编辑框_奖项" + std::to_string(k), ("奖" + std::to_string(k)).c_str());
+        Type("编辑框_奖项人数" + std::to_string(k), std::to_string(k * 2).c_str());
+    }
+    Type("编辑框_滚动速度", "12");
+    CrashAtDurableStepForTesting(0);
+    Click("按钮_保存");
+    EXPECT_EQ(DurableStepsForTesting(), kStepsPerReplace);
+
+    IniFile reader(m_dir / "peizhi.a");
+    for (int k = 1; k <= 8; ++k) {
+        EXPECT_EQ(reader.ReadSetting(kSectionZbt, TierNameKey(k)), Gbk("奖" + std::to_string(k)));
+        EXPECT_EQ(reader.ReadSetting(kSectionZbt, TierQuotaKey(k)), std::to_string(k * 2));
+    }
+    EXPECT_EQ(reader.ReadSetting(kSectionZbt, RollSpeedKey()), "12");
+    EXPECT_EQ(reader.ReadSetting(kSectionZbt, kPasswordKey), "abcd");
+    EXPECT_EQ(reader.ReadSetting("other", "k"), "v");
+    EXPECT_EQ(m_messages.calls.back().text, QStringLiteral("设置完毕！抽奖过程中，请不要再修改奖项设置！"));
+}
+
+// A save the disk refuses leaves the file byte for byte as it was and says why when the operator
+// can do something about it; the typed settings still count for this run.
+TEST_F(SettingsPanelTest, AFailedSaveKeepsTheFileAndNamesTheCause) {
+    const struct {
+        uint64_t failFrom;
+        FileError error;
+        const char* text;
+    } rows[] = {
+        {1, FileError::DiskFull, "磁盘已满，设置未能保存到配置文件，仅本次运行有效。"},
+        {2, FileError::NoAccess, "没有写入权限，设置未能保存到配置文件，仅本次运行有效。"},
+        {2, FileError::Other, "设置未能全部保存到配置文件！本次运行仍使用所填内容，重新启动后将丢失。"},
+    };
+    const std::string before = Lines({"[zbt]", "特等奖=旧", "滚动速度=30", "[other]", "k=v"});
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.text);
+        ASSERT_TRUE(WriteFileAtomic(m_dir / "peizhi.a", before));
+        m_messages.calls.clear();
+        m_hookCalls.clear();
+        m_panel->OpenSettingsPanel();
+        Type("编辑框_奖项1", "新");
+        Type("编辑框_滚动速度", "12");
+        {
+            FailingDisk disk(row.failFrom, row.error);
+            Click("按钮_保存");
+        }
+        EXPECT_EQ(ConfigBytes(), before);
+        EXPECT_EQ(m_config->ReadSetting(kSectionZbt, TierNameKey(1)), Gbk("旧"));
+        ASSERT_EQ(m_messages.calls.size(), 1u);
+        EXPECT_EQ(m_messages.calls[0].text, QString::fromUtf8(row.text));
+        EXPECT_EQ(m_messages.calls[0].caption, QStringLiteral("信息："));
+        EXPECT_EQ(m_model.rollDelay, 12);
+        EXPECT_EQ(m_model.tiers[0].name, Gbk("新"));
+        EXPECT_TRUE(m_panel->isHidden());
+        EXPECT_EQ(HookNames().size(), 3u);  // the stage follows the fields all the same
+        int entries = 0;
+        for (const auto& entry : std::filesystem::directory_iterator(m_dir))
+            entries += entry.is_regular_file();
+        EXPECT_EQ(entries, 1) << "a temporary was left behind";
+    }
+}
+
+// With a save hook the panel hands every write to it, the whole save as one list, and writes no
+// file itself.
+TEST_F(SettingsPanelTest, TheSaveHookTakesEveryWriteOfThePanel) {
+    std::vector<std::vector<std::string>> saved;
+    bool accept = true;
+    SettingsPanelHooks hooks;
+    hooks.saveSettings = [&](const std::vector<IniFile::Setting>& settings) {
+        std::vector<std::string> lines;
+        for (const IniFile::Setting& setting : settings)
+            lines.push_back(std::string(setting.section) + "/" + std::string(setting.key) + "=" +
+                            std::string(setting.value));
+        saved.push_back(std::move(lines));
+        if (!accept) NoteFileError(FileError::DiskFull);
+        return accept;
+    };
+    hooks.isWindowed = [] { return true; };
+    hooks.windowSize = [] { return QSize(1024, 700); };
+    m_model.tiers[0].quota = "9";
+    QWidget stage;
+    auto* panel = new SettingsPanel(m_model, *m_config, m_dir, m_messages, m_files, std::move(hooks), &stage);
+
+    panel->OpenSettingsPanel();
+    panel->SaveSettingsPanel();
+    ASSERT_EQ(saved.size(), 1u);
+    ASSERT_EQ(saved[0].size(), 40u);
+    EXPECT_EQ(saved[0][0], Gbk("zbt/自动停止=0"));
+    EXPECT_EQ(saved[0][1], Gbk("zbt/特等奖人数=9"));
+    EXPECT_EQ(saved[0][39], Gbk("zbt/抽奖等级提示=选择奖项等级："));
+    EXPECT_EQ(m_messages.calls.back().text, QStringLiteral("设置完毕！抽奖过程中，请不要再修改奖项设置！"));
+
+    accept = false;
+    panel->OpenSettingsPanel();
+    panel->SaveSettingsPanel();
+    EXPECT_EQ(m_messages.calls.back().text,
+              QStringLiteral("磁盘已满，设置未能保存到配置文件，仅本次运行有效。"));
+
+    accept = true;
+    panel->MaskClicked(true);
+    EXPECT_EQ(saved.back(), (std::vector<std::string>{Gbk("zbt/屏蔽启用=真"), Gbk("zbt/屏蔽左=4"),
+                                                      Gbk("zbt/屏蔽右=7"), Gbk("zbt/屏蔽字符=****")}));
+    panel->HideButtonsClicked(true);
+    EXPECT_EQ(saved.back(), (std::vector<std::string>{Gbk("zbt/不显示按钮=真")}));
+    panel->NoEffectsClicked(false);
+    EXPECT_EQ(saved.back(), (std::vector<std::string>{Gbk("zbt/禁用特效=假")}));
+    panel->IndicatorTick();
+    EXPECT_EQ(saved.back(),
+              (std::vector<std::string>{Gbk("weizhi/窗口宽度=1024"), Gbk("weizhi/窗口高度=700")}));
+    EXPECT_EQ(ConfigBytes(), "<missing>");
+}
+
 TEST_F(SettingsPanelTest, CheckBoxesStoreTheirOptionWhenClicked) {
     Type("编辑框_屏蔽左", "2");
     Type("编辑框_屏蔽右", "");
     Type("编辑框_屏蔽字符", "##");
+    CrashAtDurableStepForTesting(0);
     Click("选择框_屏蔽");
     EXPECT_EQ(ConfigBytes(), Lines({"[zbt]", "屏蔽启用=真", "屏蔽左=2", "屏蔽右=", "屏蔽字符=##"}));
+    EXPECT_EQ(DurableStepsForTesting(), kStepsPerReplace);  // the four keys together
     Click("选择框_屏蔽");
     EXPECT_EQ(ConfigBytes(), Lines({"[zbt]", "屏蔽启用=假", "屏蔽左=2", "屏蔽右=", "屏蔽字符=##"}));
     EXPECT_TRUE(m_hookCalls.empty());

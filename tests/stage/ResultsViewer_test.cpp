@@ -317,7 +317,9 @@ TEST_F(ResultsViewerTest, FontCommandsStartFromWhatShowsAndStoreEvenWhenCancelle
     choice.italic = true;
     choice.colour = QColor(0, 128, 255);
     m_fonts.PushAnswer(choice);
+    CrashAtDurableStepForTesting(0);
     Choose("标题字体颜色");
+    EXPECT_EQ(DurableStepsForTesting(), 3u);  // name, points and colour in one replace
     EXPECT_EQ(Title()->font().families().value(0), QStringLiteral("Sans"));
     EXPECT_EQ(Title()->font().pointSize(), 44);
     EXPECT_TRUE(Title()->font().italic());

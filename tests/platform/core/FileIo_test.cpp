@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
+#include <chrono>
 #include <filesystem>
 
 namespace korvani {
@@ -67,6 +69,48 @@ TEST_F(FileIoTest, AFifoReadsAsNothingWithoutWaiting) {
     ASSERT_EQ(::mkfifo(fifo.c_str(), 0644), 0);
     EXPECT_FALSE(ReadWholeFile(fifo).has_value());
     EXPECT_FALSE(IsRegularFile(fifo));
+}
+
+// A stamp tells a replaced or edited file from the one seen before, and a missing file from one
+// that cannot be looked at.
+TEST_F(FileIoTest, AStampChangesWithEveryNewVersionOfTheFile) {
+    const auto file = m_dir / "peizhi.a";
+    FileStamp stamp;
+    EXPECT_EQ(TakeFileStamp(file, stamp), StampResult::Missing);
+    EXPECT_EQ(TakeFileStamp(m_dir / "no-folder" / "f", stamp), StampResult::Missing);
+    EXPECT_EQ(stamp, FileStamp{});
+
+    ASSERT_TRUE(WriteFileAtomic(file, "12345"));
+    FileStamp first;
+    ASSERT_EQ(TakeFileStamp(file, first), StampResult::Present);
+    EXPECT_EQ(first.size, 5);
+    FileStamp again;
+    ASSERT_EQ(TakeFileStamp(file, again), StampResult::Present);
+    EXPECT_EQ(again, first);
+
+    // Replaced with bytes of the same size: a new inode.
+    ASSERT_TRUE(WriteFileAtomic(file, "54321"));
+    FileStamp replaced;
+    ASSERT_EQ(TakeFileStamp(file, replaced), StampResult::Present);
+    EXPECT_NE(replaced.inode, first.inode);
+    EXPECT_NE(replaced, first);
+
+    // Touched in place: only the times tell.
+    std::filesystem::last_write_time(file, std::filesystem::last_write_time(file) + std::chrono::seconds(7));
+    FileStamp touched;
+    ASSERT_EQ(TakeFileStamp(file, touched), StampResult::Present);
+    EXPECT_EQ(touched.inode, replaced.inode);
+    EXPECT_NE(touched, replaced);
+}
+
+TEST_F(FileIoTest, ReadAndWriteAccessIsAskedOfTheFileItself) {
+    const auto file = m_dir / "cjini.txt";
+    EXPECT_FALSE(CanReadAndWrite(file));
+    ASSERT_TRUE(WriteFileAtomic(file, "title"));
+    EXPECT_TRUE(CanReadAndWrite(file));
+    if (::geteuid() == 0) GTEST_SKIP() << "permissions do not bind root";
+    ASSERT_EQ(::chmod(file.c_str(), 0444), 0);
+    EXPECT_FALSE(CanReadAndWrite(file));
 }
 
 }  // namespace

@@ -1,0 +1,382 @@
+// Runs whole events through the event object, as the windows drive it: start-ups with and without
+// resuming, draws, forfeits, an import before the first draw, a settings save, refused and accepted
+// resets and closes. Each sequence runs plainly, with the disk failing from every durable step on
+// (a full disk, then room again), and killed at every durable step. After every step the folder
+// must hold one story: the results and the progress name the same winners, nobody won twice, the
+// counts agree, nobody who won is back in the pool, and the audit record verifies.
+
+#include "draw/Event.h"
+
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "config/SettingsKeys.h"
+#include "config/TextToNumber.h"
+#include "draw/ArchiveName.h"
+#include "draw/EventVerifier.h"
+#include "draw/SelectTier.h"
+#include "platform/Clock.h"
+#include "platform/FileIo.h"
+#include "platform/GbkLiteral.h"
+#include "platform/JointCommit.h"
+
+namespace korvani {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr std::string_view kSeparator = "  ------  ";
+
+const std::string& TierName(int tier) {
+    static const std::string names[] = {Gbk("特等奖"), Gbk("一等奖")};
+    return names[tier - 1];
+}
+
+std::string List(char prefix, int count) {
+    std::string list;
+    for (int i = 1; i <= count; ++i) list += prefix + std::to_string(1000 + i) + "\r\n";
+    return list;
+}
+
+enum class Op {
+    Start,         // a start-up that continues the event when there is one
+    StartAfresh,   // a start-up that answers No to the resume question
+    Draw1,         // a draw of tier 1 (two winners)
+    Draw2,         // a draw of tier 2
+    Forfeit1,      // a winner of tier 1 gives the prize up
+    Import,        // a new participant list, before the first draw
+    SaveSettings,  // the settings panel's save
+    ResetRefused,  // a reset that cannot write its new configuration
+    Reset,         // a reset that goes through; the program ends
+    Close,         // a confirmed exit; the program ends
+};
+
+const char* OpName(Op op) {
+    constexpr const char* names[] = {"start",  "start afresh",  "draw 1",        "draw 2", "forfeit 1",
+                                     "import", "save settings", "refused reset", "reset",  "close"};
+    return names[static_cast<int>(op)];
+}
+
+// One run of the program: the event and the clock that seeds its draws.
+struct Program {
+    explicit Program(const fs::path& dir, uint32_t seed) : clock(seed), event(dir, clock) {
+        event.SetLocalTime(
+            [this] { return LocalDateTime{2024, 3, 5, 9, 0, static_cast<int>(clock.Milliseconds() % 60)}; });
+    }
+    ManualClock clock;
+    Event event;
+};
+
+class EventTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        // Hundreds of runs with every sync: memory-backed storage keeps the test quick.
+        const fs::path base = fs::is_directory("/dev/shm") ? fs::path("/dev/shm") : fs::temp_directory_path();
+        m_dir = base / ("korvani_event_" + std::to_string(::getpid()) + "_" +
+                        ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::remove_all(m_dir);
+    }
+    void TearDown() override {
+        FailDurableStepsForTesting(0);
+        fs::remove_all(m_dir);
+    }
+
+    void FreshFolder() {
+        fs::remove_all(m_dir);
+        fs::create_directories(m_dir);
+        ASSERT_TRUE(WriteFileAtomic(m_dir / "抽奖号码库.txt", List('P', 40)));
+        IniFile ini(m_dir / "peizhi.a");
+        for (int tier = 1; tier <= 2; ++tier) {
+            ASSERT_TRUE(ini.WriteSetting(kSectionZbt, TierNameKey(tier), TierName(tier)));
+            ASSERT_TRUE(ini.WriteSetting(kSectionZbt, TierQuotaKey(tier), "30"));
+            ASSERT_TRUE(ini.WriteSetting(kSectionZbt, TierPerDrawKey(tier), "2"));
+        }
+        m_program.reset();
+        m_runs = 0;
+    }
+
+    std::string Bytes(const char* name) const { return ReadWholeFile(m_dir / name).value_or(""); }
+
+    void StartProgram(bool resume) {
+        m_program = std::make_unique<Program>(m_dir, 1000 + 7919 * ++m_runs);
+        Event& event = m_program->event;
+        event.RecoverFiles();
+        event.LoadSettings();
+        LoadPoolFromFile(event.Pool(), ParticipantListPath(m_dir), event.PoolExclusions());
+        event.Resume(resume && event.CanResume(), FileFingerprint(ParticipantListPath(m_dir), false));
+        event.FlushSession();
+    }
+
+    void Draw(int tier) {
+        Event& event = m_program->event;
+        const std::string& text = TierName(tier);
+        SelectTier(event.State(), event.Settings(), text);
+        event.StartDraw(text);
+        event.NextFrame(text);
+        m_program->clock.Advance(977);
+        event.StopDraw();
+        event.NextFrame(text);
+        event.FinishCelebration();
+    }
+
+    void Forfeit() {
+        Event& event = m_program->event;
+        SelectTier(event.State(), event.Settings(), TierName(1));
+        event.Forfeit(TierName(1), "P1001");
+    }
+
+    // Runs one step; the program's run ends with a close or a reset that went through.
+    void Run(Op op) {
+        if (op != Op::Start && op != Op::StartAfresh && !m_program) return;
+        switch (op) {
+            case Op::Start:
+            case Op::StartAfresh:
+                StartProgram(op == Op::Start);
+                return;
+            case Op::Draw1:
+                return Draw(1);
+            case Op::Draw2:
+                return Draw(2);
+            case Op::Forfeit1:
+                return Forfeit();
+            case Op::Import: {
+                ImportedList list;
+                list.fileBytes = List('Q', 30);
+                list.entryCount = 30;
+                m_program->event.ImportList(list);
+                return;
+            }
+            case Op::SaveSettings:
+                m_program->event.SaveSettings(
+                    {{kSectionZbt, kMainTitleKey, Gbk("年会")}, {kSectionZbt, TierQuotaKey(2), "29"}});
+                return;
+            case Op::ResetRefused: {
+                fs::create_directories(m_dir / "peizhi.a.reset" / "inside");
+                const ResetResult result =
+                    m_program->event.Reset(ResetFieldsFrom(m_program->event.Settings(), "", ""));
+                fs::remove_all(m_dir / "peizhi.a.reset");
+                EXPECT_FALSE(result.done);
+                return;
+            }
+            case Op::Reset:
+                if (m_program->event.Reset(ResetFieldsFrom(m_program->event.Settings(), "", "")).done)
+                    m_program.reset();
+                return;
+            case Op::Close:
+                m_program->event.SaveClosing({});
+                m_program->event.Close();
+                m_program.reset();
+                return;
+        }
+    }
+
+    // What the folder and the live program must agree on after any step.
+    void ExpectOneStory(const std::string& where) {
+        SCOPED_TRACE(where);
+        const std::string results = Bytes("抽奖结果.txt");
+        std::vector<std::string> winners;
+        int perTier[2] = {0, 0};
+        int forfeits = 0;
+        std::string progress;
+        for (std::string_view line : SplitProgressLines(results)) {
+            const size_t cut = line.find(kSeparator);
+            if (cut == std::string_view::npos) {
+                ++forfeits;
+                continue;
+            }
+            winners.emplace_back(line.substr(0, cut));
+            progress += winners.back() + "\r\n";
+            const std::string_view tier = line.substr(cut + kSeparator.size());
+            for (int k = 1; k <= 2; ++k) perTier[k - 1] += tier == TierName(k) ? 1 : 0;
+        }
+        EXPECT_EQ(Bytes("进度.a"), progress) << "the progress file and the results name other winners";
+        EXPECT_EQ(std::set<std::string>(winners.begin(), winners.end()).size(), winners.size())
+            << "somebody won twice";
+        IniFile ini(m_dir / "peizhi.a");
+        EXPECT_EQ(TextToInt(ini.ReadSetting(kSectionJindu, DrawnCountKey(1))), perTier[0] - forfeits);
+        EXPECT_EQ(TextToInt(ini.ReadSetting(kSectionJindu, DrawnCountKey(2))), perTier[1]);
+        EXPECT_FALSE(PathExists(m_dir / ".korvani-commit.journal"));
+
+        if (m_program) {
+            const Event& event = m_program->event;
+            for (std::string_view won : SplitProgressLines(event.Records().ProgressFileText())) {
+                for (size_t p = 0; p < event.Pool().Count(); ++p)
+                    EXPECT_NE(event.Pool().EntryAt(p), won) << "a winner is back in the pool";
+            }
+        }
+        if (IsRegularFile(AuditLog::RecordPath(m_dir))) {
+            const EventVerdict verdict = VerifyEvent(m_dir);
+            std::string report;
+            for (const std::string& line : verdict.report) report += line + "\n";
+            EXPECT_TRUE(verdict.ok) << report;
+        }
+    }
+
+    // Runs the sequence, checking after every step; returns the durable steps it took.
+    uint64_t RunChecked(const std::vector<Op>& ops) {
+        CrashAtDurableStepForTesting(0);
+        for (const Op op : ops) {
+            Run(op);
+            ExpectOneStory(std::string("after ") + OpName(op));
+        }
+        return DurableStepsForTesting();
+    }
+
+    fs::path m_dir;
+    std::unique_ptr<Program> m_program;
+    int m_runs = 0;
+};
+
+struct Sequence {
+    const char* name;
+    std::vector<Op> ops;
+};
+
+const std::vector<Sequence>& Sequences() {
+    static const std::vector<Sequence> sequences = {
+        {"draws over two runs",
+         {Op::Start, Op::Draw1, Op::Draw2, Op::Close, Op::Start, Op::Draw1, Op::Close}},
+        {"forfeits",
+         {Op::Start, Op::Draw1, Op::Forfeit1, Op::Draw1, Op::Close, Op::Start, Op::Forfeit1, Op::Draw1}},
+        {"an import before the first draw",
+         {Op::Start, Op::Import, Op::Draw1, Op::Close, Op::Start, Op::Draw2}},
+        {"settings saved during the event", {Op::Start, Op::Draw1, Op::SaveSettings, Op::Draw2, Op::Close}},
+        {"a refused reset",
+         {Op::Start, Op::Draw1, Op::ResetRefused, Op::Draw2, Op::Close, Op::Start, Op::Draw1}},
+        {"a reset and the next event", {Op::Start, Op::Draw1, Op::Reset, Op::Start, Op::Draw2, Op::Close}},
+        {"a fresh start after an event",
+         {Op::Start, Op::Draw1, Op::Close, Op::StartAfresh, Op::Draw2, Op::Close}},
+    };
+    return sequences;
+}
+
+TEST_F(EventTest, EveryHonestSequenceTellsOneStoryAndVerifies) {
+    for (const Sequence& sequence : Sequences()) {
+        SCOPED_TRACE(sequence.name);
+        FreshFolder();
+        EXPECT_GT(RunChecked(sequence.ops), 10u);
+        if (HasFailure()) return;
+    }
+}
+
+// A full disk or a read-only folder at any durable step of any operation: nothing shown is lost, the
+// files stay as they were until the save succeeds, and once there is room the owed save goes through.
+TEST_F(EventTest, AFailingDiskAtAnyStepLosesNothingOnceItHasRoomAgain) {
+    for (const Sequence& sequence : Sequences()) {
+        FreshFolder();
+        const uint64_t steps = RunChecked(sequence.ops);
+        for (uint64_t n = 1; n <= steps; ++n) {
+            for (const FileError error : {FileError::DiskFull, FileError::NoAccess}) {
+                SCOPED_TRACE(std::string(sequence.name) + ": the disk fails from step " + std::to_string(n));
+                FreshFolder();
+                FailDurableStepsForTesting(n, error);
+                bool failed = false;
+                for (const Op op : sequence.ops) {
+                    const std::string results = Bytes("抽奖结果.txt");
+                    const std::string progress = Bytes("进度.a");
+                    Run(op);
+                    if (failed || DurableStepsForTesting() < n) continue;
+                    failed = true;
+                    // Once a commit's journal stands it is finished, not undone: only a failure
+                    // before that leaves the files as they were.
+                    if (m_program && m_program->event.HasUnsaved() &&
+                        !PathExists(m_dir / kJointCommitJournal)) {
+                        // Shown as unsaved, and nothing half written.
+                        EXPECT_TRUE(m_program->event.LastProblem().has_value());
+                        EXPECT_EQ(Bytes("抽奖结果.txt"), results) << OpName(op);
+                        EXPECT_EQ(Bytes("进度.a"), progress) << OpName(op);
+                    }
+                    FailDurableStepsForTesting(0);
+                    if (m_program) {
+                        EXPECT_FALSE(m_program->event.RetrySave().has_value()) << OpName(op);
+                    }
+                    ExpectOneStory(std::string("after the failing ") + OpName(op));
+                }
+                FailDurableStepsForTesting(0);
+                // A program still running ends, and the next one goes on from the files.
+                Run(Op::Close);
+                Run(Op::Start);
+                Run(Op::Draw1);
+                ExpectOneStory("after a failure and a restart");
+                if (HasFailure()) return;
+            }
+        }
+    }
+}
+
+// Runs `body` in a child process that ends at its n-th durable step; false when it did not.
+bool KilledAt(uint64_t n, const std::function<void()>& body) {
+    const pid_t child = ::fork();
+    if (child == 0) {
+        CrashAtDurableStepForTesting(n);
+        body();
+        ::_exit(0);
+    }
+    int status = 0;
+    if (child < 0 || ::waitpid(child, &status, 0) != child) return false;
+    return WIFEXITED(status) && WEXITSTATUS(status) == kCrashExitCode;
+}
+
+// A kill at any durable step: the next start finds one story, the record verifies (a line whose
+// files were never written is named as such by the next session), and the event goes on.
+TEST_F(EventTest, AKillAtAnyStepLeavesAnEventThatResumesAndVerifies) {
+    for (const Sequence& sequence : Sequences()) {
+        FreshFolder();
+        const uint64_t steps = RunChecked(sequence.ops);
+        for (uint64_t n = 1; n <= steps; ++n) {
+            SCOPED_TRACE(std::string(sequence.name) + ": killed at durable step " + std::to_string(n));
+            FreshFolder();
+            ASSERT_TRUE(KilledAt(n, [&] {
+                for (const Op op : sequence.ops) Run(op);
+            }));
+            m_program.reset();
+            Run(Op::Start);
+            ExpectOneStory("after the restart");
+            Run(Op::Draw1);
+            Run(Op::Close);
+            ExpectOneStory("after one more draw");
+            if (HasFailure()) return;
+        }
+    }
+}
+
+// The kill that matters most: after the draw's record line, before its files. The next session
+// says so, and the verifier leaves that draw out instead of calling the rest a re-draw.
+TEST_F(EventTest, ADrawRecordedButNeverSavedIsNamedByTheNextSession) {
+    FreshFolder();
+    StartProgram(true);
+    Draw(1);
+    const std::string results = Bytes("抽奖结果.txt");
+    const std::string record = ReadWholeFile(AuditLog::RecordPath(m_dir)).value_or("");
+    // The record line of the next draw, and no commit of its files.
+    FailDurableStepsForTesting(2);
+    Draw(2);
+    ASSERT_TRUE(m_program->event.HasUnsaved());
+    EXPECT_EQ(m_program->event.UnsavedWinners(), 2u);
+    FailDurableStepsForTesting(0);
+    ASSERT_NE(ReadWholeFile(AuditLog::RecordPath(m_dir)).value_or(""), record);
+    EXPECT_EQ(Bytes("抽奖结果.txt"), results);
+    EXPECT_TRUE(RecordRunsAheadOfFiles(m_dir));
+    m_program.reset();  // the program dies with the draw unsaved
+
+    StartProgram(true);
+    EXPECT_FALSE(RecordRunsAheadOfFiles(m_dir));
+    const EventVerdict verdict = VerifyEvent(m_dir);
+    std::string report;
+    for (const std::string& line : verdict.report) report += line + "\n";
+    EXPECT_TRUE(verdict.ok) << report;
+    EXPECT_NE(report.find("never saved"), std::string::npos) << report;
+    EXPECT_EQ(verdict.draws, 1u);
+}
+
+}  // namespace
+}  // namespace korvani
