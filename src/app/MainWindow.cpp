@@ -1,24 +1,23 @@
 #include "app/MainWindow.h"
 
+#include <QCloseEvent>
 #include <QComboBox>
-#include <QFrame>
 #include <QKeyEvent>
-#include <QPainter>
-#include <QTimer>
+#include <QMouseEvent>
 
+#include "app/AppearanceCommands.h"
 #include "app/DesignPlaces.h"
-#include "config/LayoutScaling.h"
-#include "config/SettingsKeys.h"
-#include "config/TextToNumber.h"
-#include "draw/DrawCycle.h"
-#include "platform/GbkLiteral.h"
-#include "platform/GbkText.h"
-#include "platform/GlobalHotKey.h"
-#include "platform/Screen.h"
-#include "settings/PasswordDialog.h"
+#include "app/ImportCommands.h"
+#include "app/LayoutEditor.h"
+#include "app/ResultsHotKey.h"
+#include "app/SettingsCommand.h"
+#include "app/ShutdownFlow.h"
+#include "app/StageDraw.h"
+#include "app/StartUpSequence.h"
 #include "settings/SettingsPanel.h"
 #include "stage/PictureBox.h"
 #include "stage/PictureButton.h"
+#include "stage/StageMenu.h"
 #include "stage/StageStyle.h"
 #include "stage/TransparentLabel.h"
 #include "stage/WinnerLine.h"
@@ -26,9 +25,6 @@
 namespace korvani {
 
 namespace {
-
-// How often winners that could not be saved are tried again.
-constexpr int kRetrySaveMs = 5000;
 
 void Place(QWidget* widget, const DesignRect& place) {
     widget->setGeometry(place.left, place.top, place.width, place.height);
@@ -46,6 +42,10 @@ TransparentLabel* MakeLabel(const QString& name, QWidget* parent, const DesignRe
 
 }  // namespace
 
+const QStringList& CommandsHeldDuringDraw() {
+    return StageMenu::HeldDuringDraw();
+}
+
 MainWindow::MainWindow(AppContext context)
     : QWidget(nullptr), m_context(std::move(context)), m_event(m_context.appDir, *m_context.clock) {
     if (m_context.localTime) m_event.SetLocalTime(m_context.localTime);
@@ -54,245 +54,250 @@ MainWindow::MainWindow(AppContext context)
     setGeometry(50, 50, 1000, 760);
     setFocusPolicy(Qt::StrongFocus);
     CreateControls();
-    SetUpStageInput();
+    CreateBehaviour();
+    ConnectControls();
+    RegisterMenuHandlers();
 }
 
 MainWindow::~MainWindow() = default;
 
 void MainWindow::CreateControls() {
+    StageControls& c = m_controls;
+    c.window = this;
+    c.background = &m_background;
     const QColor white(255, 255, 255);
     const QColor yellow(255, 255, 0);
-    m_mainTitle = MakeLabel(QStringLiteral("透明标签_主标题"), this, kDesignMainTitle, white,
+    c.mainTitle = MakeLabel(QStringLiteral("透明标签_主标题"), this, kDesignMainTitle, white,
                             Qt::AlignHCenter, StageFont(QStringLiteral("宋体"), 48, true));
-    m_subtitle = MakeLabel(QStringLiteral("透明标签_副标题"), this, kDesignSubtitle, white, Qt::AlignHCenter,
+    c.subtitle = MakeLabel(QStringLiteral("透明标签_副标题"), this, kDesignSubtitle, white, Qt::AlignHCenter,
                            StageFont(QStringLiteral("幼圆"), 20, true));
-    m_winnerRows = new WinnerLine(QStringLiteral("透明标签_中奖人"), this);
-    m_winnerLine = m_winnerRows;
-    Place(m_winnerLine, kDesignWinnerLine);
-    SetTextColour(m_winnerLine, yellow);
+    c.winnerRows = new WinnerLine(QStringLiteral("透明标签_中奖人"), this);
+    c.winnerLine = c.winnerRows;
+    Place(c.winnerLine, kDesignWinnerLine);
+    SetTextColour(c.winnerLine, yellow);
     // The rows are drawn from the line's top, so no row is ever cut by the line's height.
-    m_winnerLine->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    m_winnerLine->setFont(StageFont(QStringLiteral("宋体"), 28, true));
-    m_congratulation = MakeLabel(QStringLiteral("透明标签_恭喜"), this, kDesignCongratulation, yellow,
+    c.winnerLine->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    c.winnerLine->setFont(StageFont(QStringLiteral("宋体"), 28, true));
+    c.congratulation = MakeLabel(QStringLiteral("透明标签_恭喜"), this, kDesignCongratulation, yellow,
                                  Qt::AlignHCenter, StageFont(QStringLiteral("宋体"), 36, true));
-    m_congratulation->hide();
+    c.congratulation->hide();
 
-    m_startButton = new PictureButton(QStringLiteral("超级按钮_开始"), QStringLiteral("开 始"),
+    c.startButton = new PictureButton(QStringLiteral("超级按钮_开始"), QStringLiteral("开 始"),
                                       QColor(220, 120, 0), this);
-    Place(m_startButton, kDesignButton);
-    m_stopButton =
+    Place(c.startButton, kDesignButton);
+    c.stopButton =
         new PictureButton(QStringLiteral("超级按钮_停止"), QStringLiteral("停 止"), QColor(170, 0, 20), this);
-    Place(m_stopButton, kDesignButton);
-    m_stopButton->hide();
-    m_buttonHandle = new TransparentLabel(QStringLiteral("透明标签_按钮移动"), this);
-    Place(m_buttonHandle, kDesignButtonHandle);
-    m_buttonHandle->setCursor(Qt::PointingHandCursor);
+    Place(c.stopButton, kDesignButton);
+    c.stopButton->hide();
+    c.buttonHandle = new TransparentLabel(QStringLiteral("透明标签_按钮移动"), this);
+    Place(c.buttonHandle, kDesignButtonHandle);
+    c.buttonHandle->setCursor(Qt::PointingHandCursor);
 
-    m_tierChooser = new QComboBox(this);
-    m_tierChooser->setObjectName(QStringLiteral("组合框1"));
-    m_tierChooser->setEditable(false);
-    Place(m_tierChooser, kDesignTierChooser);
-    m_tierHint = MakeLabel(QStringLiteral("透明标签_奖项等级"), this, kDesignTierHint, white, Qt::AlignLeft,
+    c.tierChooser = new QComboBox(this);
+    c.tierChooser->setObjectName(QStringLiteral("组合框1"));
+    c.tierChooser->setEditable(false);
+    Place(c.tierChooser, kDesignTierChooser);
+    c.tierHint = MakeLabel(QStringLiteral("透明标签_奖项等级"), this, kDesignTierHint, white, Qt::AlignLeft,
                            StageFont(QStringLiteral("宋体"), 14, false));
-    m_progress = MakeLabel(QStringLiteral("透明标签_抽取进度"), this, kDesignProgress, QColor(255, 128, 0),
+    c.progress = MakeLabel(QStringLiteral("透明标签_抽取进度"), this, kDesignProgress, QColor(255, 128, 0),
                            Qt::AlignLeft, StageFont(QStringLiteral("宋体"), 14, true));
 
-    m_prizePicture = new PictureBox(QStringLiteral("动画框_奖品图片"), this);
-    Place(m_prizePicture, kDesignPrizePicture);
-    m_prizePicture->hide();
+    c.prizePicture = new PictureBox(QStringLiteral("动画框_奖品图片"), this);
+    Place(c.prizePicture, kDesignPrizePicture);
+    c.prizePicture->hide();
     // Whatever the operator drags over it, the picture never hides a winner or a title.
-    m_prizePicture->lower();
+    c.prizePicture->lower();
     QFont nameFont = StageFont(QString(), 22, true);
-    m_prizeName = MakeLabel(QStringLiteral("透明标签_奖品名称"), this, kDesignPrizeName, yellow,
+    c.prizeName = MakeLabel(QStringLiteral("透明标签_奖品名称"), this, kDesignPrizeName, yellow,
                             Qt::AlignHCenter, nameFont);
-    m_prizeName->hide();
+    c.prizeName->hide();
 
     // Red on the stage's corner while winners wait for the disk: the operator sees it, and so does
     // anyone checking the hall's screen.
-    m_unsavedMark =
+    c.unsavedMark =
         MakeLabel(QStringLiteral("透明标签_未保存"), this, DesignRect{0, 0, 10, 10}, QColor(255, 40, 40),
                   Qt::AlignRight, StageFont(QStringLiteral("黑体"), 16, true));
-    m_unsavedMark->hide();
-    m_retrySaveTimer = new QTimer(this);
-    m_retrySaveTimer->setObjectName(QStringLiteral("RetrySaveTimer"));
-    m_retrySaveTimer->setInterval(kRetrySaveMs);
-    connect(m_retrySaveTimer, &QTimer::timeout, this, [this] {
-        m_event.RetrySave();
-        UpdateUnsavedMark();
-    });
+    c.unsavedMark->hide();
+}
 
-    m_settingsFrame = new SettingsPanel(m_event.Settings(), m_event.Config(), m_context.appDir,
-                                        *m_context.messageBox, *m_context.fileChooser, PanelHooks(), this);
+void MainWindow::CreateBehaviour() {
+    m_layout = std::make_unique<LayoutEditor>(m_event, m_controls);
+    m_draw = std::make_unique<StageDraw>(m_event, m_context, m_controls, *m_layout);
+    m_appearance = std::make_unique<AppearanceCommands>(m_event, m_context, m_controls, *m_draw);
+    m_settings = std::make_unique<SettingsCommand>(m_event, m_context, m_controls, *m_draw);
+    m_import = std::make_unique<ImportCommands>(m_event, m_context, this);
+    m_shutdown = std::make_unique<ShutdownFlow>(m_event, m_context, m_controls, *m_draw);
+    m_hotKey = std::make_unique<ResultsHotKey>(m_event);
+    m_startUp = std::make_unique<StartUpSequence>(m_event, m_context, m_controls, *m_appearance, *m_layout,
+                                                  *m_draw, *m_hotKey);
 
-    m_autoStopTimer = new QTimer(this);
-    m_autoStopTimer->setObjectName(QStringLiteral("时钟_定时停止"));
-    m_autoStopTimer->setSingleShot(true);
-    m_frameTimer = new QTimer(this);
-    m_frameTimer->setSingleShot(true);
-    m_frameTimer->setTimerType(Qt::PreciseTimer);
-    m_effectsTimer = new QTimer(this);
-    m_effectsTimer->setObjectName(QStringLiteral("EffectsTimer"));
-    m_effectsTimer->setSingleShot(true);
+    // The panel and the menu come after the stage's other controls, so they lie on top of them.
+    m_controls.settingsPanel =
+        new SettingsPanel(m_event.Settings(), m_event.Config(), m_context.appDir, *m_context.messageBox,
+                          *m_context.fileChooser, m_settings->PanelHooks(), this);
+    m_controls.menu = new StageMenu(this);
+    m_controls.menu->SetDrawRunning([this] { return m_event.DrawRunning(); });
+}
 
-    connect(m_tierChooser, &QComboBox::activated, this, &MainWindow::SelectTier);
-    connect(m_startButton, &QAbstractButton::clicked, this, &MainWindow::StartDraw);
-    connect(m_stopButton, &QAbstractButton::clicked, this, &MainWindow::StopDraw);
-    connect(m_autoStopTimer, &QTimer::timeout, this, &MainWindow::StopDraw);
-    connect(m_frameTimer, &QTimer::timeout, this, &MainWindow::NextFrame);
-    connect(m_effectsTimer, &QTimer::timeout, this, &MainWindow::FinishCelebration);
+void MainWindow::ConnectControls() {
+    const StageControls& c = m_controls;
+    connect(c.tierChooser, &QComboBox::activated, m_draw.get(), &StageDraw::SelectTier);
+    connect(c.startButton, &QAbstractButton::clicked, m_draw.get(), &StageDraw::StartDraw);
+    connect(c.stopButton, &QAbstractButton::clicked, m_draw.get(), &StageDraw::StopDraw);
+    connect(m_draw.get(), &StageDraw::RollingFrameShown, this, &MainWindow::RollingFrameShown);
+    connect(m_hotKey.get(), &ResultsHotKey::Handled, this, &MainWindow::HotKeyHandled);
     // The space bar belongs to the draw wherever the focus is on the stage.
-    for (QObject* target : {static_cast<QObject*>(m_tierChooser), static_cast<QObject*>(m_startButton),
-                            static_cast<QObject*>(m_stopButton)}) {
+    for (QObject* target : {static_cast<QObject*>(c.tierChooser), static_cast<QObject*>(c.startButton),
+                            static_cast<QObject*>(c.stopButton)}) {
         target->installEventFilter(this);
     }
-}
 
-bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
-    if (event->type() == QEvent::KeyPress || event->type() == QEvent::KeyRelease) {
-        if (HandleSpaceKey(static_cast<QKeyEvent*>(event))) return true;
+    // The buttons, the tier chooser and its caption keep the right button to themselves.
+    for (TransparentLabel* label : {c.mainTitle, c.subtitle, c.winnerLine, c.congratulation, c.progress}) {
+        connect(label, &TransparentLabel::Pressed, this, &MainWindow::OfferMenu);
     }
-    return QWidget::eventFilter(watched, event);
+    connect(c.prizePicture, &PictureBox::Pressed, this, &MainWindow::OfferMenu);
+    m_layout->SetUpDrags();
 }
 
-QSize MainWindow::OuterSize() const {
-    const QRect frame = frameGeometry();
-    return frame.isValid() ? frame.size() : size();
+void MainWindow::RegisterMenuHandlers() {
+    AppearanceCommands* looks = m_appearance.get();
+    const std::pair<const char*, StageMenu::Handler> handlers[] = {
+        {"更换主标题", [looks] { looks->ChangeMainTitle(); }},
+        {"更换副标题", [looks] { looks->ChangeSubtitle(); }},
+        {"奖项设置", [this] { m_settings->OpenSettings(); }},
+        {"导入名单…", [this] { m_import->ImportParticipantList(); }},
+        {"导出为Excel…", [this] { m_import->ExportWinnersToExcel(); }},
+        {"更换背景图", [looks] { looks->ChangeBackgroundPicture(); }},
+        {"取消背景图", [looks] { looks->RemoveBackgroundPicture(); }},
+        {"选择纯色背景", [looks] { looks->ChooseBackgroundColour(); }},
+        {"更换背景音乐", [looks] { looks->ChangeBackgroundMusic(); }},
+        {"启用背景音乐", [looks] { looks->SetMusicOn(true); }},
+        {"禁用背景音乐", [looks] { looks->SetMusicOn(false); }},
+        {"主标题", [looks] { looks->ChangeLabelFont(FontTarget::MainTitle); }},
+        {"副标题", [looks] { looks->ChangeLabelFont(FontTarget::Subtitle); }},
+        {"滚动及抽取结果", [looks] { looks->ChangeLabelFont(FontTarget::Winner); }},
+        {"恭喜提示", [looks] { looks->ChangeLabelFont(FontTarget::Congratulation); }},
+        {"居中", [looks] { looks->SetWinnerAlignment(TextAlign::Centre); }},
+        {"左对齐", [looks] { looks->SetWinnerAlignment(TextAlign::Left); }},
+        {"右对齐", [looks] { looks->SetWinnerAlignment(TextAlign::Right); }},
+        {"最小化界面", [looks] { looks->Minimise(); }},
+        {"窗口", [looks] { looks->SetWindowMode(WindowMode::Windowed); }},
+        {"全屏", [looks] { looks->SetWindowMode(WindowMode::FullScreen); }},
+        {"退出", [this] { CloseMainWindow(); }},
+    };
+    for (const auto& [item, handler] : handlers) SetMenuHook(QString::fromUtf8(item), handler);
 }
 
-void MainWindow::SetBackgroundPicture(const QImage& image) {
-    m_backgroundImage = image;
-    m_scaledBackground = QPixmap();
-    update();
+void MainWindow::SetMenuHook(const QString& item, std::function<void()> hook) {
+    if (!m_controls.menu->SetHandler(item, std::move(hook)))
+        qWarning("korvani: the menu has no item %s to run a command", qUtf8Printable(item));
 }
 
-void MainWindow::paintEvent(QPaintEvent*) {
-    QPainter painter(this);
-    if (m_backgroundImage.isNull()) {
-        painter.fillRect(rect(), m_backgroundColour);
-        return;
-    }
-    // The stretched picture is made once per window size, never per frame of a draw.
-    if (m_scaledBackground.size() != size()) {
-        m_scaledBackground = QPixmap::fromImage(
-            m_backgroundImage.scaled(size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation));
-    }
-    painter.drawPixmap(0, 0, m_scaledBackground);
+void MainWindow::RunMenuCommand(const QString& item) {
+    m_controls.menu->Run(item);
 }
 
-void MainWindow::keyPressEvent(QKeyEvent* event) {
-    if (!HandleSpaceKey(event)) QWidget::keyPressEvent(event);
+bool MainWindow::RunStartUp() {
+    return m_startUp->RunStartUp();
+}
+
+void MainWindow::SelectTier() {
+    m_draw->SelectTier();
+}
+
+void MainWindow::StartDraw() {
+    m_draw->StartDraw();
+}
+
+void MainWindow::StopDraw() {
+    m_draw->StopDraw();
+}
+
+void MainWindow::NextFrame() {
+    m_draw->NextFrame();
+}
+
+void MainWindow::FinishCelebration() {
+    m_draw->FinishCelebration();
+}
+
+void MainWindow::ShowForfeitBooked(const std::string& progressText) {
+    m_draw->ShowForfeitBooked(progressText);
+}
+
+void MainWindow::ShowUnsaved(const std::optional<SaveProblem>& problem) {
+    m_draw->ShowUnsaved(problem);
+}
+
+QString MainWindow::ChooserText() const {
+    return m_controls.ChooserText();
+}
+
+QString MainWindow::MainTitleText() const {
+    return m_controls.mainTitle->text();
+}
+
+bool MainWindow::CloseMainWindow() {
+    return m_shutdown->CloseMainWindow();
+}
+
+void MainWindow::OnHotKey(int id) {
+    m_hotKey->OnHotKey(id);
 }
 
 void MainWindow::SetResultsViewer(std::function<void()> open, std::function<bool()> isOpen,
                                   std::function<void()> close) {
-    m_openViewer = std::move(open);
-    m_viewerIsOpen = std::move(isOpen);
-    m_closeViewer = std::move(close);
+    m_hotKey->SetViewer(std::move(open), std::move(isOpen), std::move(close));
 }
 
-void MainWindow::OnHotKey(int id) {
-    if (id != m_hotKeyId) return;
-    // The viewer would cover the stage while the auto-stop draws behind it: F1 waits for the stop.
-    if (m_event.DrawRunning()) {
-        Q_EMIT HotKeyHandled(false);
+int MainWindow::HotKeyId() const {
+    return m_hotKey->Id();
+}
+
+void MainWindow::ReleaseHotKey() {
+    m_hotKey->Release();
+}
+
+void MainWindow::paintEvent(QPaintEvent*) {
+    m_background.Paint();
+}
+
+bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::KeyPress || event->type() == QEvent::KeyRelease) {
+        if (m_draw->HandleSpaceKey(static_cast<QKeyEvent*>(event))) return true;
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void MainWindow::keyPressEvent(QKeyEvent* event) {
+    if (!m_draw->HandleSpaceKey(event)) QWidget::keyPressEvent(event);
+}
+
+void MainWindow::OfferMenu(QMouseEvent* event) {
+    if (event->button() == Qt::RightButton) m_controls.menu->Popup(event->globalPosition().toPoint());
+}
+
+void MainWindow::mousePressEvent(QMouseEvent* event) {
+    // Presses that a control let through arrive here too; only the bare stage opens the menu.
+    if (event->button() == Qt::RightButton && childAt(event->position().toPoint()) == nullptr) {
+        m_controls.menu->Popup(event->globalPosition().toPoint());
         return;
     }
-    // The viewer is modal: a second F1 arrives inside the first call's open(), finds the viewer
-    // open, does not open it again, and closes it; the first call then finds it closed.
-    const auto viewerOpen = [this] { return m_viewerIsOpen && m_viewerIsOpen(); };
-    if (m_viewerToggle == 0) {
-        if (!viewerOpen() && m_openViewer) m_openViewer();
-        m_viewerToggle = 1;
-    }
-    if (m_viewerToggle == 1) {
-        if (viewerOpen() && m_closeViewer) m_closeViewer();
-        m_viewerToggle = 0;
-    }
-    Q_EMIT HotKeyHandled(viewerOpen());
+    QWidget::mousePressEvent(event);
 }
 
-SettingsPanelHooks MainWindow::PanelHooks() {
-    SettingsPanelHooks hooks;
-    hooks.refillTierChooser = [this] { FillTierChooser(); };
-    hooks.setTierHint = [this](const QString& text) { m_tierHint->setText(text); };
-    hooks.resetPrizePicture = [this](int width, int height) {
-        m_prizePicture->ClearPicture();
-        m_prizePicture->resize(width, height);
-        m_prizePicture->hide();
-    };
-    hooks.setButtonHeights = [this](int height) {
-        m_startButton->resize(m_startButton->width(), height);
-        m_stopButton->resize(m_stopButton->width(), height);
-    };
-    hooks.closeEffects = [this] { FinishCelebration(); };
-    // The panel's saves are the event's: one write of the whole settings file.
-    hooks.saveSettings = [this](const std::vector<IniFile::Setting>& settings) {
-        return !m_event.SaveSettings(settings).has_value();
-    };
-    hooks.isWindowed = [this] { return m_event.Settings().windowMode == WindowMode::Windowed; };
-    hooks.windowSize = [this] { return size(); };
-    return hooks;
+void MainWindow::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    m_appearance->WindowShown();
 }
 
-// "奖项设置": the settings panel, behind the settings password.
-void MainWindow::OpenSettings() {
-    PasswordDialog dialog(
-        m_event.Config(), *m_context.messageBox, *m_context.inputBox,
-        [this] { m_settingsFrame->OpenSettingsPanel(); }, this);
-    if (m_context.runDialog) {
-        m_context.runDialog(dialog);
-        return;
+void MainWindow::closeEvent(QCloseEvent* event) {
+    if (CloseMainWindow()) {
+        event->accept();
+    } else {
+        event->ignore();
     }
-    dialog.setWindowModality(Qt::ApplicationModal);
-    dialog.exec();
-}
-
-void MainWindow::FillTierChooser() {
-    m_tierChooser->clear();
-    for (const TierFields& tier : m_event.Settings().tiers) {
-        if (!tier.name.empty()) m_tierChooser->addItem(FromGbk(tier.name));
-    }
-    m_tierChooser->setCurrentIndex(-1);
-}
-
-void MainWindow::RestoreLayout() {
-    const QSize screen = PrimaryScreenSize();
-    const int32_t savedWidth =
-        EffectiveSavedScreen(m_event.Config().ReadSetting(kSectionWeizhi, ScreenWidthKey()), screen.width());
-    const int32_t savedHeight = EffectiveSavedScreen(
-        m_event.Config().ReadSetting(kSectionWeizhi, ScreenHeightKey()), screen.height());
-
-    // The elements in restore order; the button group is tested on the start button's key alone.
-    constexpr StageElement kOrder[] = {
-        StageElement::MainTitle,      StageElement::Subtitle,    StageElement::Winner,
-        StageElement::Congratulation, StageElement::TierChooser, StageElement::Progress,
-        StageElement::TierHint,       StageElement::StartButton, StageElement::PrizePicture,
-    };
-    const auto restore = [&](bool lefts) {
-        const int32_t saved = lefts ? savedWidth : savedHeight;
-        const int32_t current = lefts ? screen.width() : screen.height();
-        const auto apply = [&](StageElement element) {
-            QWidget* widget = ElementWidget(element);
-            const std::string& key = lefts ? PlaceLeftKey(element) : PlaceTopKey(element);
-            const int32_t scaled =
-                ScalePlace(TextToNumber(m_event.Config().ReadSetting(kSectionZweizhi, key)), saved, current);
-            // A damaged or foreign place must not lose the element: part of it stays on the stage.
-            const int32_t value = lefts ? KeepReachable(scaled, widget->width(), width())
-                                        : KeepReachable(scaled, widget->height(), height());
-            widget->move(lefts ? value : widget->x(), lefts ? widget->y() : value);
-        };
-        for (const StageElement element : kOrder) {
-            const std::string& key = lefts ? PlaceLeftKey(element) : PlaceTopKey(element);
-            if (m_event.Config().ReadSetting(kSectionZweizhi, key).empty()) continue;
-            apply(element);
-            if (element == StageElement::StartButton) {
-                apply(StageElement::StopButton);
-                apply(StageElement::ButtonHandle);
-            }
-        }
-    };
-    restore(true);
-    restore(false);
 }
 
 }  // namespace korvani

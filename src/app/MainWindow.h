@@ -1,46 +1,35 @@
 #pragma once
 
-#include <QHash>
-#include <QImage>
-#include <QPixmap>
 #include <QWidget>
 #include <functional>
 #include <memory>
 #include <optional>
 
 #include "app/AppContext.h"
-#include "config/SettingsKeys.h"
+#include "app/StageBackground.h"
+#include "app/StageControls.h"
 #include "draw/Event.h"
 
-class QComboBox;
-class QFrame;
 class QKeyEvent;
-class QTimer;
 
 namespace korvani {
 
-class DrawCycle;
-class EffectsWindow;
-class GlobalHotKey;
-struct DrawEnd;
-struct DrawMessage;
-struct SelectionOutcome;
-class LoadingSplash;
-class OutcomeCommands;
+class AppearanceCommands;
+class ImportCommands;
+class LayoutEditor;
+class ResultsHotKey;
+class SettingsCommand;
+class ShutdownFlow;
+class StageDraw;
 class StageMenu;
-struct DragRule;
-class PictureBox;
-class SettingsPanel;
-struct SettingsPanelHooks;
-class PictureButton;
-class TransparentLabel;
-class WinnerLine;
+class StartUpSequence;
 
 // The menu commands that would cover the stage or change the event: held while entries roll.
 const QStringList& CommandsHeldDuringDraw();
 
 // The stage the audience sees. Owns every control of the main window for the whole run; every
-// control carries its control name as objectName.
+// control carries its control name as objectName. What the stage does lives in the classes it
+// creates; the window makes the controls, wires them to those classes and forwards to them.
 class MainWindow : public QWidget {
     Q_OBJECT
 public:
@@ -75,19 +64,17 @@ public:
     void FinishCelebration();
     const AppContext& Context() const { return m_context; }
 
-    // The pop-up menu of the stage. Its commands that belong to other windows ("奖项设置",
-    // "查看中奖结果", "导出中奖结果", "查看未中奖名单", "当前某中奖人放弃", "软件初始化") run the hook
-    // set for their item text; without one they do nothing.
-    StageMenu& Menu() { return *m_menu; }
+    // The pop-up menu of the stage, whose table holds every item's handler.
+    StageMenu& Menu() { return *m_controls.menu; }
+    // Registers the handler of a menu item in the menu's table. The window registers its own
+    // commands; the outcome commands and "软件初始化" are registered by their owners before the menu
+    // is used.
     void SetMenuHook(const QString& item, std::function<void()> hook);
     void RunMenuCommand(const QString& item);
 
-    // The close request (the close box and "退出"): saves the screen size, the layout and the
-    // masking settings, asks, and on OK saves the progress, archives the results log and ends the
-    // program. Returns whether the window may close.
+    // The close request (the close box and "退出"). Returns whether the window may close.
     bool CloseMainWindow();
-    bool SaveUnsavedElsewhere();
-    int HotKeyId() const { return m_hotKeyId; }
+    int HotKeyId() const;
     // Lets go of F1, so that a new copy of the program can take it.
     void ReleaseHotKey();
 
@@ -119,104 +106,25 @@ protected:
 
 private:
     void CreateControls();
-
-    // The stage's pop-up menu and the Ctrl-drags of its elements (LayoutDrag.cpp).
-    void SetUpStageInput();
-    QWidget* ElementWidget(StageElement element) const;
+    void CreateBehaviour();
+    void ConnectControls();
+    void RegisterMenuHandlers();
     void OfferMenu(QMouseEvent* event);
-    void PopupMenu(const QPoint& globalPos);
-    void BeginDragPress(const DragRule& rule, bool moving);
-    void FinishDrag(const DragRule& rule);
-
-    // The appearance commands of the pop-up menu (Appearance.cpp).
-    void ChangeMainTitle();
-    void ChangeSubtitle();
-    void ChangeLabelFont(FontTarget target);
-    void SetWinnerAlignment(TextAlign align);
-    void ShowAlignmentTick(TextAlign align);
-    void ChangeBackgroundPicture();
-    void RemoveBackgroundPicture();
-    void ChooseBackgroundColour();
-    void ChangeBackgroundMusic();
-    void SetMusicOn(bool on);
-    void ShowMusicTick();
-    void SetWindowMode(WindowMode mode);
-    void ShowWindowModeTick();
-    void ApplyWindowMode();
-    std::optional<QSize> SavedWindowSize() const;
-    void ApplySettingsToControls();
-    void ApplyDefaultLayout();
-    // The stage's free part for the winners and the sample of entries a draw may roll
-    // (StageLayout.cpp).
-    void PrepareWinnerLine();
-    QStringList RollingSample() const;
-    void KeepWindowOnScreen();
-    void ApplyWinnerAlignment();
-    void ApplyTitleFile();
-    void LoadParticipants(LoadingSplash& splash, const std::filesystem::path& listPath);
-    void FillTierChooser();
-    SettingsPanelHooks PanelHooks();
-    void OpenSettings();
-    // "导入名单…" and "导出为Excel…" (ImportFlow.cpp).
-    void ImportParticipantList();
-    void ExportWinnersToExcel();
-    void RestoreLayout();
-    void SetBackgroundPicture(const QImage& image);
-    QSize OuterSize() const;
-    // Asks whether to continue an interrupted event and begins the run's record; the session line is
-    // written once the list's fingerprint, taken on another thread, is known.
-    void OfferResume(LoadingSplash& splash, FileFingerprint listFingerprint);
-    void WriteSessionWhenReady();
-    void ShowWarning(const QString& text);
-    void UpdateUnsavedMark();
-    bool HandleSpaceKey(QKeyEvent* event);
-    void ShowDrawMessage(const DrawMessage& message);
-    void ShowSelection(const SelectionOutcome& selection);
-    void EndOfDraw(const DrawEnd& end);
-    void BeginCelebration(int32_t effectsMs);
-    void EndCelebration();
 
     AppContext m_context;
     Event m_event;
+    StageBackground m_background{this};
+    StageControls m_controls;
 
-    TransparentLabel* m_mainTitle = nullptr;
-    TransparentLabel* m_subtitle = nullptr;
-    TransparentLabel* m_winnerLine = nullptr;
-    WinnerLine* m_winnerRows = nullptr;  // the winner line itself, as the grid that lays out its rows
-    TransparentLabel* m_congratulation = nullptr;
-    PictureButton* m_startButton = nullptr;
-    PictureButton* m_stopButton = nullptr;
-    TransparentLabel* m_buttonHandle = nullptr;
-    QComboBox* m_tierChooser = nullptr;
-    TransparentLabel* m_tierHint = nullptr;
-    TransparentLabel* m_progress = nullptr;
-    PictureBox* m_prizePicture = nullptr;
-    TransparentLabel* m_unsavedMark = nullptr;  // shown while winners are not on disk
-    QTimer* m_retrySaveTimer = nullptr;
-    // A message that would cover the winners waits until the celebration is over.
-    std::optional<DrawMessage> m_messageAfterCelebration;
-    TransparentLabel* m_prizeName = nullptr;
-    SettingsPanel* m_settingsFrame = nullptr;
-    StageMenu* m_menu = nullptr;
-    QHash<QString, std::function<void()>> m_menuHooks;
-    bool m_closing = false;
-    QTimer* m_autoStopTimer = nullptr;
-    QTimer* m_frameTimer = nullptr;
-    QTimer* m_effectsTimer = nullptr;
-    uint32_t m_nextFrameAt = 0;
-    int32_t m_lastDrawBatch = 0;
-    EffectsWindow* m_effects = nullptr;  // the fireworks over the stage while they play
-
-    QColor m_backgroundColour{255, 0, 0};
-    QImage m_backgroundImage;
-    QPixmap m_scaledBackground;  // the picture stretched to the current size, made once per size
-
-    std::unique_ptr<GlobalHotKey> m_hotKey;
-    int m_hotKeyId = -1;
-    int m_viewerToggle = 0;
-    std::function<void()> m_openViewer;
-    std::function<bool()> m_viewerIsOpen;
-    std::function<void()> m_closeViewer;
+    // Declared after the event and the controls they use, so they go first.
+    std::unique_ptr<LayoutEditor> m_layout;
+    std::unique_ptr<StageDraw> m_draw;
+    std::unique_ptr<AppearanceCommands> m_appearance;
+    std::unique_ptr<SettingsCommand> m_settings;
+    std::unique_ptr<ImportCommands> m_import;
+    std::unique_ptr<ShutdownFlow> m_shutdown;
+    std::unique_ptr<ResultsHotKey> m_hotKey;
+    std::unique_ptr<StartUpSequence> m_startUp;
 };
 
 }  // namespace korvani

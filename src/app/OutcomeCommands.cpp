@@ -9,6 +9,7 @@
 
 #include "app/LoadingSplash.h"
 #include "app/MainWindow.h"
+#include "app/StageMessages.h"
 #include "draw/DrawCycle.h"
 #include "draw/Forfeit.h"
 #include "draw/NonWinnerList.h"
@@ -21,14 +22,6 @@
 #include "stage/TransparentLabel.h"
 
 namespace korvani {
-
-namespace {
-
-QString Utf8(std::string_view text) {
-    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
-}
-
-}  // namespace
 
 OutcomeCommands::OutcomeCommands(MainWindow& window, OutcomeServices services)
     : QObject(&window), m_window(window), m_services(services) {

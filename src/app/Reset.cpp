@@ -11,14 +11,8 @@
 #include "config/ResetTemplate.h"
 #include "platform/Dialogs.h"
 #include "platform/GbkText.h"
-#include "platform/GlobalHotKey.h"
 
 namespace korvani {
-
-void MainWindow::ReleaseHotKey() {
-    m_hotKey.reset();
-    m_hotKeyId = -1;
-}
 
 bool StartOwnExecutable() {
     return QProcess::startDetached(QCoreApplication::applicationFilePath(), {}, QDir::currentPath());

@@ -20,6 +20,7 @@
 #include "platform/ProgramFolder.h"
 #include "platform/SaveAsDialog.h"
 #include "platform/SoundPlayer.h"
+#include "stage/StageMenu.h"
 
 int main(int argc, char** argv) {
     const std::filesystem::path programFolder = korvani::ProgramFolder(argv[0]);
@@ -64,6 +65,10 @@ int main(int argc, char** argv) {
     korvani::QtSaveAsDialog saveAsDialog;
     korvani::OutcomeCommands outcome(window, {&printDialog, &desktopOpener, &saveAsDialog});
     korvani::InstallResetToDefaults(window, korvani::StartOwnExecutable);
+    // Every command of the menu is wired by now; an item left without one would do nothing.
+    if (const QStringList unwired = window.Menu().ItemsWithoutHandler(); !unwired.isEmpty())
+        qWarning("korvani: menu items without a command: %s",
+                 qUtf8Printable(unwired.join(QStringLiteral(", "))));
     // KORVANI_LOG_EVENTS=1 reports on standard error when the stage is up and every hot-key
     // handling, for end-to-end checks and the start-up benchmark.
     const bool logEvents = qEnvironmentVariableIntValue("KORVANI_LOG_EVENTS") == 1;

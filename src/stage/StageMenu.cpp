@@ -3,6 +3,7 @@
 #include <QAction>
 #include <QMenu>
 #include <QWidget>
+#include <utility>
 #include <vector>
 
 namespace korvani {
@@ -14,19 +15,20 @@ struct MenuRow {
     int level;
     bool tickable;
     bool ticked;
+    bool held = false;  // covers the stage or changes the event: waits while a draw runs
 };
 
 // Display order; an item followed by a deeper one opens a submenu.
 constexpr MenuRow kItems[] = {
     {"更换主标题", 1, false, false},
     {"更换副标题", 1, false, false},
-    {"奖项设置", 1, false, false},
-    {"导入名单…", 1, false, false},
+    {"奖项设置", 1, false, false, true},
+    {"导入名单…", 1, false, false, true},
     {"抽奖结果", 1, false, false},
-    {"查看中奖结果", 2, false, false},
-    {"导出中奖结果", 2, false, false},
-    {"导出为Excel…", 2, false, false},
-    {"查看未中奖名单", 2, false, false},
+    {"查看中奖结果", 2, false, false, true},
+    {"导出中奖结果", 2, false, false, true},
+    {"导出为Excel…", 2, false, false, true},
+    {"查看未中奖名单", 2, false, false, true},
     {"背景图控制", 1, false, false},
     {"更换背景图", 2, false, false},
     {"取消背景图", 2, false, false},
@@ -48,8 +50,8 @@ constexpr MenuRow kItems[] = {
     {"界面大小", 1, false, false},
     {"窗口", 2, true, false},
     {"全屏", 2, true, false},
-    {"当前某中奖人放弃", 1, false, false},
-    {"软件初始化", 1, false, false},
+    {"当前某中奖人放弃", 1, false, false, true},
+    {"软件初始化", 1, false, false, true},
     {"退出", 1, false, false},
 };
 
@@ -73,15 +75,20 @@ StageMenu::StageMenu(QWidget* owner) : QObject(owner) {
         menus.resize(static_cast<size_t>(row.level));
         QMenu* parent = menus.back();
         QAction* action = nullptr;
-        if (i + 1 < count && kItems[i + 1].level > row.level) {
+        const bool leaf = i + 1 >= count || kItems[i + 1].level <= row.level;
+        if (!leaf) {
             QMenu* submenu = parent->addMenu(text);
             submenu->setObjectName(text);
             menus.push_back(submenu);
             action = submenu->menuAction();
         } else {
             action = parent->addAction(text);
-            connect(action, &QAction::triggered, this, [this, text] { Q_EMIT ItemChosen(text); });
+            connect(action, &QAction::triggered, this, [this, text] {
+                Q_EMIT ItemChosen(text);
+                Run(text);
+            });
         }
+        m_rows.push_back({text, leaf, row.held, {}});
         action->setObjectName(text);
         action->setCheckable(row.tickable);
         action->setChecked(row.ticked);
@@ -91,7 +98,68 @@ StageMenu::StageMenu(QWidget* owner) : QObject(owner) {
 
 StageMenu::~StageMenu() = default;
 
+const QStringList& StageMenu::HeldDuringDraw() {
+    static const QStringList items = [] {
+        QStringList held;
+        for (const MenuRow& row : kItems) {
+            if (row.held) held << QString::fromUtf8(row.text);
+        }
+        return held;
+    }();
+    return items;
+}
+
+const StageMenu::Row* StageMenu::FindRow(const QString& text) const {
+    for (const Row& row : m_rows) {
+        if (row.text == text) return &row;
+    }
+    return nullptr;
+}
+
+StageMenu::Row* StageMenu::FindRow(const QString& text) {
+    return const_cast<Row*>(std::as_const(*this).FindRow(text));
+}
+
+bool StageMenu::SetHandler(const QString& text, Handler handler) {
+    Row* row = FindRow(text);
+    if (row == nullptr || !row->leaf) return false;
+    row->handler = std::move(handler);
+    return true;
+}
+
+bool StageMenu::HasHandler(const QString& text) const {
+    const Row* row = FindRow(text);
+    return row != nullptr && row->handler != nullptr;
+}
+
+QStringList StageMenu::ItemsWithoutHandler() const {
+    QStringList missing;
+    for (const Row& row : m_rows) {
+        if (row.leaf && !row.handler) missing << row.text;
+    }
+    return missing;
+}
+
+void StageMenu::SetDrawRunning(std::function<bool()> drawRunning) {
+    m_drawRunning = std::move(drawRunning);
+}
+
+void StageMenu::Run(const QString& text) {
+    const Row* row = FindRow(text);
+    if (row == nullptr || !row->handler || (row->held && Holding())) return;
+    // A copy: the handler may set handlers of its own.
+    const Handler handler = row->handler;
+    handler();
+}
+
 void StageMenu::Popup(const QPoint& globalPos) {
+    // While entries roll, nothing may cover the stage or change the event under the draw.
+    if (m_drawRunning) {
+        const bool holding = Holding();
+        for (const Row& row : m_rows) {
+            if (row.held) SetDisabled(row.text, holding);
+        }
+    }
     m_root->popup(globalPos);
 }
 

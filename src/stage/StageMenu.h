@@ -5,6 +5,8 @@
 #include <QPoint>
 #include <QString>
 #include <QStringList>
+#include <functional>
+#include <vector>
 
 class QAction;
 class QMenu;
@@ -14,11 +16,31 @@ namespace korvani {
 
 // The stage's only menu: a tree under the hidden root item "更换", opened as a pop-up where the
 // operator presses the right mouse button. Items are known by their texts, which are unique.
+//
+// One table holds every item: its text, its level, whether it waits while a draw runs, and the
+// handler that runs when it is chosen. The windows register the handlers before the menu is used;
+// an item without one does nothing.
 class StageMenu final : public QObject {
     Q_OBJECT
 public:
+    using Handler = std::function<void()>;
+
     explicit StageMenu(QWidget* owner);
     ~StageMenu() override;
+
+    // The items that would cover the stage or change the event: they wait while a draw runs.
+    static const QStringList& HeldDuringDraw();
+
+    // Sets the handler of the leaf item `text`; false (and nothing set) for any other text.
+    bool SetHandler(const QString& text, Handler handler);
+    bool HasHandler(const QString& text) const;
+    // The leaf items that have no handler yet, in display order.
+    QStringList ItemsWithoutHandler() const;
+    // Whether a draw runs: while it returns true, the held items are disabled in the pop-up and do
+    // not run.
+    void SetDrawRunning(std::function<bool()> drawRunning);
+    // Runs the handler of `text`, unless the item is held.
+    void Run(const QString& text);
 
     // The root's pop-up, opened at a point of the screen; it does not wait for a choice.
     void Popup(const QPoint& globalPos);
@@ -40,8 +62,20 @@ Q_SIGNALS:
     void ItemChosen(const QString& text);
 
 private:
+    struct Row {
+        QString text;
+        bool leaf = true;
+        bool held = false;
+        Handler handler;
+    };
+    Row* FindRow(const QString& text);
+    const Row* FindRow(const QString& text) const;
+    bool Holding() const { return m_drawRunning && m_drawRunning(); }
+
     QMenu* m_root = nullptr;
     QHash<QString, QAction*> m_items;
+    std::vector<Row> m_rows;  // display order
+    std::function<bool()> m_drawRunning;
 };
 
 }  // namespace korvani

@@ -6,6 +6,7 @@
 #include <QMenu>
 #include <QSignalSpy>
 #include <QWidget>
+#include <vector>
 
 namespace korvani {
 namespace {
@@ -75,6 +76,77 @@ TEST(StageMenuTest, HiddenItemsAreNotShownAndThePopUpOpensWithAHiddenRoot) {
     EXPECT_TRUE(menu.Root()->isVisible());
     EXPECT_EQ(menu.Root()->pos(), QPoint(30, 40));
     menu.Root()->hide();
+}
+
+TEST(StageMenuTest, ChoosingALeafRunsItsOwnHandlerOnly) {
+    QWidget owner;
+    StageMenu menu(&owner);
+    std::vector<QString> ran;
+    for (const char* item : {"恭喜提示", "退出", "居中"}) {
+        const QString text = QString::fromUtf8(item);
+        EXPECT_TRUE(menu.SetHandler(text, [&ran, text] { ran.push_back(text); })) << item;
+    }
+    // Submenus and unknown texts take no handler.
+    EXPECT_FALSE(menu.SetHandler(QStringLiteral("抽奖结果"), [] {}));
+    EXPECT_FALSE(menu.SetHandler(QStringLiteral("更换"), [] {}));
+    EXPECT_FALSE(menu.SetHandler(QStringLiteral("没有这一项"), [] {}));
+    EXPECT_FALSE(menu.HasHandler(QStringLiteral("抽奖结果")));
+
+    menu.Item(QStringLiteral("退出"))->trigger();
+    menu.Run(QStringLiteral("恭喜提示"));
+    menu.Run(QStringLiteral("主标题"));  // no handler: nothing
+    menu.Run(QStringLiteral("没有这一项"));
+    EXPECT_EQ(ran, (std::vector<QString>{QStringLiteral("退出"), QStringLiteral("恭喜提示")}));
+    EXPECT_TRUE(menu.HasHandler(QStringLiteral("居中")));
+    EXPECT_FALSE(menu.HasHandler(QStringLiteral("主标题")));
+}
+
+TEST(StageMenuTest, ItemsWithoutHandlerAreTheLeavesLeftInDisplayOrder) {
+    QWidget owner;
+    StageMenu menu(&owner);
+    QStringList leaves;
+    const QStringList outline = menu.Outline();
+    for (qsizetype i = 1; i < outline.size(); ++i) {
+        const bool leaf = i + 1 == outline.size() || outline[i + 1].left(1) <= outline[i].left(1);
+        if (leaf) leaves << outline[i].mid(2);
+    }
+    EXPECT_EQ(leaves.size(), 27);
+    EXPECT_EQ(menu.ItemsWithoutHandler(), leaves);
+    for (const QString& leaf : leaves) {
+        if (leaf != QStringLiteral("选择纯色背景")) menu.SetHandler(leaf, [] {});
+    }
+    EXPECT_EQ(menu.ItemsWithoutHandler(), QStringList{QStringLiteral("选择纯色背景")});
+}
+
+TEST(StageMenuTest, HeldItemsWaitWhileADrawRuns) {
+    QWidget owner;
+    StageMenu menu(&owner);
+    const QStringList held = {QStringLiteral("奖项设置"),         QStringLiteral("导入名单…"),
+                              QStringLiteral("查看中奖结果"),     QStringLiteral("导出中奖结果"),
+                              QStringLiteral("导出为Excel…"),     QStringLiteral("查看未中奖名单"),
+                              QStringLiteral("当前某中奖人放弃"), QStringLiteral("软件初始化")};
+    EXPECT_EQ(StageMenu::HeldDuringDraw(), held);
+
+    bool running = true;
+    menu.SetDrawRunning([&running] { return running; });
+    QStringList ran;
+    for (const QString& text : held + QStringList{QStringLiteral("退出"), QStringLiteral("居中")})
+        menu.SetHandler(text, [&ran, text] { ran << text; });
+
+    menu.Popup(QPoint(10, 10));
+    for (const QString& text : held) EXPECT_FALSE(menu.Item(text)->isEnabled()) << text.toStdString();
+    EXPECT_TRUE(menu.Item(QStringLiteral("退出"))->isEnabled());
+    menu.Root()->hide();
+    for (const QString& text : held) menu.Run(text);
+    menu.Run(QStringLiteral("退出"));
+    EXPECT_EQ(ran, QStringList{QStringLiteral("退出")});
+
+    running = false;
+    menu.Popup(QPoint(10, 10));
+    for (const QString& text : held) EXPECT_TRUE(menu.Item(text)->isEnabled()) << text.toStdString();
+    menu.Root()->hide();
+    menu.Run(QStringLiteral("软件初始化"));
+    EXPECT_EQ(ran, (QStringList{QStringLiteral("退出"), QStringLiteral("软件初始化")}));
 }
 
 }  // namespace

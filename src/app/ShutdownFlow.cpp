@@ -1,31 +1,26 @@
-// The close request: the close box and the menu item "退出".
+#include "app/ShutdownFlow.h"
 
-#include "draw/Shutdown.h"
-
-#include <QCloseEvent>
 #include <QDir>
 #include <QFile>
-#include <QTimer>
-#include <algorithm>
+#include <QWidget>
 
-#include "app/MainWindow.h"
-#include "platform/Clock.h"
+#include "app/AppContext.h"
+#include "app/StageControls.h"
+#include "app/StageDraw.h"
+#include "app/StageMessages.h"
+#include "draw/Event.h"
+#include "draw/Shutdown.h"
 #include "platform/Dialogs.h"
 #include "platform/FileChooser.h"
-#include "platform/GbkText.h"
 #include "platform/Screen.h"
 
 namespace korvani {
 
-namespace {
+ShutdownFlow::ShutdownFlow(Event& event, const AppContext& context, const StageControls& controls,
+                           StageDraw& draw)
+    : m_event(event), m_context(context), m_controls(controls), m_draw(draw) {}
 
-QString Utf8(std::string_view text) {
-    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
-}
-
-}  // namespace
-
-bool MainWindow::CloseMainWindow() {
+bool ShutdownFlow::CloseMainWindow() {
     // A second request while the confirmation is up waits for the first.
     if (m_closing) return false;
     m_closing = true;
@@ -35,7 +30,7 @@ bool MainWindow::CloseMainWindow() {
     settings.screenWidth = screen.width();
     settings.screenHeight = screen.height();
     for (int i = 0; i < kStageElementCount; ++i) {
-        const QWidget* widget = ElementWidget(static_cast<StageElement>(i));
+        const QWidget* widget = m_controls.ElementWidget(static_cast<StageElement>(i));
         settings.places[static_cast<size_t>(i)] = {widget->x(), widget->y()};
     }
     // The settings panel writes every edit into the live settings at once.
@@ -47,10 +42,7 @@ bool MainWindow::CloseMainWindow() {
 
     // The draw holds still while the operator decides: no frame and no auto-stop may draw and
     // book winners behind the box, only for them to be saved and archived by an OK.
-    const bool frameDue = m_frameTimer->isActive();
-    const int autoStopLeft = m_autoStopTimer->isActive() ? std::max(0, m_autoStopTimer->remainingTime()) : -1;
-    m_frameTimer->stop();
-    m_autoStopTimer->stop();
+    const StageDraw::Held held = m_draw.Hold();
 
     // Winners the disk has not taken yet are said in the question itself.
     if (m_event.HasUnsaved()) m_event.RetrySave();
@@ -70,12 +62,8 @@ bool MainWindow::CloseMainWindow() {
     const auto goOn = [&] {
         m_closing = false;
         // The draw goes on where it stood.
-        if (frameDue) {
-            m_nextFrameAt = m_context.clock->Milliseconds();
-            m_frameTimer->start(0);
-        }
-        if (autoStopLeft >= 0) m_autoStopTimer->start(autoStopLeft);
-        UpdateUnsavedMark();
+        m_draw.GoOn(held);
+        m_draw.UpdateUnsavedMark();
         return false;
     };
     if (answer != MessageBox::Answer::Ok) return goOn();
@@ -86,7 +74,7 @@ bool MainWindow::CloseMainWindow() {
 
 // The program's folder will not take the winners: the operator saves them into another folder, or
 // says plainly that they may go.
-bool MainWindow::SaveUnsavedElsewhere() {
+bool ShutdownFlow::SaveUnsavedElsewhere() {
     for (;;) {
         const std::optional<QString> chosen = m_context.fileChooser->ChooseFileToSave(
             QStringLiteral("文本文件 (*.txt)"), QDir::home().filePath(QStringLiteral("抽奖结果.txt")));
@@ -99,7 +87,8 @@ bool MainWindow::SaveUnsavedElsewhere() {
                                            MessageBox::Icon::Information, MessageBox::Answer::Ok);
                 return true;
             }
-            ShowWarning(Utf8(problem->message) + QStringLiteral("\r\n请换一个文件夹。"));
+            ShowWarning(*m_context.messageBox,
+                        Utf8(problem->message) + QStringLiteral("\r\n请换一个文件夹。"));
             continue;
         }
         const MessageBox::Answer answer =
@@ -107,14 +96,6 @@ bool MainWindow::SaveUnsavedElsewhere() {
                                        QStringLiteral("确定退出软件吗？"), MessageBox::Buttons::YesNo,
                                        MessageBox::Icon::Warning, MessageBox::Answer::No);
         return answer == MessageBox::Answer::Yes;
-    }
-}
-
-void MainWindow::closeEvent(QCloseEvent* event) {
-    if (CloseMainWindow()) {
-        event->accept();
-    } else {
-        event->ignore();
     }
 }
 

@@ -1,15 +1,16 @@
-// The participant list import and the spreadsheet export of the stage's menu.
+#include "app/ImportCommands.h"
 
 #include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
 #include <memory>
 
+#include "app/AppContext.h"
 #include "app/ImportDialog.h"
 #include "app/LoadingSplash.h"
-#include "app/MainWindow.h"
 #include "app/SpreadsheetCommands.h"
-#include "draw/DrawCycle.h"
+#include "app/StageMessages.h"
+#include "draw/Event.h"
 #include "draw/ListImport.h"
 #include "platform/Dialogs.h"
 #include "platform/FileChooser.h"
@@ -17,22 +18,17 @@
 
 namespace korvani {
 
-namespace {
+ImportCommands::ImportCommands(Event& event, const AppContext& context, QWidget* window)
+    : m_event(event), m_context(context), m_window(window) {}
 
-QString U(std::string_view utf8) {
-    return QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size()));
-}
-
-}  // namespace
-
-void MainWindow::ImportParticipantList() {
-    const QString caption = U(kImportCaption);
+void ImportCommands::ImportParticipantList() {
+    const QString caption = Utf8(kImportCaption);
     const auto tell = [this, &caption](const QString& text) {
         m_context.messageBox->Show(text, caption, MessageBox::Buttons::Ok, MessageBox::Icon::Information,
                                    MessageBox::Answer::Ok);
     };
     if (const std::optional<std::string> refusal = m_event.ImportRefusal()) {
-        tell(U(*refusal));
+        tell(Utf8(*refusal));
         return;
     }
     const std::optional<QString> chosen = m_context.fileChooser->ChooseFileToOpen(
@@ -47,10 +43,10 @@ void MainWindow::ImportParticipantList() {
     ListFile file;
     if (!file.Open(std::filesystem::path(QFile::encodeName(*chosen).toStdString()))) {
         splash.reset();
-        tell(U(file.Error()));
+        tell(Utf8(file.Error()));
         return;
     }
-    ImportDialog dialog(file, QFileInfo(*chosen).fileName(), this);
+    ImportDialog dialog(file, QFileInfo(*chosen).fileName(), m_window);
     splash.reset();
     if (m_context.runDialog) {
         m_context.runDialog(dialog);
@@ -62,14 +58,14 @@ void MainWindow::ImportParticipantList() {
 
     const ImportResult outcome = m_event.ImportList(dialog.Result());
     if (!outcome.imported) {
-        tell(U(outcome.message));
+        tell(Utf8(outcome.message));
         return;
     }
-    tell(U(outcome.message) +
+    tell(Utf8(outcome.message) +
          QStringLiteral("新名单已经载入，可以开始抽奖。原名单保存为抽奖号码库_bak.txt。"));
 }
 
-void MainWindow::ExportWinnersToExcel() {
+void ImportCommands::ExportWinnersToExcel() {
     const QString suggested = QString::fromStdString((m_context.appDir / "中奖结果.xlsx").string());
     std::optional<QString> chosen =
         m_context.fileChooser->ChooseFileToSave(QStringLiteral("Excel 工作簿 (*.xlsx)"), suggested);
@@ -80,7 +76,7 @@ void MainWindow::ExportWinnersToExcel() {
         ExportResultsWorkbook(m_context.appDir, m_event.Records().ResultsText(),
                               std::filesystem::path(QFile::encodeName(*chosen).toStdString()), &error);
     const QString text =
-        winners ? QStringLiteral("已导出%1名中奖人到\n%2").arg(*winners).arg(*chosen) : U(error);
+        winners ? QStringLiteral("已导出%1名中奖人到\n%2").arg(*winners).arg(*chosen) : Utf8(error);
     m_context.messageBox->Show(text, QStringLiteral("导出为Excel"), MessageBox::Buttons::Ok,
                                MessageBox::Icon::Information, MessageBox::Answer::Ok);
 }

@@ -1,0 +1,28 @@
+#pragma once
+
+namespace korvani {
+
+class Event;
+class StageDraw;
+struct AppContext;
+struct SettingsPanelHooks;
+struct StageControls;
+
+// "奖项设置": the prize settings panel behind the settings password, and what the panel changes on
+// the stage when the operator saves.
+class SettingsCommand {
+public:
+    SettingsCommand(Event& event, const AppContext& context, const StageControls& controls, StageDraw& draw);
+
+    void OpenSettings();
+    // What the settings panel may do to the stage.
+    SettingsPanelHooks PanelHooks();
+
+private:
+    Event& m_event;
+    const AppContext& m_context;
+    const StageControls& m_controls;
+    StageDraw& m_draw;
+};
+
+}  // namespace korvani
