@@ -3,6 +3,7 @@
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QMouseEvent>
 
 #include "app/AppearanceCommands.h"
@@ -112,11 +113,14 @@ void MainWindow::CreateControls() {
                             Qt::AlignHCenter, nameFont);
     c.prizeName->hide();
 
-    // Red on the stage's corner while winners wait for the disk: the operator sees it, and so does
-    // anyone checking the hall's screen.
-    c.unsavedMark =
-        MakeLabel(QStringLiteral("透明标签_未保存"), this, DesignRect{0, 0, 10, 10}, QColor(255, 40, 40),
-                  Qt::AlignRight, StageFont(QStringLiteral("黑体"), 16, true));
+    // A dark box on the stage's corner while winners wait for the disk: the operator sees it, and
+    // so does anyone checking the hall's screen.
+    c.unsavedMark = new QLabel(this);
+    c.unsavedMark->setObjectName(QStringLiteral("透明标签_未保存"));
+    c.unsavedMark->setFont(StageFont(QStringLiteral("黑体"), 16, true));
+    c.unsavedMark->setStyleSheet(QStringLiteral(
+        "QLabel { background-color: rgba(0, 0, 0, 210); color: #ffe033; border: 2px solid #ffe033;"
+        " border-radius: 6px; padding: 4px 12px; }"));
     c.unsavedMark->hide();
 }
 

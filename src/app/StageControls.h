@@ -6,6 +6,7 @@
 #include "config/SettingsModel.h"
 
 class QComboBox;
+class QLabel;
 class QString;
 class QWidget;
 
@@ -36,7 +37,7 @@ struct StageControls {
     TransparentLabel* progress = nullptr;
     PictureBox* prizePicture = nullptr;
     TransparentLabel* prizeName = nullptr;
-    TransparentLabel* unsavedMark = nullptr;  // shown while winners are not on disk
+    QLabel* unsavedMark = nullptr;  // shown while winners are not on disk
     SettingsPanel* settingsPanel = nullptr;
     StageMenu* menu = nullptr;
     StageBackground* background = nullptr;

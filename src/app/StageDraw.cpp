@@ -2,6 +2,7 @@
 
 #include <QComboBox>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QTimer>
 #include <algorithm>
 
@@ -198,8 +199,11 @@ void StageDraw::NextFrame() {
             return;
         }
         case FrameKind::Selection:
+            // The mark shows with the winners; the box that explains it waits, like any box, until
+            // the hall has seen them.
+            m_problemAfterCelebration = next.unsaved;
+            UpdateUnsavedMark();
             ShowSelection(frame.selection);
-            ShowUnsaved(next.unsaved);
             return;
         case FrameKind::FrameLimit:
             EndOfDraw(frame.selection.end);
@@ -250,6 +254,11 @@ void StageDraw::FinishCelebration() {
 }
 
 void StageDraw::ShowMessageAfterCelebration() {
+    if (m_problemAfterCelebration) {
+        const std::optional<SaveProblem> problem = std::move(m_problemAfterCelebration);
+        m_problemAfterCelebration.reset();
+        ShowUnsaved(problem);
+    }
     if (!m_messageAfterCelebration) return;
     const DrawMessage message = *m_messageAfterCelebration;
     m_messageAfterCelebration.reset();
@@ -269,7 +278,7 @@ void StageDraw::ShowUnsaved(const std::optional<SaveProblem>& problem) {
 }
 
 void StageDraw::UpdateUnsavedMark() {
-    TransparentLabel* mark = m_controls.unsavedMark;
+    QLabel* mark = m_controls.unsavedMark;
     if (!m_event.HasUnsaved()) {
         mark->hide();
         m_retrySaveTimer->stop();
@@ -278,8 +287,13 @@ void StageDraw::UpdateUnsavedMark() {
     const size_t winners = m_event.UnsavedWinners();
     mark->setText(winners > 0 ? QStringLiteral("%1位中奖人尚未保存到磁盘").arg(winners)
                               : QStringLiteral("尚有结果未保存到磁盘"));
+    // Readable from the operator's seat whatever the background: a dark box, sized to the stage.
+    QFont font = mark->font();
+    font.setPixelSize(std::max(16, m_controls.window->height() / 36));
+    mark->setFont(font);
     mark->adjustSize();
-    mark->move(std::max(0, m_controls.window->width() - mark->width() - 8), 8);
+    const int margin = std::max(8, m_controls.window->height() / 120);
+    mark->move(std::max(0, m_controls.window->width() - mark->width() - margin), margin);
     mark->show();
     mark->raise();
     if (!m_retrySaveTimer->isActive()) m_retrySaveTimer->start();

@@ -84,6 +84,7 @@ private:
     QTimer* m_retrySaveTimer = nullptr;
     // A message that would cover the winners waits until the celebration is over.
     std::optional<DrawMessage> m_messageAfterCelebration;
+    std::optional<SaveProblem> m_problemAfterCelebration;
     uint32_t m_nextFrameAt = 0;
     int32_t m_lastDrawBatch = 0;
     EffectsWindow* m_effects = nullptr;  // the fireworks over the stage while they play
