@@ -4,8 +4,6 @@
 // pool who won, no stray file of ours, and a configuration file with its keys intact.
 
 #include <gtest/gtest.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <filesystem>
@@ -14,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "KillAtStep.h"
 #include "config/IniFile.h"
 #include "config/SettingsKeys.h"
 #include "config/SettingsModel.h"
@@ -78,27 +77,10 @@ void RunProgram(const std::filesystem::path& dir, int run) {
     SaveProgressAndArchive(dir, records, ini, state, {2024, 3, 5, 10, 0, run});
 }
 
-// Runs `body` in a child process that ends at its n-th durable step; false when it did not.
-bool KilledAt(uint64_t n, const std::function<void()>& body) {
-    const pid_t child = ::fork();
-    if (child == 0) {
-        CrashAtDurableStepForTesting(n);
-        body();
-        ::_exit(0);
-    }
-    int status = 0;
-    if (child < 0 || ::waitpid(child, &status, 0) != child) return false;
-    return WIFEXITED(status) && WEXITSTATUS(status) == kCrashExitCode;
-}
-
 class DrawCrashTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        // Hundreds of runs with every sync: memory-backed storage keeps the test quick.
-        const std::filesystem::path base =
-            std::filesystem::is_directory("/dev/shm") ? "/dev/shm" : std::filesystem::temp_directory_path();
-        m_dir = base / ("korvani_crash_" + std::to_string(::getpid()) + "_" +
-                        ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        m_dir = CrashTestFolder("korvani_crash_");
         std::filesystem::remove_all(m_dir);
     }
     void TearDown() override { std::filesystem::remove_all(m_dir); }

@@ -8,8 +8,6 @@
 #include "draw/Event.h"
 
 #include <gtest/gtest.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <filesystem>
@@ -19,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "KillAtStep.h"
 #include "config/SettingsKeys.h"
 #include "config/TextToNumber.h"
 #include "draw/ArchiveName.h"
@@ -79,10 +78,7 @@ struct Program {
 class EventTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        // Hundreds of runs with every sync: memory-backed storage keeps the test quick.
-        const fs::path base = fs::is_directory("/dev/shm") ? fs::path("/dev/shm") : fs::temp_directory_path();
-        m_dir = base / ("korvani_event_" + std::to_string(::getpid()) + "_" +
-                        ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        m_dir = CrashTestFolder("korvani_event_");
         fs::remove_all(m_dir);
     }
     void TearDown() override {
@@ -311,19 +307,6 @@ TEST_F(EventTest, AFailingDiskAtAnyStepLosesNothingOnceItHasRoomAgain) {
             }
         }
     }
-}
-
-// Runs `body` in a child process that ends at its n-th durable step; false when it did not.
-bool KilledAt(uint64_t n, const std::function<void()>& body) {
-    const pid_t child = ::fork();
-    if (child == 0) {
-        CrashAtDurableStepForTesting(n);
-        body();
-        ::_exit(0);
-    }
-    int status = 0;
-    if (child < 0 || ::waitpid(child, &status, 0) != child) return false;
-    return WIFEXITED(status) && WEXITSTATUS(status) == kCrashExitCode;
 }
 
 // A kill at any durable step: the next start finds one story, the record verifies (a line whose
