@@ -399,6 +399,9 @@ struct BatchCase {
 // per key.
 TEST_F(IniFileTest, WriteSettingsLeavesWhatSingleWritesWouldInOneReplace) {
     const std::string binaryLine = "z=\0\xff\x80["s;
+    // The settings view their texts: every one of them lives as long as the cases.
+    const std::string binaryValue = "\xff\0\x81"s;
+    const std::string nul = "\0"s;
     const std::string quota = Gbk("特等奖人数");
     const std::string name = Gbk("特等奖");
     const std::vector<BatchCase> cases = {
@@ -436,7 +439,7 @@ TEST_F(IniFileTest, WriteSettingsLeavesWhatSingleWritesWouldInOneReplace) {
          "[s]\r\na=1\r\nb=2\r\n[u]\r\nx=5\r\n"},
         {"binary bytes of other lines kept, NUL and high bytes in values",
          "[s]\r\n" + binaryLine + "\r\na=1\r\n",
-         {{"s", "a", "\xff\0\x81"s}, {"s", "n", "\0"s}},
+         {{"s", "a", binaryValue}, {"s", "n", nul}},
          "[s]\r\n" + binaryLine + "\r\na=\xff\0\x81\r\nn=\0\r\n"s},
         {"values cut at their line breaks",
          "[s]\r\na=1\r\n",

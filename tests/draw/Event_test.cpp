@@ -204,7 +204,8 @@ protected:
 
         if (m_program) {
             const Event& event = m_program->event;
-            for (std::string_view won : SplitProgressLines(event.Records().ProgressFileText())) {
+            const std::string progressOfEvent = event.Records().ProgressFileText();
+            for (std::string_view won : SplitProgressLines(progressOfEvent)) {
                 for (size_t p = 0; p < event.Pool().Count(); ++p)
                     EXPECT_NE(event.Pool().EntryAt(p), won) << "a winner is back in the pool";
             }
