@@ -10,13 +10,11 @@ e2e_write_gbk peizhi.a '[zbt]\r\nzbt=年会\r\n特等奖=特等奖\r\n特等奖�
 e2e_start_stage
 e2e_choose_first_tier
 e2e_draw_once
-e2e_wait_grep 'N0' "$E2E_APP/进度.a"
-sleep 0.5
 
 xdotool key F1
-viewer=$(wait_shown '^抽奖结果$')
-sleep 1
-import -window root "$E2E_DIR/viewer.png"
+e2e_wait_dialog 抽奖结果
+viewer=$E2E_BOX
+e2e_screenshot "$E2E_DIR/viewer.png"
 [ -n "${E2E_SHOT:-}" ] && cp "$E2E_DIR/viewer.png" "$E2E_SHOT"
 
 # The viewer covers the stage exactly.
@@ -37,11 +35,7 @@ awk -v t="$yellowTitle" -v l="$yellowList" -v r="$red" 'BEGIN { exit !(t > 500 &
   echo "the viewer does not show the title and the winners in yellow on red"; exit 1; }
 
 xdotool key F1
-e2e_wait_grep 'hot key F1 handled (viewer closed)' "$E2E_DIR/korvani.err"
-for _ in $(seq 1 50); do
-  xdotool search --onlyvisible --name '^抽奖结果$' >/dev/null 2>&1 || break
-  sleep 0.1
-done
-if xdotool search --onlyvisible --name '^抽奖结果$' >/dev/null 2>&1; then echo "F1 did not close the viewer"; exit 1; fi
+e2e_wait_line 'hot key F1 handled (viewer closed)'
+e2e_wait_gone '^抽奖结果$'
 kill -0 "$E2E_APP_PID"
 echo "viewer end-to-end: ok"
