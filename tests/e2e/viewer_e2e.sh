@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# After a draw F1 shows the results viewer over the whole stage with the winners in yellow on red,
-# and F1 closes it again.
+# F1 while the entries roll does nothing. After the draw F1 shows the results viewer over the whole
+# stage with the winners in yellow on red, and F1 closes it again.
 source "$(dirname "$0")/lib.sh"
 e2e_setup "$1" "$2"
 
@@ -9,7 +9,13 @@ e2e_write_gbk peizhi.a '[zbt]\r\nzbt=年会\r\n特等奖=特等奖\r\n特等奖�
 
 e2e_start_stage
 e2e_choose_first_tier
-e2e_draw_once
+
+# The viewer would hide the draw from the hall: F1 is handled and leaves it closed.
+e2e_start_roll
+xdotool key F1
+e2e_wait_line 'hot key F1 handled (viewer closed)'
+e2e_no_window '^抽奖结果$' || e2e_fail "F1 opened the viewer while the entries rolled"
+e2e_stop_roll
 
 xdotool key F1
 e2e_wait_dialog 抽奖结果
