@@ -236,15 +236,23 @@ e2e_wait_exit() {
 }
 e2e_ended() { ! e2e_alive "$1"; }
 
-# A picture of the whole screen in FILE, once the screen stands still: pictures are taken until two
-# in a row are the same.
+# A picture of the whole screen in FILE once the screen stands still: pictures are taken until two in
+# a row are the same. The program may say what it did a moment before the screen shows it: given a
+# CHECK command, the pictures go on until CHECK FILE holds too, and should it never hold, the last
+# still picture is left for the script's own checks to judge.
 e2e_screenshot() {
-  local file=$1 last="$E2E_DIR/screen-last.png" deadline=$((SECONDS + E2E_TIMEOUT))
+  local file=$1 last="$E2E_DIR/screen-last.png" deadline=$((SECONDS + E2E_TIMEOUT)) still
+  shift
   import -window root "$last"
   while :; do
     import -window root "$file"
-    [ "$(compare -metric AE "$last" "$file" null: 2>&1 || true)" = 0 ] && return 0
-    [ "$SECONDS" -lt "$deadline" ] || e2e_fail "the screen did not stand still within $E2E_TIMEOUT s"
+    still=0
+    [ "$(compare -metric AE "$last" "$file" null: 2>&1 || true)" = 0 ] && still=1
+    if [ "$still" = 1 ] && { [ $# = 0 ] || "$@" "$file"; }; then return 0; fi
+    if [ "$SECONDS" -ge "$deadline" ]; then
+      [ "$still" = 1 ] && return 0
+      e2e_fail "the screen did not stand still within $E2E_TIMEOUT s"
+    fi
     cp "$file" "$last"
   done
 }

@@ -12,10 +12,15 @@ e2e_wait_line 'stage shown'
 main=$(e2e_wait_window '^KorvaniVer5.0$' shown)
 
 # The stage shows the title in white over the red background: white pixels must be there.
-e2e_screenshot "$E2E_DIR/stage.png"
-white=$(convert "$E2E_DIR/stage.png" -crop 1280x150+0+0 -fill black +opaque white -format '%[fx:mean*w*h]' info:)
+title_white() {
+  white=$(convert "$1" -crop 1280x150+0+0 -fill black +opaque white -format '%[fx:mean*w*h]' info:)
+  awk -v w="$white" 'BEGIN { exit !(w > 500) }'
+}
+e2e_screenshot "$E2E_DIR/stage.png" title_white
+status=0
+title_white "$E2E_DIR/stage.png" || status=$?
 echo "white pixels in the title band: $white"
-awk -v w="$white" 'BEGIN { exit !(w > 500) }' || { echo "the title did not render"; exit 1; }
+[ "$status" = 0 ] || { echo "the title did not render"; exit 1; }
 
 # Another program takes the focus; F1 still reaches Korvani.
 xmessage -name other -title other "another program" &
