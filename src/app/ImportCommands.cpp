@@ -8,6 +8,7 @@
 #include "app/AppContext.h"
 #include "app/ImportDialog.h"
 #include "app/LoadingSplash.h"
+#include "app/ModalDialog.h"
 #include "app/SpreadsheetCommands.h"
 #include "app/StageMessages.h"
 #include "draw/Event.h"
@@ -48,12 +49,7 @@ void ImportCommands::ImportParticipantList() {
     }
     ImportDialog dialog(file, QFileInfo(*chosen).fileName(), m_window);
     splash.reset();
-    if (m_context.runDialog) {
-        m_context.runDialog(dialog);
-    } else {
-        dialog.setWindowModality(Qt::ApplicationModal);
-        dialog.exec();
-    }
+    RunModalDialog(m_context, dialog, [this, &dialog] { Q_EMIT DialogShown(dialog.windowTitle()); });
     if (dialog.result() != QDialog::Accepted) return;
 
     const ImportResult outcome = m_event.ImportList(dialog.Result());
@@ -61,6 +57,7 @@ void ImportCommands::ImportParticipantList() {
         tell(Utf8(outcome.message));
         return;
     }
+    Q_EMIT ListImported(static_cast<qsizetype>(m_event.Pool().Count()));
     tell(Utf8(outcome.message) +
          QStringLiteral("新名单已经载入，可以开始抽奖。原名单保存为抽奖号码库_bak.txt。"));
 }

@@ -20,6 +20,7 @@
 #include "stage/PictureButton.h"
 #include "stage/StageMenu.h"
 #include "stage/StageStyle.h"
+#include "stage/TierChooser.h"
 #include "stage/TransparentLabel.h"
 #include "stage/WinnerLine.h"
 
@@ -94,9 +95,9 @@ void MainWindow::CreateControls() {
     Place(c.buttonHandle, kDesignButtonHandle);
     c.buttonHandle->setCursor(Qt::PointingHandCursor);
 
-    c.tierChooser = new QComboBox(this);
-    c.tierChooser->setObjectName(QStringLiteral("组合框1"));
-    c.tierChooser->setEditable(false);
+    auto* chooser = new TierChooser(this);
+    connect(chooser, &TierChooser::ListShown, this, &MainWindow::TierListShown);
+    c.tierChooser = chooser;
     Place(c.tierChooser, kDesignTierChooser);
     c.tierHint = MakeLabel(QStringLiteral("透明标签_奖项等级"), this, kDesignTierHint, white, Qt::AlignLeft,
                            StageFont(QStringLiteral("宋体"), 14, false));
@@ -141,6 +142,7 @@ void MainWindow::CreateBehaviour() {
                           *m_context.fileChooser, m_settings->PanelHooks(), this);
     m_controls.menu = new StageMenu(this);
     m_controls.menu->SetDrawRunning([this] { return m_event.DrawRunning(); });
+    connect(m_controls.menu, &StageMenu::Shown, this, &MainWindow::MenuShown);
 }
 
 void MainWindow::ConnectControls() {
@@ -148,7 +150,15 @@ void MainWindow::ConnectControls() {
     connect(c.tierChooser, &QComboBox::activated, m_draw.get(), &StageDraw::SelectTier);
     connect(c.startButton, &QAbstractButton::clicked, m_draw.get(), &StageDraw::StartDraw);
     connect(c.stopButton, &QAbstractButton::clicked, m_draw.get(), &StageDraw::StopDraw);
+    connect(m_draw.get(), &StageDraw::TierChosen, this, &MainWindow::TierChosen);
+    connect(m_draw.get(), &StageDraw::DrawRolling, this, &MainWindow::DrawRolling);
     connect(m_draw.get(), &StageDraw::RollingFrameShown, this, &MainWindow::RollingFrameShown);
+    connect(m_draw.get(), &StageDraw::DrawBooked, this, &MainWindow::DrawBooked);
+    connect(m_draw.get(), &StageDraw::CelebrationOver, this, &MainWindow::CelebrationOver);
+    connect(m_settings.get(), &SettingsCommand::DialogShown, this, &MainWindow::DialogShown);
+    connect(m_settings.get(), &SettingsCommand::PanelShown, this, &MainWindow::SettingsPanelShown);
+    connect(m_import.get(), &ImportCommands::DialogShown, this, &MainWindow::DialogShown);
+    connect(m_import.get(), &ImportCommands::ListImported, this, &MainWindow::ListImported);
     connect(m_hotKey.get(), &ResultsHotKey::Handled, this, &MainWindow::HotKeyHandled);
     // The space bar belongs to the draw wherever the focus is on the stage.
     for (QObject* target : {static_cast<QObject*>(c.tierChooser), static_cast<QObject*>(c.startButton),

@@ -93,8 +93,27 @@ public:
 Q_SIGNALS:
     // Emitted at the end of every F1 handling with the viewer's new state.
     void HotKeyHandled(bool viewerOpen);
+    // The tier chooser's list is open and takes the keyboard.
+    void TierListShown();
+    // A tier has been chosen and taken; its text as the chooser shows it.
+    void TierChosen(const QString& tier);
+    // Start has set the entries rolling.
+    void DrawRolling();
     // A rolling frame has been put on the stage.
     void RollingFrameShown();
+    // The final selection of a draw: how many winners it took, and whether they are on disk.
+    void DrawBooked(int winners, bool saved);
+    // The fireworks of a draw have ended.
+    void CelebrationOver();
+    // The pop-up menu is open and takes the keyboard.
+    void MenuShown();
+    // A window of the stage's own commands (the password window, the import dialog) is up and takes
+    // input.
+    void DialogShown(const QString& title);
+    // The settings panel has opened on the stage.
+    void SettingsPanelShown();
+    // A new participant list is in place with `entries` participants for the draw.
+    void ListImported(qsizetype entries);
 
 protected:
     void paintEvent(QPaintEvent* event) override;

@@ -9,6 +9,7 @@
 
 #include "app/LoadingSplash.h"
 #include "app/MainWindow.h"
+#include "app/ModalDialog.h"
 #include "app/StageMessages.h"
 #include "draw/DrawCycle.h"
 #include "draw/Forfeit.h"
@@ -140,11 +141,7 @@ void OutcomeCommands::ViewResults() {
     ResultsViewer viewer(services, m_window.MainTitleText(), m_window.Records().ResultsText(),
                          m_window.frameGeometry(), &m_window);
     m_viewer = &viewer;
-    if (m_window.Context().runDialog) {
-        m_window.Context().runDialog(viewer);
-    } else {
-        viewer.exec();
-    }
+    RunModalDialog(m_window.Context(), viewer, [this, &viewer] { Q_EMIT DialogShown(viewer.windowTitle()); });
     m_viewer = nullptr;
 }
 

@@ -42,6 +42,10 @@ public:
     // The latest non-winner window while it exists, else nullptr.
     NonWinnerWindow* NonWinners() const;
 
+Q_SIGNALS:
+    // The results viewer is up and takes input.
+    void DialogShown(const QString& title);
+
 private:
     void Show(const DrawMessage& message);
     void Show(std::string_view utf8);

@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "app/AppContext.h"
+#include "app/ModalDialog.h"
 #include "app/StageControls.h"
 #include "app/StageDraw.h"
 #include "draw/Event.h"
@@ -21,13 +22,12 @@ SettingsCommand::SettingsCommand(Event& event, const AppContext& context, const 
 void SettingsCommand::OpenSettings() {
     PasswordDialog dialog(
         m_event.Config(), *m_context.messageBox, *m_context.inputBox,
-        [this] { m_controls.settingsPanel->OpenSettingsPanel(); }, m_controls.window);
-    if (m_context.runDialog) {
-        m_context.runDialog(dialog);
-        return;
-    }
-    dialog.setWindowModality(Qt::ApplicationModal);
-    dialog.exec();
+        [this] {
+            m_controls.settingsPanel->OpenSettingsPanel();
+            Q_EMIT PanelShown();
+        },
+        m_controls.window);
+    RunModalDialog(m_context, dialog, [this, &dialog] { Q_EMIT DialogShown(dialog.windowTitle()); });
 }
 
 SettingsPanelHooks SettingsCommand::PanelHooks() {

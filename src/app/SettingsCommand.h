@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QObject>
+
 namespace korvani {
 
 class Event;
@@ -10,13 +12,20 @@ struct StageControls;
 
 // "奖项设置": the prize settings panel behind the settings password, and what the panel changes on
 // the stage when the operator saves.
-class SettingsCommand {
+class SettingsCommand final : public QObject {
+    Q_OBJECT
 public:
     SettingsCommand(Event& event, const AppContext& context, const StageControls& controls, StageDraw& draw);
 
     void OpenSettings();
     // What the settings panel may do to the stage.
     SettingsPanelHooks PanelHooks();
+
+Q_SIGNALS:
+    // The password window is up and takes input.
+    void DialogShown(const QString& title);
+    // The right password opened the settings panel.
+    void PanelShown();
 
 private:
     Event& m_event;

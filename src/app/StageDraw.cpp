@@ -99,6 +99,7 @@ void StageDraw::SelectTier() {
     c.prizeName->setVisible(c.prizePicture->HasPicture());
     c.prizePicture->lower();
     FitProgress(selection.progressWidth);
+    Q_EMIT TierChosen(c.ChooserText());
 }
 
 bool StageDraw::HandleSpaceKey(QKeyEvent* event) {
@@ -156,6 +157,7 @@ void StageDraw::StartDraw() {
     m_layout.PrepareWinnerLine();
     m_nextFrameAt = m_context.clock->Milliseconds();
     NextFrame();
+    Q_EMIT DrawRolling();
 }
 
 void StageDraw::StopDraw() {
@@ -203,6 +205,7 @@ void StageDraw::NextFrame() {
             // the hall has seen them.
             m_problemAfterCelebration = next.unsaved;
             UpdateUnsavedMark();
+            Q_EMIT DrawBooked(static_cast<int>(frame.selection.winners.size()), !next.unsaved.has_value());
             ShowSelection(frame.selection);
             return;
         case FrameKind::FrameLimit:
@@ -247,9 +250,11 @@ void StageDraw::EndOfDraw(const DrawEnd& end) {
 }
 
 void StageDraw::FinishCelebration() {
+    const bool playing = m_effects != nullptr;
     m_effectsTimer->stop();
     EndCelebration();
     if (m_event.FinishCelebration() == DrawPhase::Idle) m_controls.tierChooser->setEnabled(true);
+    if (playing) Q_EMIT CelebrationOver();
     ShowMessageAfterCelebration();
 }
 

@@ -61,8 +61,16 @@ public:
     void GoOn(const Held& held);
 
 Q_SIGNALS:
+    // A tier has been chosen and taken; its text as the chooser shows it.
+    void TierChosen(const QString& tier);
+    // Start has set the entries rolling on the stage.
+    void DrawRolling();
     // A rolling frame has been put on the stage.
     void RollingFrameShown();
+    // The final selection of a draw: how many winners it took, and whether they are on disk.
+    void DrawBooked(int winners, bool saved);
+    // The fireworks of a draw have ended.
+    void CelebrationOver();
 
 private:
     void ShowSelection(const SelectionOutcome& selection);

@@ -22,6 +22,19 @@
 #include "platform/SoundPlayer.h"
 #include "stage/StageMenu.h"
 
+namespace {
+
+// One event line on standard error, at once; line breaks inside it are written as \n.
+void LogEvent(QString line) {
+    line.replace(QStringLiteral("\r\n"), QStringLiteral("\\n"))
+        .replace(QLatin1Char('\n'), QStringLiteral("\\n"))
+        .replace(QLatin1Char('\r'), QStringLiteral("\\n"));
+    std::fprintf(stderr, "korvani: %s\n", qUtf8Printable(line));
+    std::fflush(stderr);
+}
+
+}  // namespace
+
 int main(int argc, char** argv) {
     const std::filesystem::path programFolder = korvani::ProgramFolder(argv[0]);
     // The commands, and any mistake on the command line, are settled without a window (or a display).
@@ -69,13 +82,60 @@ int main(int argc, char** argv) {
     if (const QStringList unwired = window.Menu().ItemsWithoutHandler(); !unwired.isEmpty())
         qWarning("korvani: menu items without a command: %s",
                  qUtf8Printable(unwired.join(QStringLiteral(", "))));
-    // KORVANI_LOG_EVENTS=1 reports on standard error when the stage is up and every hot-key
-    // handling, for end-to-end checks and the start-up benchmark.
+    // KORVANI_LOG_EVENTS=1 reports on standard error what the program has just done, one line each,
+    // for the end-to-end tests and the start-up benchmark to wait on. Scripts match these lines:
+    //   korvani: stage shown with N participants          the stage is up, every start-up box answered
+    //   korvani: hot key F1 handled (viewer open|closed)  an F1 has been handled
+    //   korvani: menu shown                               the pop-up menu is open
+    //   korvani: tier list shown                          the tier chooser's list is open
+    //   korvani: tier chosen TIER                         a tier has been chosen and taken
+    //   korvani: draw rolling                             Start has set the entries rolling
+    //   korvani: draw saved N winners                     a draw took N winners, on disk too
+    //   korvani: draw not saved N winners                 a draw took N winners the disk has not taken
+    //   korvani: celebration over                         a draw's fireworks have ended
+    //   korvani: message TEXT                             a message box says TEXT (line breaks as \n)
+    //   korvani: dialog shown TITLE                       a box or window of the program is up
+    //   korvani: settings panel shown                     the settings panel has opened
+    //   korvani: import done N entries                    a new list gives the draw N participants
+    // A box's "message" line comes just before its "dialog shown" line. Without the variable nothing
+    // is printed.
     const bool logEvents = qEnvironmentVariableIntValue("KORVANI_LOG_EVENTS") == 1;
     if (logEvents) {
-        QObject::connect(&window, &korvani::MainWindow::HotKeyHandled, &window, [](bool open) {
-            std::fprintf(stderr, "korvani: hot key F1 handled (viewer %s)\n", open ? "open" : "closed");
-            std::fflush(stderr);
+        using korvani::MainWindow;
+        QObject::connect(&window, &MainWindow::HotKeyHandled, &window, [](bool open) {
+            LogEvent(QStringLiteral("hot key F1 handled (viewer %1)")
+                         .arg(QLatin1String(open ? "open" : "closed")));
+        });
+        QObject::connect(&window, &MainWindow::MenuShown, &window,
+                         [] { LogEvent(QStringLiteral("menu shown")); });
+        QObject::connect(&window, &MainWindow::TierListShown, &window,
+                         [] { LogEvent(QStringLiteral("tier list shown")); });
+        QObject::connect(&window, &MainWindow::TierChosen, &window,
+                         [](const QString& tier) { LogEvent(QStringLiteral("tier chosen ") + tier); });
+        QObject::connect(&window, &MainWindow::DrawRolling, &window,
+                         [] { LogEvent(QStringLiteral("draw rolling")); });
+        QObject::connect(&window, &MainWindow::DrawBooked, &window, [](int winners, bool saved) {
+            LogEvent(QStringLiteral("draw %1saved %2 winners")
+                         .arg(QLatin1String(saved ? "" : "not "))
+                         .arg(winners));
+        });
+        QObject::connect(&window, &MainWindow::CelebrationOver, &window,
+                         [] { LogEvent(QStringLiteral("celebration over")); });
+        const auto dialogShown = [](const QString& title) {
+            LogEvent(QStringLiteral("dialog shown ") + title);
+        };
+        QObject::connect(&window, &MainWindow::DialogShown, &window, dialogShown);
+        QObject::connect(&outcome, &korvani::OutcomeCommands::DialogShown, &window, dialogShown);
+        messageBox.SetShownHook([dialogShown](const QString& caption, const QString& text) {
+            LogEvent(QStringLiteral("message ") + text);
+            dialogShown(caption);
+        });
+        inputBox.SetShownHook(
+            [dialogShown](const QString& caption, const QString&) { dialogShown(caption); });
+        QObject::connect(&window, &MainWindow::SettingsPanelShown, &window,
+                         [] { LogEvent(QStringLiteral("settings panel shown")); });
+        QObject::connect(&window, &MainWindow::ListImported, &window, [](qsizetype entries) {
+            LogEvent(QStringLiteral("import done %1 entries").arg(entries));
         });
     }
     if (!window.RunStartUp()) return 0;
@@ -83,10 +143,8 @@ int main(int argc, char** argv) {
     window.activateWindow();
     // Load the media framework once the stage shows, so the first draw does not wait for it.
     QTimer::singleShot(0, &window, [&sound, &window, logEvents] {
-        if (logEvents) {
-            std::fprintf(stderr, "korvani: stage shown with %zu participants\n", window.Pool().Count());
-            std::fflush(stderr);
-        }
+        if (logEvents)
+            LogEvent(QStringLiteral("stage shown with %1 participants").arg(window.Pool().Count()));
         sound.Prepare();
     });
     return QApplication::exec();

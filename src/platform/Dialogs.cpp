@@ -9,6 +9,7 @@
 #include <QMessageBox>
 #include <QProxyStyle>
 #include <QPushButton>
+#include <QTimer>
 #include <QVBoxLayout>
 
 namespace korvani {
@@ -97,6 +98,12 @@ void NameButton(QAbstractButton* button, const QString& text) {
     if (button != nullptr) button->setText(text);
 }
 
+// The hook runs from the box's own event loop: the box has been shown and answers keys.
+void TellWhenShown(QDialog& box, const MessageBox::ShownHook& hook, const QString& caption,
+                   const QString& text) {
+    if (hook) QTimer::singleShot(0, &box, [hook, caption, text] { hook(caption, text); });
+}
+
 }  // namespace
 
 namespace {
@@ -138,6 +145,7 @@ Answer QtMessageBox::Show(const QString& text, const QString& caption, Buttons b
     if (box.button(ToQt(defaultButton)) != nullptr) box.setDefaultButton(ToQt(defaultButton));
     box.setEscapeButton(ToQt(EscapeAnswer(buttons)));
 
+    TellWhenShown(box, m_shown, caption, text);
     box.exec();
     QAbstractButton* clicked = box.clickedButton();
     if (clicked == nullptr) return EscapeAnswer(buttons);
@@ -178,6 +186,7 @@ std::optional<QString> QtInputBox::Ask(const QString& prompt, const QString& cap
 
     edit->selectAll();
     edit->setFocus();
+    TellWhenShown(dialog, m_shown, caption, prompt);
     if (dialog.exec() != QDialog::Accepted) return std::nullopt;
     return edit->text();
 }

@@ -2,6 +2,7 @@
 
 #include <QString>
 #include <deque>
+#include <functional>
 #include <optional>
 #include <utility>
 #include <vector>
@@ -14,6 +15,10 @@ namespace korvani {
 // ScriptedMessageBox and never blocks on a real box.
 class MessageBox {
 public:
+    // Told with the caption and the text (an input box's prompt) once a real box is on the screen and
+    // takes input; what the box does never depends on it.
+    using ShownHook = std::function<void(const QString& caption, const QString& text)>;
+
     enum class Buttons { Ok, OkCancel, YesNo };
     enum class Icon { None, Information, Question, Warning };
     enum class Answer { Ok, Cancel, Yes, No };
@@ -28,8 +33,12 @@ public:
 // The real box: application modal, owned by no window, the caption as its title.
 class QtMessageBox final : public MessageBox {
 public:
+    void SetShownHook(ShownHook hook) { m_shown = std::move(hook); }
     Answer Show(const QString& text, const QString& caption, Buttons buttons, Icon icon,
                 Answer defaultButton) override;
+
+private:
+    ShownHook m_shown;
 };
 
 // Answers from a queue; with the queue empty it answers the default button, as Enter would.
@@ -70,8 +79,12 @@ public:
 // The real box: a prompt, one edit line, OK and Cancel; application modal, owned by no window.
 class QtInputBox final : public InputBox {
 public:
+    void SetShownHook(MessageBox::ShownHook hook) { m_shown = std::move(hook); }
     std::optional<QString> Ask(const QString& prompt, const QString& caption, const QString& initial,
                                bool masked) override;
+
+private:
+    MessageBox::ShownHook m_shown;
 };
 
 // Answers from a queue; with the queue empty it answers the initial text, as Enter would.

@@ -161,6 +161,7 @@ void StageMenu::Popup(const QPoint& globalPos) {
         }
     }
     m_root->popup(globalPos);
+    Q_EMIT Shown();
 }
 
 QAction* StageMenu::Item(const QString& text) const {

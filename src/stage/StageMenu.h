@@ -60,6 +60,8 @@ public:
 
 Q_SIGNALS:
     void ItemChosen(const QString& text);
+    // The pop-up is open and takes the keyboard.
+    void Shown();
 
 private:
     struct Row {

@@ -1,5 +1,6 @@
 #include <QComboBox>
 #include <QKeyEvent>
+#include <QSignalSpy>
 #include <QTimer>
 
 #include "app/StartUpFixture.h"
@@ -139,6 +140,64 @@ TEST_F(DrawWindowTest, AFileThatCannotBeWrittenIsNamedAndTheWinnersStayInMemory)
     RunDraw();
     const std::string results = File("抽奖结果.txt");
     EXPECT_EQ(std::count(results.begin(), results.end(), '\n'), 6);
+}
+
+// The stage tells its watchers (the event lines of end-to-end runs) what the draw did, and only
+// what it did.
+TEST_F(DrawWindowTest, TheStageTellsTheTierTheRollAndTheBookedWinners) {
+    MainWindow& window = StartEvent();
+    QSignalSpy chosen(&window, &MainWindow::TierChosen);
+    QSignalSpy rolling(&window, &MainWindow::DrawRolling);
+    QSignalSpy booked(&window, &MainWindow::DrawBooked);
+    window.StartDraw();
+    EXPECT_EQ(rolling.count(), 0);
+    ChooseTier(0);
+    ASSERT_EQ(chosen.count(), 1);
+    EXPECT_EQ(chosen[0][0].toString(), QStringLiteral("特等奖"));
+
+    window.StartDraw();
+    EXPECT_EQ(rolling.count(), 1);
+    window.NextFrame();
+    EXPECT_EQ(booked.count(), 0);
+    window.StopDraw();
+    window.NextFrame();
+    ASSERT_EQ(booked.count(), 1);
+    EXPECT_EQ(booked[0][0].toInt(), 3);
+    EXPECT_TRUE(booked[0][1].toBool());
+
+    // Winners the results file will not take are booked, not saved; the next draw saves them all.
+    std::filesystem::remove(m_dir / "抽奖结果.txt");
+    std::filesystem::create_directories(m_dir / "抽奖结果.txt" / "blocked");
+    RunDraw();
+    std::filesystem::remove_all(m_dir / "抽奖结果.txt");
+    RunDraw();
+    RunDraw();
+    ASSERT_EQ(booked.count(), 4);
+    EXPECT_FALSE(booked[1][1].toBool());
+    EXPECT_TRUE(booked[2][1].toBool());
+    // The tier's last place: one winner. A tier that is done neither starts nor is taken again.
+    EXPECT_EQ(booked[3][0].toInt(), 1);
+    window.StartDraw();
+    ChooseTier(0);
+    EXPECT_EQ(m_messages.calls.back().text, QStringLiteral("没有本奖项或本奖项已经抽取完毕！"));
+    EXPECT_EQ(chosen.count(), 1);
+    EXPECT_EQ(rolling.count(), 4);
+}
+
+TEST_F(DrawWindowTest, TheEndOfTheFireworksIsToldOnce) {
+    WriteGbk("抽奖号码库.txt", "A\nB\nC\nD\n");
+    WriteGbk("peizhi.a", "[zbt]\r\n特等奖=特等奖\r\n特等奖人数=4\r\n");
+    MainWindow& window = Start();
+    QSignalSpy over(&window, &MainWindow::CelebrationOver);
+    ChooseTier(0);
+    RunDraw();
+    ASSERT_EQ(window.Cycle().Phase(), DrawPhase::Celebrating);
+    EXPECT_EQ(over.count(), 0);
+    window.FinishCelebration();
+    EXPECT_EQ(over.count(), 1);
+    // Nothing plays any more: a second end is no celebration ending.
+    window.FinishCelebration();
+    EXPECT_EQ(over.count(), 1);
 }
 
 TEST_F(DrawWindowTest, ResumeWithYesTakesTheWinnersOutAndNoKeepsEverything) {

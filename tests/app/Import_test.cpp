@@ -7,6 +7,7 @@
 #include <QListWidget>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QTableWidget>
 
 #include "app/ImportDialog.h"
@@ -118,8 +119,11 @@ TEST_F(ImportTest, AWorkbookThroughTheMenuBecomesTheListAndThePoolAtOnce) {
             Part<QCheckBox>(dialog, "导入_去重")->setChecked(true);
         },
         true);
+    QSignalSpy imported(&window, &MainWindow::ListImported);
     window.RunMenuCommand(QStringLiteral("导入名单…"));
     ASSERT_TRUE(m_dialogSeen);
+    ASSERT_EQ(imported.count(), 1);
+    EXPECT_EQ(imported[0][0].value<qsizetype>(), 3);
     EXPECT_EQ(m_files.filters.back(), QStringLiteral("名单文件 (*.xlsx *.csv *.tsv *.txt);;所有文件 (*)"));
     EXPECT_EQ(File("抽奖号码库.txt"), GbkBytes("1001 张三\r\n1002 李四\r\n1003 王五\r\n"));
     EXPECT_EQ(File("抽奖号码库_bak.txt"), "OLD1\r\nOLD2\r\nOLD3\r\n");
@@ -264,6 +268,7 @@ TEST_F(ImportTest, TheChosenSheetIsTheOnePreviewedAndImported) {
 
 TEST_F(ImportTest, BadFilesAreReportedAndTheListStays) {
     MainWindow& window = StartEvent();
+    QSignalSpy imported(&window, &MainWindow::ListImported);
     // Not a workbook: told before any dialog.
     ChooseFile(TextFile("坏.xlsx", "just text"));
     AnswerImport(nullptr, true);
@@ -292,6 +297,7 @@ TEST_F(ImportTest, BadFilesAreReportedAndTheListStays) {
     EXPECT_EQ(File("抽奖号码库.txt"), "OLD1\r\nOLD2\r\nOLD3\r\n");
     EXPECT_FALSE(PathExists(m_dir / "抽奖号码库_bak.txt"));
     EXPECT_EQ(window.Pool().Count(), 3u);
+    EXPECT_EQ(imported.count(), 0);
 }
 
 TEST_F(ImportTest, TheWinnersExportToAWorkbookFromTheMenu) {

@@ -1,6 +1,7 @@
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QSignalSpy>
 
 #include "app/StartUpFixture.h"
 #include "draw/DrawCycle.h"
@@ -72,12 +73,15 @@ TEST_F(SettingsFromStageTest, AWrongPasswordKeepsThePanelClosed) {
     const std::optional<std::string> stored = MakeStoredPassword("secret");
     ASSERT_TRUE(stored.has_value());
     MainWindow& window = StartStage("[zbt]\r\npassword=" + *stored + "\r\n");
+    QSignalSpy panelShown(&window, &MainWindow::SettingsPanelShown);
     AnswerPasswordWith(QStringLiteral("guess"));
     window.RunMenuCommand(QStringLiteral("奖项设置"));
     EXPECT_TRUE(Control("外形框1")->isHidden());
+    EXPECT_EQ(panelShown.count(), 0);
     AnswerPasswordWith(QStringLiteral("secret"));
     window.RunMenuCommand(QStringLiteral("奖项设置"));
     EXPECT_FALSE(Control("外形框1")->isHidden());
+    EXPECT_EQ(panelShown.count(), 1);
 }
 
 TEST_F(SettingsFromStageTest, HiddenButtonsAndNoEffectsActOnTheStageAtOnce) {

@@ -12,14 +12,11 @@ grep -q '^名单条数：50$' <<<"$fingerprint"
 
 e2e_start_stage
 e2e_choose_first_tier
-for draw in 1 2; do
-  xdotool key space
-  sleep 0.7
-  xdotool key space
-  sleep 0.7
-done
-e2e_wait_grep '"first":3,' "$E2E_APP/抽奖审计记录.jsonl"
+for draw in 1 2; do e2e_draw_once; done
+# A draw's record line is written before its winners are saved.
+grep -q '"first":3,' "$E2E_APP/抽奖审计记录.jsonl" || e2e_fail "the record does not hold the second draw"
 kill "$E2E_APP_PID"
+e2e_until "the program to end" e2e_ended "$E2E_APP_PID"
 
 copy="$E2E_DIR/copy"
 cp -r "$E2E_APP" "$copy"

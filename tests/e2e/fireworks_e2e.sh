@@ -11,23 +11,32 @@ e2e_start_stage
 
 e2e_choose_first_tier
 e2e_draw_once
-e2e_wait_grep '138' "$E2E_APP/进度.a"
 
-# Mid-show, and again once the time is over and the stage stands still.
-sleep 1.5
-import -window root "$E2E_DIR/show.png"
-sleep 5
-import -window root "$E2E_DIR/after.png"
-sleep 0.5
-import -window root "$E2E_DIR/after2.png"
+# Pictures of the screen while the fireworks play, until the program says they are over; then the
+# stage once it stands still.
+shots=0
+deadline=$((SECONDS + E2E_TIMEOUT))
+while [ "$(e2e_count_lines 'celebration over')" = 0 ]; do
+  [ "$SECONDS" -lt "$deadline" ] || e2e_fail "the fireworks did not end within $E2E_TIMEOUT s"
+  import -window root "$E2E_DIR/show-$shots.png"
+  shots=$((shots + 1))
+done
+e2e_wait_line 'celebration over'
+[ "$shots" -gt 0 ] || e2e_fail "no picture was taken while the fireworks played"
+# A stage that went on changing after the show would never stand still here.
+e2e_screenshot "$E2E_DIR/after.png"
 
-changed=$(compare -metric AE "$E2E_DIR/show.png" "$E2E_DIR/after.png" null: 2>&1 || true)
-echo "pixels changed by the sparks: $changed"
+# The picture with the most sparks is the show.
+changed=0
+for ((i = 0; i < shots; i++)); do
+  n=$(compare -metric AE "$E2E_DIR/show-$i.png" "$E2E_DIR/after.png" null: 2>&1 || true)
+  if awk -v n="$n" -v m="$changed" 'BEGIN { exit !(n > m) }'; then
+    changed=$n
+    cp "$E2E_DIR/show-$i.png" "$E2E_DIR/show.png"
+  fi
+done
+echo "pictures during the show: $shots; most pixels changed by the sparks: $changed"
 awk -v n="$changed" 'BEGIN { exit !(n > 3000) }' || { echo "no sparks over the stage"; exit 1; }
-
-still=$(compare -metric AE "$E2E_DIR/after.png" "$E2E_DIR/after2.png" null: 2>&1 || true)
-echo "pixels still moving after the show: $still"
-[ "$still" = 0 ] || { echo "the stage still changes after the fireworks time"; exit 1; }
 
 # The winners and the congratulation are yellow text. Nearly every text pixel of the quiet stage
 # is still text while the sparks fly: they are not painted over.

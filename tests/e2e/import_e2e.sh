@@ -41,37 +41,30 @@ names=(工号 姓名 部门 张三 李四 王五 赵六 钱七 孙八 销售部 
   done
   printf '</sheetData></worksheet>'
 } >"$book/xl/worksheets/sheet1.xml"
-(cd "$book" && zip -q -X -r "$E2E_DIR/员工.xlsx" '[Content_Types].xml' _rels xl)
+(cd "$book" && zip -q -X -r "$E2E_DIR/staff.xlsx" '[Content_Types].xml' _rels xl)
 
-e2e_start
-main=$(e2e_wait_window '^KorvaniVer5.0$')
-sleep 1
+e2e_start_stage
+main=$E2E_MAIN
 
 # The menu, opened on the subtitle; its fourth item is "导入名单…".
-xdotool mousemove 640 130 click 3
-wait_shown '^更换$' >/dev/null
+e2e_open_menu
 xdotool key Down Down Down Down Return
 
-# The file dialog opens with the file name field in focus.
-sleep 1.5
-xdotool type --delay 20 "$E2E_DIR/员工.xlsx"
-# The first Return may only close the name completer's list.
-sleep 0.5
+# The file dialog opens with the file name field in focus. The path is typed in ASCII and runs
+# through "./", which the name completer has nothing for: no completion list pops up to take the
+# Return for itself, so the Return chooses the file.
+chooser=$(e2e_wait_window '^打开$' shown)
+xdotool windowfocus --sync "$chooser"
+xdotool type --delay 20 "$E2E_DIR/./staff.xlsx"
 xdotool key Return
-sleep 1
-xdotool search --onlyvisible --name '^导入名单$' >/dev/null 2>&1 || xdotool key Return
 
-dialog=$(wait_shown '^导入名单$')
-sleep 0.5
-[ -n "${E2E_SHOT:-}" ] && import -window root "$E2E_SHOT"
-xdotool windowfocus --sync "$dialog"
+e2e_wait_dialog 导入名单
+if [ -n "${E2E_SHOT:-}" ]; then e2e_screenshot "$E2E_SHOT"; fi
+xdotool windowfocus --sync "$E2E_BOX"
 xdotool key Return
-focus_and_press '^导入名单$' Return
+e2e_wait_line 'import done 6 entries'
+e2e_answer 导入名单 Return
 
-for _ in $(seq 1 50); do
-  [ "$(iconv -f GBK -t UTF-8 "$E2E_APP/抽奖号码库.txt" | head -n1)" = $'1001 张三 销售部\r' ] && break
-  sleep 0.1
-done
 iconv -f GBK -t UTF-8 "$E2E_APP/抽奖号码库.txt" | head -n1 | grep -q $'^1001 张三 销售部\r$' || {
   echo "the list was not imported"; iconv -f GBK -t UTF-8 "$E2E_APP/抽奖号码库.txt"; exit 1; }
 [ -f "$E2E_APP/抽奖号码库_bak.txt" ] || { echo "no backup of the old list"; exit 1; }
@@ -81,12 +74,10 @@ xdotool windowfocus --sync "$main"
 e2e_choose_first_tier
 e2e_draw_once
 
-e2e_wait_grep '10' "$E2E_APP/进度.a"
 iconv -f GBK -t UTF-8 "$E2E_APP/抽奖结果.txt" >"$E2E_DIR/results.txt"
 [ "$(grep -c '^100[1-6] [张李王赵钱孙][三四五六七八] [销研][售发]部  ------  特等奖'$'\r''$' "$E2E_DIR/results.txt")" -eq 2 ] || {
   echo "the results log does not hold two joined entries"; cat -A "$E2E_DIR/results.txt"; exit 1; }
-# The counts are the draw's last write, 计数8 the last of them.
-wait_config '计数1=2'
-wait_config '计数8=0'
+# The counts are saved with the winners, 计数8 the last of them.
+config_holds '计数1=2' && config_holds '计数8=0' || { gbk_config; e2e_fail "the counts are not saved"; }
 kill -0 "$E2E_APP_PID"
 echo "import end-to-end: ok"

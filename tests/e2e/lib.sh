@@ -1,9 +1,45 @@
 # Helpers for the end-to-end tests: a private X server, a fresh application folder with a copy of
-# the executable, and waiting for windows. Source it; then call e2e_setup EXE ROOT.
+# the executable, and waits. Source it; then call e2e_setup EXE ROOT.
+#
+# Nothing here waits a fixed time. The program runs with KORVANI_LOG_EVENTS=1 and says on standard
+# error what it has done ("korvani: draw rolling", the lines are listed in src/app/main.cpp); a
+# script waits for those lines, for windows or for files. Every wait is bounded by E2E_TIMEOUT
+# seconds (60 unless set) and, when it runs out, fails the test saying what it waited for and what
+# the program said.
 set -euo pipefail
+
+E2E_TIMEOUT=${E2E_TIMEOUT:-60}
+# How often a wait looks again.
+E2E_POLL=0.1
+# How many lines of each pattern e2e_wait_line has waited for so far.
+declare -A E2E_LINES_SEEN=()
 
 # True while the process runs (a finished child that is not yet waited for counts as ended).
 e2e_alive() { ps -o stat= -p "$1" 2>/dev/null | grep -qv Z; }
+
+# Fails the test with a reason and the program's standard error. Also ends a script when called
+# inside $(...): the assignment fails, and set -e ends the script.
+e2e_fail() {
+  {
+    echo "e2e: $*"
+    if [ -s "${E2E_DIR:-}/korvani.err" ]; then
+      echo "---- korvani's standard error:"
+      cat "$E2E_DIR/korvani.err"
+      : >"$E2E_DIR/reported"
+    fi
+  } >&2
+  exit 1
+}
+
+# Runs COMMAND... until it succeeds; WHAT names the wait when it runs out.
+e2e_until() {
+  local what=$1 deadline=$((SECONDS + E2E_TIMEOUT))
+  shift
+  until "$@"; do
+    [ "$SECONDS" -lt "$deadline" ] || e2e_fail "waited $E2E_TIMEOUT s for $what"
+    sleep "$E2E_POLL"
+  done
+}
 
 e2e_setup() {
   E2E_EXE="$1"
@@ -12,43 +48,33 @@ e2e_setup() {
   E2E_APP="$E2E_DIR/app"
   mkdir -p "$E2E_APP"
   cp "$E2E_EXE" "$E2E_APP/korvani"
-  # An X server only this test talks to. Xvfb takes its display's lock file atomically and ends at
-  # once when another server holds it, so a display counts as ours only while our Xvfb lives on
-  # after answering; two tests starting together then never share (or lose) a server.
-  E2E_XVFB=""
-  for n in $(seq 90 160); do
-    [ -e "/tmp/.X$n-lock" ] && continue
-    Xvfb ":$n" -screen 0 "${E2E_SCREEN:-1280x800}x24" -nolisten tcp >"$E2E_DIR/xvfb.log" 2>&1 &
-    local pid=$!
-    for _ in $(seq 1 100); do
-      e2e_alive "$pid" || break
-      xdpyinfo -display ":$n" >/dev/null 2>&1 && break
-      sleep 0.1
-    done
-    sleep 0.2
-    if e2e_alive "$pid" && xdpyinfo -display ":$n" >/dev/null 2>&1; then
-      E2E_XVFB=$pid
-      E2E_DISPLAY=":$n"
-      break
-    fi
-    kill "$pid" 2>/dev/null || true
-    wait "$pid" 2>/dev/null || true
-  done
-  [ -n "$E2E_XVFB" ] || { echo "Xvfb did not start"; cat "$E2E_DIR/xvfb.log"; exit 1; }
-  export DISPLAY="$E2E_DISPLAY"
+  # An X server only this test talks to: Xvfb takes a display no other server holds and writes its
+  # number to descriptor 3 once it accepts connections.
+  Xvfb -displayfd 3 -screen 0 "${E2E_SCREEN:-1280x800}x24" -nolisten tcp \
+    3>"$E2E_DIR/display" >"$E2E_DIR/xvfb.log" 2>&1 &
+  E2E_XVFB=$!
+  E2E_DISPLAY=""
   trap e2e_cleanup EXIT
+  e2e_until "Xvfb to take a display" e2e_display_named
+  E2E_DISPLAY=":$(head -n1 "$E2E_DIR/display")"
+  export DISPLAY="$E2E_DISPLAY"
+}
+
+e2e_display_named() {
+  e2e_alive "$E2E_XVFB" || e2e_fail "Xvfb ended: $(cat "$E2E_DIR/xvfb.log")"
+  [ -n "$(head -n1 "$E2E_DIR/display")" ]
 }
 
 e2e_cleanup() {
   local status=$?
   # A failed run shows what the program said, so a failure in CI can be read without the folder.
-  if [ "$status" != 0 ] && [ -s "${E2E_DIR:-}/korvani.err" ]; then
+  if [ "$status" != 0 ] && [ ! -e "${E2E_DIR:-}/reported" ] && [ -s "${E2E_DIR:-}/korvani.err" ]; then
     echo "---- korvani's standard error:"
     tail -n 40 "$E2E_DIR/korvani.err"
-    echo "---- Xvfb ($E2E_DISPLAY, $(e2e_alive "$E2E_XVFB" && echo running || echo ended)):"
+  fi
+  if [ "$status" != 0 ] && [ -n "${E2E_DIR:-}" ]; then
+    echo "---- Xvfb (${E2E_DISPLAY:-no display}, $(e2e_alive "$E2E_XVFB" && echo running || echo ended)):"
     tail -n 20 "$E2E_DIR/xvfb.log"
-    xdpyinfo -display "$E2E_DISPLAY" 2>&1 | head -n 2 || true
-    ls -la /tmp/.X11-unix/ 2>&1 | head -n 20
   fi
   [ -n "${E2E_APP_PID:-}" ] && kill "$E2E_APP_PID" 2>/dev/null || true
   # A program that is not our child (a restarted copy) is not waited for below: wait until it is gone
@@ -65,36 +91,71 @@ e2e_cleanup() {
 # Writes UTF-8 text to a file of the application folder as GBK.
 e2e_write_gbk() { printf '%b' "$2" | iconv -f UTF-8 -t GBK >"$E2E_APP/$1"; }
 
-# Starts the program in its folder; its standard error goes to $E2E_DIR/korvani.err.
+# Starts the program in its folder and returns once it has said its first line (or ended); its
+# standard error goes to $E2E_DIR/korvani.err.
 e2e_start() {
-  local attempt i
+  local attempt
   for attempt in 1 2 3; do
     # exec: the recorded pid is the program's own, so the cleanup ends the program and not only a shell.
     (cd "$E2E_APP" && KORVANI_LOG_EVENTS=1 ASAN_OPTIONS=detect_leaks=0 exec ./korvani >"$E2E_DIR/korvani.out" 2>"$E2E_DIR/korvani.err") &
     E2E_APP_PID=$!
-    # Now and then a client finds a freshly started Xvfb refusing it for a moment (the server answers
-    # again right after). That start ends at once; the harness starts the program again instead of
+    E2E_LINES_SEEN=()
+    e2e_until "the program to start" e2e_started
+    # Should the X server refuse the program for a moment, the harness starts it again instead of
     # failing a test of the program on it.
-    for i in $(seq 1 30); do
-      e2e_alive "$E2E_APP_PID" || break
-      grep -q 'stage shown\|could not connect' "$E2E_DIR/korvani.err" 2>/dev/null && break
-      sleep 0.1
-    done
     if ! e2e_alive "$E2E_APP_PID" && grep -q 'could not connect to display' "$E2E_DIR/korvani.err"; then
       wait "$E2E_APP_PID" 2>/dev/null || true
       echo "the X server refused the program's start (attempt $attempt); starting it again" >&2
-      sleep 0.5
+      e2e_until "the X server to answer" e2e_x_answers
       continue
     fi
     return 0
   done
+  e2e_fail "the X server refused the program three times"
+}
+
+e2e_x_answers() { xdpyinfo -display "$E2E_DISPLAY" >/dev/null 2>&1; }
+e2e_started() { grep -q '^korvani: ' "$E2E_DIR/korvani.err" 2>/dev/null || ! e2e_alive "$E2E_APP_PID"; }
+
+# How many lines "korvani: PATTERN..." the program has printed (PATTERN: a grep basic expression,
+# matched from the start of what follows "korvani: ").
+e2e_count_lines() {
+  local count
+  count=$(grep -c -- "^korvani: $1" "$E2E_DIR/korvani.err" 2>/dev/null || true)
+  echo "${count:-0}"
+}
+
+# Waits for the next line "korvani: PATTERN...": the N-th such line, where N - 1 earlier calls
+# waited for the same PATTERN, so two draws wait for two lines. Fails after TIMEOUT seconds
+# (E2E_TIMEOUT unless given), or at once when the program has ended without printing it. Call it
+# directly, not inside $(...), so that the count is kept.
+e2e_wait_line() {
+  local pattern=$1 timeout=${2:-$E2E_TIMEOUT} ended
+  local want=$((${E2E_LINES_SEEN[$pattern]:-0} + 1)) deadline=$((SECONDS + ${2:-$E2E_TIMEOUT}))
+  while :; do
+    # Whether the program lives is asked first: a line it printed just before it ended still counts.
+    ended=0
+    [ -n "${E2E_APP_PID:-}" ] && ! e2e_alive "$E2E_APP_PID" && ended=1
+    if [ "$(e2e_count_lines "$pattern")" -ge "$want" ]; then
+      E2E_LINES_SEEN[$pattern]=$want
+      return 0
+    fi
+    [ "$ended" = 0 ] || e2e_fail "the program ended before its line $want matching 'korvani: $pattern'"
+    [ "$SECONDS" -lt "$deadline" ] || e2e_fail "waited $timeout s for line $want matching 'korvani: $pattern'"
+    sleep "$E2E_POLL"
+  done
+}
+
+# The text of the line the last e2e_wait_line PATTERN waited for.
+e2e_line() {
+  grep -- "^korvani: $1" "$E2E_DIR/korvani.err" | sed -n "${E2E_LINES_SEEN[$1]}p"
 }
 
 # Starts the program and waits for its stage to show, with the keyboard on it; E2E_MAIN is its window.
 e2e_start_stage() {
   e2e_start
-  E2E_MAIN=$(e2e_wait_window '^KorvaniVer5.0$')
-  sleep 1
+  e2e_wait_line 'stage shown'
+  E2E_MAIN=$(e2e_wait_window '^KorvaniVer5.0$' shown)
   xdotool windowfocus --sync "$E2E_MAIN"
 }
 
@@ -102,58 +163,101 @@ e2e_start_stage() {
 # pixels above the bottom edge at left 180).
 e2e_choose_first_tier() {
   xdotool mousemove --sync "${1:-230}" "${2:-725}" click 1
-  sleep 0.5
+  e2e_wait_line 'tier list shown'
   xdotool key Down Return
-  sleep 0.5
+  e2e_wait_line 'tier chosen '
 }
 
-# One draw from the keyboard: space starts the roll, space a second later stops it.
+# Space starts a draw; returns once the entries roll.
+e2e_start_roll() {
+  xdotool key space
+  e2e_wait_line 'draw rolling'
+}
+
+# Space stops the draw; returns once its winners are booked, and fails unless they are on disk.
+e2e_stop_roll() {
+  xdotool key space
+  e2e_wait_line 'draw \(not \)\?saved'
+  local line
+  line=$(e2e_line 'draw \(not \)\?saved')
+  [[ "$line" == "korvani: draw saved "* ]] || e2e_fail "the draw's winners are not on disk: $line"
+}
+
+# One draw from the keyboard: space starts the roll, space stops it once the entries roll.
 e2e_draw_once() {
-  xdotool key space
-  sleep 1
-  xdotool key space
+  e2e_start_roll
+  e2e_stop_roll
+}
+
+# Opens the stage's pop-up menu with the right button at X Y (default: on the subtitle).
+e2e_open_menu() {
+  xdotool mousemove --sync "${1:-640}" "${2:-130}" click 3
+  e2e_wait_line 'menu shown'
 }
 
 # Waits for a window whose title matches; prints its id. With "shown" as second argument only a
 # window on the screen counts (the menu's window lives on while hidden).
 e2e_wait_window() {
-  local args=(--name "$1") id=""
+  local args=(--name "$1") id="" deadline=$((SECONDS + E2E_TIMEOUT))
   [ "${2:-}" = shown ] && args=(--onlyvisible "${args[@]}")
-  for _ in $(seq 1 150); do
+  while :; do
     id=$(xdotool search "${args[@]}" 2>/dev/null | head -n1 || true)
     [ -n "$id" ] && { echo "$id"; return 0; }
-    sleep 0.1
+    [ "$SECONDS" -lt "$deadline" ] || e2e_fail "no ${2:-} window named $1 within $E2E_TIMEOUT s"
+    sleep "$E2E_POLL"
   done
-  echo "no ${2:-} window named $1" >&2
-  return 1
 }
 
-# Waits until a file holds a pattern.
-e2e_wait_grep() {
-  for _ in $(seq 1 100); do
-    grep -q "$1" "$2" 2>/dev/null && return 0
-    sleep 0.1
+# Waits until no window whose title matches is on the screen.
+e2e_wait_gone() {
+  e2e_until "the window $1 to go" e2e_no_window "$1"
+}
+e2e_no_window() { [ -z "$(xdotool search --onlyvisible --name "$1" 2>/dev/null || true)" ]; }
+
+# Waits until the program says its next box or dialog titled TITLE is up; E2E_BOX is its window.
+e2e_wait_dialog() {
+  e2e_wait_line "dialog shown $1\$"
+  E2E_BOX=$(e2e_wait_window "^$1\$" shown)
+}
+
+# Answers the next box or dialog titled TITLE with KEY.
+e2e_answer() {
+  e2e_wait_dialog "$1"
+  xdotool windowfocus --sync "$E2E_BOX"
+  xdotool key "$2"
+}
+
+# Waits until the program has ended and it was ended with status 0.
+e2e_wait_exit() {
+  local pid=$1 rc=0
+  e2e_until "the program to end" e2e_ended "$pid"
+  wait "$pid" || rc=$?
+  [ "$rc" = 0 ] || e2e_fail "the program ended with $rc"
+}
+e2e_ended() { ! e2e_alive "$1"; }
+
+# A picture of the whole screen in FILE once the screen stands still: pictures are taken until two in
+# a row are the same. The program may say what it did a moment before the screen shows it: given a
+# CHECK command, the pictures go on until CHECK FILE holds too, and should it never hold, the last
+# still picture is left for the script's own checks to judge.
+e2e_screenshot() {
+  local file=$1 last="$E2E_DIR/screen-last.png" deadline=$((SECONDS + E2E_TIMEOUT)) still
+  shift
+  import -window root "$last"
+  while :; do
+    import -window root "$file"
+    still=0
+    [ "$(compare -metric AE "$last" "$file" null: 2>&1 || true)" = 0 ] && still=1
+    if [ "$still" = 1 ] && { [ $# = 0 ] || "$@" "$file"; }; then return 0; fi
+    if [ "$SECONDS" -ge "$deadline" ]; then
+      [ "$still" = 1 ] && return 0
+      e2e_fail "the screen did not stand still within $E2E_TIMEOUT s"
+    fi
+    cp "$file" "$last"
   done
-  echo "timed out waiting for '$1' in $2" >&2
-  cat "$2" >&2 || true
-  return 1
 }
 
 gbk_config() { iconv -f GBK -t UTF-8 "$E2E_APP/peizhi.a"; }
 # Waits until the configuration holds a line.
-wait_config() {
-  for _ in $(seq 1 50); do
-    [[ "$(gbk_config)" == *$'\n'"$1"$'\r'* ]] && return 0
-    sleep 0.1
-  done
-  gbk_config
-  echo "the configuration never held $1"
-  return 1
-}
-wait_shown() { e2e_wait_window "$1" shown; }
-focus_and_press() {
-  local box
-  box=$(wait_shown "$1")
-  xdotool windowfocus --sync "$box"
-  xdotool key "$2"
-}
+wait_config() { e2e_until "the configuration to hold $1" config_holds "$1"; }
+config_holds() { [[ "$(gbk_config)" == *$'\n'"$1"$'\r'* ]]; }

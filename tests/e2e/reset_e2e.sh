@@ -10,44 +10,37 @@ e2e_write_gbk 抽奖结果.txt '13900000007  ------  特等奖\r\n'
 printf 'JPEG' >"$E2E_APP/底图.jpg"
 
 e2e_start
-main=$(e2e_wait_window '^KorvaniVer5.0$')
+e2e_wait_line 'stage shown'
 old_pid=$E2E_APP_PID
-sleep 1
 
 # "软件初始化" is the item above "退出", the last one of the menu.
-xdotool mousemove 640 130 click 3
-wait_shown '^更换$' >/dev/null
+e2e_open_menu
 xdotool key Up Up Return
-focus_and_press '^确定初始化？$' Return
-focus_and_press '^信息：$' Return
+e2e_answer 确定初始化？ Return
+e2e_answer 信息： Return
+e2e_wait_exit "$old_pid"
 
-for _ in $(seq 1 100); do
-  ps -o stat= -p "$old_pid" 2>/dev/null | grep -qv Z || break
-  sleep 0.1
-done
-rc=0
-wait "$old_pid" || rc=$?
-[ "$rc" = 0 ] || { echo "the program ended with $rc"; exit 1; }
-
-# The new copy: another process, on this test's own X server, with the stage up.
+# The new copy: another process, on this test's own X server (its standard error is the same
+# file), with the stage up.
+E2E_APP_PID=""
+e2e_wait_line 'stage shown'
 new_pid=""
-for _ in $(seq 1 100); do
+new_copy_shown() {
+  local window
   window=$(xdotool search --onlyvisible --name '^KorvaniVer5.0$' 2>/dev/null | head -n1 || true)
   [ -n "$window" ] && new_pid=$(xdotool getwindowpid "$window" 2>/dev/null || true)
-  [ -n "$new_pid" ] && [ "$new_pid" != "$old_pid" ] && break
-  new_pid=""
-  sleep 0.1
-done
-[ -n "$new_pid" ] || { echo "no new copy of the program started"; exit 1; }
+  [ -n "$new_pid" ] && [ "$new_pid" != "$old_pid" ]
+}
+e2e_until "the new copy's stage" new_copy_shown
 E2E_APP_PID=$new_pid
-[ "$(grep -c 'stage shown' "$E2E_DIR/korvani.err")" = 2 ] || { cat "$E2E_DIR/korvani.err"; exit 1; }
-sleep 1
-[ -z "$(xdotool search --onlyvisible --name '^提示$' 2>/dev/null || true)" ] || { echo "a question was asked"; exit 1; }
+[ "$(e2e_count_lines 'stage shown')" = 2 ] || e2e_fail "expected two starts"
+# Every start-up question comes before the stage shows: the new copy asked none.
+[ "$(e2e_count_lines 'dialog shown 提示$')" = 0 ] || e2e_fail "a question was asked"
 # The new copy holds F1: it opens the results viewer, and F1 again closes it.
 xdotool key F1
-wait_shown '^抽奖结果$' >/dev/null
+e2e_wait_dialog 抽奖结果
 xdotool key F1
-e2e_wait_grep 'hot key F1 handled (viewer closed)' "$E2E_DIR/korvani.err"
+e2e_wait_line 'hot key F1 handled (viewer closed)'
 
 config=$(gbk_config)
 grep -q '^特等奖人数=3' <<<"$config" && grep -q '^zbt=年会抽奖' <<<"$config" || { echo "$config"; exit 1; }

@@ -15,20 +15,17 @@ printf '13900000007\r\n' >"$E2E_APP/进度.a"
 e2e_write_gbk 抽奖结果.txt '13900000007  ------  特等奖\r\n'
 
 e2e_start
-focus_and_press '^提示$' Return   # Yes: continue
-main=$(e2e_wait_window '^KorvaniVer5.0$')
-sleep 1
+e2e_answer 提示 Return   # Yes: continue
+e2e_wait_line 'stage shown'
+main=$(e2e_wait_window '^KorvaniVer5.0$' shown)
 
 # The right button on the subtitle opens the menu where the pointer is.
-xdotool mousemove 640 130 click 3
-menu=$(wait_shown '^更换$')
+e2e_open_menu
+menu=$(e2e_wait_window '^更换$' shown)
 place=$(xdotool getwindowgeometry "$menu")
 [[ "$place" == *"Position: 640,130 "* ]] || { echo "$place"; echo "the menu is not at the pointer"; exit 1; }
 xdotool key Escape
-for _ in $(seq 1 50); do
-  [ -z "$(xdotool search --onlyvisible --name '^更换$' 2>/dev/null || true)" ] && break
-  sleep 0.1
-done
+e2e_wait_gone '^更换$'
 
 # Ctrl held, the main title (design place 24, 20, scaled to 31, 21 on 1280 x 800) is dragged
 # by 100, 140.
@@ -44,8 +41,8 @@ wait_config '标签1顶边=161'
 
 # The close box: the question comes, Cancel keeps the program and what was saved before it.
 "$E2E_DIR/close_request" "$main"
-focus_and_press '确定退出软件吗' Escape
-sleep 0.5
+e2e_answer 确定退出软件吗？ Escape
+e2e_wait_gone '^确定退出软件吗？$'
 kill -0 "$E2E_APP_PID"
 wait_config '屏幕宽度=1280'
 config=$(gbk_config)
@@ -53,18 +50,11 @@ config=$(gbk_config)
 [ ! -e "$E2E_APP/历史抽奖记录" ] || { echo "Cancel archived the results"; exit 1; }
 
 # "退出" is the last item of the menu; OK ends the program after saving and archiving.
-xdotool mousemove 640 130 click 3
-wait_shown '^更换$' >/dev/null
+e2e_open_menu
 xdotool key Up Return
-focus_and_press '确定退出软件吗' Return
-for _ in $(seq 1 100); do
-  ps -o stat= -p "$E2E_APP_PID" 2>/dev/null | grep -qv Z || break
-  sleep 0.1
-done
-rc=0
-wait "$E2E_APP_PID" || rc=$?
+e2e_answer 确定退出软件吗？ Return
+e2e_wait_exit "$E2E_APP_PID"
 E2E_APP_PID=""
-[ "$rc" = 0 ] || { echo "the program ended with $rc"; exit 1; }
 
 [ "$(cat "$E2E_APP/进度.a")" = "$(printf '13900000007\r\n')" ] || { echo "progress lost"; exit 1; }
 archives=("$E2E_APP"/历史抽奖记录/*抽奖结果.txt)

@@ -15,9 +15,7 @@ e2e_start_stage
 # The chooser: its scaled design place, 60 pixels above the bottom edge.
 e2e_choose_first_tier 400 1000
 e2e_draw_once
-e2e_wait_grep 'XC' "$E2E_APP/进度.a"
-sleep 1
-import -window root "$E2E_DIR/stage.png"
+e2e_screenshot "$E2E_DIR/stage.png"
 convert "$E2E_DIR/stage.png" -depth 8 "$E2E_DIR/stage.ppm"
 
 python3 - "$E2E_DIR/stage.ppm" <<'PY'

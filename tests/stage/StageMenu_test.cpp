@@ -72,7 +72,9 @@ TEST(StageMenuTest, HiddenItemsAreNotShownAndThePopUpOpensWithAHiddenRoot) {
     menu.SetDisabled(QStringLiteral("退出"), true);
     EXPECT_FALSE(menu.Item(QStringLiteral("软件初始化"))->isVisible());
     EXPECT_FALSE(menu.Item(QStringLiteral("退出"))->isEnabled());
+    QSignalSpy shown(&menu, &StageMenu::Shown);
     menu.Popup(QPoint(30, 40));
+    EXPECT_EQ(shown.count(), 1);
     EXPECT_TRUE(menu.Root()->isVisible());
     EXPECT_EQ(menu.Root()->pos(), QPoint(30, 40));
     menu.Root()->hide();

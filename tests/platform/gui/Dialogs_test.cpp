@@ -42,6 +42,25 @@ void WhenModalOpens(std::function<void(QWidget*)> act, int triesLeft = 100) {
     });
 }
 
+// Closes a modal window still open after a long while and fails the test: a hook that never comes
+// fails instead of hanging the run.
+class ModalGuard {
+public:
+    ModalGuard() {
+        m_timer.setSingleShot(true);
+        QObject::connect(&m_timer, &QTimer::timeout, [] {
+            if (QWidget* modal = QApplication::activeModalWidget()) {
+                ADD_FAILURE() << "the modal window was never answered";
+                modal->close();
+            }
+        });
+        m_timer.start(30000);
+    }
+
+private:
+    QTimer m_timer;
+};
+
 TEST(ScriptedMessageBox, AnswersFromTheQueueThenWithTheDefaultButton) {
     ScriptedMessageBox box;
     box.PushAnswer(Answer::No);
@@ -168,6 +187,49 @@ INSTANTIATE_TEST_SUITE_P(Buttons, QtMessageBoxEscape,
                                                       Answer::Cancel},
                                            EscapeCase{"Ok", Buttons::Ok, Answer::Ok, Answer::Ok}),
                          RowName<EscapeCase>);
+
+// The hook hears of a real box while the box is up and answers keys, so whoever listens may act on it.
+TEST(QtMessageBox, TellsItsShownHookWhileTheBoxIsUp) {
+    const ModalGuard guard;
+    QtMessageBox box;
+    QStringList heard;
+    box.SetShownHook([&heard](const QString& caption, const QString& text) {
+        QWidget* modal = QApplication::activeModalWidget();
+        heard << caption << text
+              << (modal != nullptr && modal->isVisible() ? modal->windowTitle() : QString());
+        if (modal != nullptr) {
+            QTest::keyClick(modal, Qt::Key_Escape);
+        } else {
+            WhenModalOpens([](QWidget* late) { late->close(); });
+        }
+    });
+    EXPECT_EQ(box.Show(QStringLiteral("确定退出？"), QStringLiteral("退出"), Buttons::OkCancel, Icon::None,
+                       Answer::Ok),
+              Answer::Cancel);
+    EXPECT_EQ(heard,
+              (QStringList{QStringLiteral("退出"), QStringLiteral("确定退出？"), QStringLiteral("退出")}));
+}
+
+TEST(QtInputBox, TellsItsShownHookWhileTheBoxIsUp) {
+    const ModalGuard guard;
+    QtInputBox box;
+    QStringList heard;
+    box.SetShownHook([&heard](const QString& caption, const QString& prompt) {
+        QWidget* modal = QApplication::activeModalWidget();
+        heard << caption << prompt
+              << (modal != nullptr && modal->isVisible() ? modal->windowTitle() : QString());
+        if (modal != nullptr) {
+            QTest::keyClick(modal->findChild<QLineEdit*>(), Qt::Key_Return);
+        } else {
+            WhenModalOpens([](QWidget* late) { late->close(); });
+        }
+    });
+    EXPECT_EQ(
+        box.Ask(QStringLiteral("请输入主标题"), QStringLiteral("主标题"), QStringLiteral("年会"), false),
+        QStringLiteral("年会"));
+    EXPECT_EQ(heard, (QStringList{QStringLiteral("主标题"), QStringLiteral("请输入主标题"),
+                                  QStringLiteral("主标题")}));
+}
 
 TEST(QtInputBox, ReturnsTheEditedLine) {
     QString title;
