@@ -65,6 +65,15 @@ FileError FolderWriteProblem(const std::filesystem::path& folder);
 // `error` as a full disk or a read-only folder would, until called again; 0 turns it off.
 void FailDurableStepsForTesting(uint64_t n, FileError error = FileError::DiskFull);
 
+// The same for the life of a guard: the disk fails from the n-th step on, and has room again after.
+class FailingDiskForTesting {
+public:
+    FailingDiskForTesting(uint64_t n, FileError error) { FailDurableStepsForTesting(n, error); }
+    ~FailingDiskForTesting() { FailDurableStepsForTesting(0); }
+    FailingDiskForTesting(const FailingDiskForTesting&) = delete;
+    FailingDiskForTesting& operator=(const FailingDiskForTesting&) = delete;
+};
+
 // Test hook: the process ends with _exit(kCrashExitCode) just before the n-th durable step counted
 // from this call (n >= 1); 0 turns it off.
 inline constexpr int kCrashExitCode = 86;

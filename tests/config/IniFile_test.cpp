@@ -379,14 +379,7 @@ TEST_F(IniFileTest, ReplacedBytesAreWhatTheCacheHoldsNext) {
 // The durable steps of one atomic replace: the temporary's fsync, the rename, the folder's fsync.
 constexpr uint64_t kStepsPerReplace = 3;
 
-// Makes the disk fail from a durable step on for the life of the guard.
-class FailingDisk {
-public:
-    FailingDisk(uint64_t fromStep, FileError error) { FailDurableStepsForTesting(fromStep, error); }
-    ~FailingDisk() { FailDurableStepsForTesting(0); }
-    FailingDisk(const FailingDisk&) = delete;
-    FailingDisk& operator=(const FailingDisk&) = delete;
-};
+using FailingDisk = FailingDiskForTesting;
 
 struct BatchCase {
     const char* name;

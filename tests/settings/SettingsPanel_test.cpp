@@ -303,14 +303,7 @@ TEST_F(SettingsPanelTest, ASaveThatCannotReachTheFileIsNotReportedAsDone) {
     EXPECT_TRUE(m_panel->isHidden());
 }
 
-// Makes the disk fail from a durable step on for the life of the guard.
-class FailingDisk {
-public:
-    FailingDisk(uint64_t fromStep, FileError error) { FailDurableStepsForTesting(fromStep, error); }
-    ~FailingDisk() { FailDurableStepsForTesting(0); }
-    FailingDisk(const FailingDisk&) = delete;
-    FailingDisk& operator=(const FailingDisk&) = delete;
-};
+using FailingDisk = FailingDiskForTesting;
 
 // The durable steps of one atomic replace: the temporary's fsync, the rename, the folder's fsync.
 constexpr uint64_t kStepsPerReplace = 3;
