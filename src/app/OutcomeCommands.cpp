@@ -13,6 +13,7 @@
 #include "app/StageMessages.h"
 #include "draw/DrawCycle.h"
 #include "draw/Forfeit.h"
+#include "draw/ForfeitMatch.h"
 #include "draw/NonWinnerList.h"
 #include "platform/DesktopOpener.h"
 #include "platform/Dialogs.h"
@@ -61,18 +62,77 @@ void OutcomeCommands::Forfeit() {
         Show(*refusal);
         return;
     }
+    const QString prompt =
+        QStringLiteral("当前奖项：【%1】\r\n\r\n").arg(m_window.ChooserText()) + Utf8(kForfeitPrompt);
     const std::optional<QString> typed =
-        m_window.Context().inputBox->Ask(Utf8(kForfeitPrompt), Utf8(kForfeitTitle), QString(), false);
+        m_window.Context().inputBox->Ask(prompt, Utf8(kForfeitTitle), QString(), false);
     if (!typed) return;
+    std::string recorded = ToGbk(*typed);
+    // An overlong text goes straight to the event, which refuses it with its own message.
+    if (recorded.size() <= kMaxForfeitTextBytes) {
+        std::optional<std::string> confirmed = ConfirmForfeit(chooserText, *typed, recorded);
+        if (!confirmed) return;
+        recorded = std::move(*confirmed);
+    }
     // The record line, then the results log and the lowered count on disk together, so a crash
     // cannot bring the forfeited place back as taken on resume.
-    const ForfeitResult result = event.Forfeit(chooserText, ToGbk(*typed));
+    const ForfeitResult result = event.Forfeit(chooserText, recorded);
     if (result.refusal) {
         Show(*result.refusal);
         return;
     }
     m_window.ShowForfeitBooked(result.progressText);
     m_window.ShowUnsaved(result.unsaved);
+}
+
+std::optional<std::string> OutcomeCommands::ConfirmForfeit(const std::string& tierGbk, const QString& typed,
+                                                           const std::string& typedGbk) {
+    const ForfeitMatch match =
+        MatchForfeitText(StandingWinners(m_window.Records().ResultsText(), tierGbk), typedGbk);
+    const QString tier = FromGbk(tierGbk);
+    const QString caption = Utf8(kForfeitTitle);
+    MessageBox& box = *m_window.Context().messageBox;
+    switch (match.kind) {
+        case ForfeitMatchKind::One: {
+            const QString text = QStringLiteral("确定【%1】的中奖人\r\n\r\n    %2\r\n\r\n放弃领奖吗？")
+                                     .arg(tier, FromGbk(match.candidates.front()));
+            if (box.Show(text, caption, MessageBox::Buttons::OkCancel, MessageBox::Icon::Question,
+                         MessageBox::Answer::Ok) != MessageBox::Answer::Ok)
+                return std::nullopt;
+            return match.candidates.front();
+        }
+        case ForfeitMatchKind::Several: {
+            QStringList items;
+            for (const std::string& candidate : match.candidates) items << FromGbk(candidate);
+            items << QStringLiteral("以上都不是：按输入的文字“%1”登记").arg(typed);
+            const QString prompt =
+                QStringLiteral("输入的“%1”与【%2】的%3位中奖人相符，请选择放弃领奖的是哪一位：")
+                    .arg(typed, tier, QString::number(match.candidates.size()));
+            if (m_services.choiceBox == nullptr) return std::nullopt;
+            // Nothing is chosen when the box opens: Enter alone records nobody.
+            const std::optional<int> chosen = m_services.choiceBox->Choose(prompt, caption, items, -1);
+            if (!chosen || *chosen < 0 || *chosen > static_cast<int>(match.candidates.size()))
+                return std::nullopt;
+            if (*chosen == static_cast<int>(match.candidates.size())) return typedGbk;
+            return match.candidates[static_cast<size_t>(*chosen)];
+        }
+        case ForfeitMatchKind::None:
+        case ForfeitMatchKind::Empty:
+            break;
+    }
+    const QString what =
+        match.kind == ForfeitMatchKind::Empty
+            ? QStringLiteral("没有输入放弃领奖者的名单或号码。")
+            : QStringLiteral("输入的“%1”不是【%2】任何一位中奖人的名单或号码。").arg(typed, tier);
+    const QString text =
+        what + QStringLiteral(
+                   "\r\n\r\n仍要按输入的文字登记一次放弃领奖吗？登记后【%1】的已抽取人数减少一名。"
+                   "\r\n\r\n点【确定】登记，点【取消】不登记。")
+                   .arg(tier);
+    if (box.Show(text, caption, MessageBox::Buttons::OkCancel, MessageBox::Icon::Warning,
+                 MessageBox::Answer::Cancel) != MessageBox::Answer::Ok)
+        return std::nullopt;
+    return typedGbk;
 }
 
 void OutcomeCommands::ShowNonWinners() {

@@ -3,10 +3,13 @@
 #include <QObject>
 #include <QPointer>
 #include <memory>
+#include <optional>
+#include <string>
 #include <string_view>
 
 namespace korvani {
 
+class ChoiceBox;
 class DesktopOpener;
 class MainWindow;
 class NonWinnerWindow;
@@ -20,6 +23,8 @@ struct OutcomeServices {
     PrintDialog* printDialog = nullptr;
     DesktopOpener* desktopOpener = nullptr;
     SaveAsDialog* saveAsDialog = nullptr;
+    // Offers the winners a forfeit's text could mean.
+    ChoiceBox* choiceBox = nullptr;
 };
 
 // The four commands of the stage's pop-up menu that act on the outcome of the draws, wired into
@@ -49,6 +54,10 @@ Q_SIGNALS:
 private:
     void Show(const DrawMessage& message);
     void Show(std::string_view utf8);
+    // Which text the forfeit records, once the operator has confirmed it: the winner the typed text
+    // names (the whole entry), or the text as typed. Nothing when the operator draws back.
+    std::optional<std::string> ConfirmForfeit(const std::string& tierGbk, const QString& typed,
+                                              const std::string& typedGbk);
 
     MainWindow& m_window;
     OutcomeServices m_services;

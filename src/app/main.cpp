@@ -76,7 +76,8 @@ int main(int argc, char** argv) {
     korvani::QtPrintDialog printDialog;
     korvani::QtDesktopOpener desktopOpener;
     korvani::QtSaveAsDialog saveAsDialog;
-    korvani::OutcomeCommands outcome(window, {&printDialog, &desktopOpener, &saveAsDialog});
+    korvani::QtChoiceBox choiceBox;
+    korvani::OutcomeCommands outcome(window, {&printDialog, &desktopOpener, &saveAsDialog, &choiceBox});
     korvani::InstallResetToDefaults(window, korvani::StartOwnExecutable);
     // Every command of the menu is wired by now; an item left without one would do nothing.
     if (const QStringList unwired = window.Menu().ItemsWithoutHandler(); !unwired.isEmpty())
@@ -131,6 +132,8 @@ int main(int argc, char** argv) {
             dialogShown(caption);
         });
         inputBox.SetShownHook(
+            [dialogShown](const QString& caption, const QString&) { dialogShown(caption); });
+        choiceBox.SetShownHook(
             [dialogShown](const QString& caption, const QString&) { dialogShown(caption); });
         QObject::connect(&window, &MainWindow::SettingsPanelShown, &window,
                          [] { LogEvent(QStringLiteral("settings panel shown")); });

@@ -6,6 +6,7 @@
 #include <QDialogButtonBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QMessageBox>
 #include <QProxyStyle>
 #include <QPushButton>
@@ -201,6 +202,46 @@ std::optional<QString> ScriptedInputBox::Ask(const QString& prompt, const QStrin
     m_answers.pop_front();
     if (cancelled) return std::nullopt;
     return text;
+}
+
+std::optional<int> QtChoiceBox::Choose(const QString& prompt, const QString& caption,
+                                       const QStringList& items, int initial) {
+    QDialog dialog;
+    dialog.setWindowTitle(caption);
+    dialog.setWindowModality(Qt::ApplicationModal);
+
+    auto* label = new QLabel(&dialog);
+    label->setTextFormat(Qt::PlainText);
+    label->setWordWrap(true);
+    label->setText(prompt);
+    auto* list = new QListWidget(&dialog);
+    list->addItems(items);
+    if (initial >= 0 && initial < list->count()) list->setCurrentRow(initial);
+    auto* buttonBox = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &dialog);
+    buttonBox->button(QDialogButtonBox::Ok)->setText(kOkText);
+    buttonBox->button(QDialogButtonBox::Cancel)->setText(kCancelText);
+    QObject::connect(buttonBox, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
+    QObject::connect(buttonBox, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
+    QObject::connect(list, &QListWidget::itemDoubleClicked, &dialog, &QDialog::accept);
+
+    auto* layout = new QVBoxLayout(&dialog);
+    layout->addWidget(label);
+    layout->addWidget(list);
+    layout->addWidget(buttonBox);
+
+    list->setFocus();
+    TellWhenShown(dialog, m_shown, caption, prompt);
+    if (dialog.exec() != QDialog::Accepted || list->currentRow() < 0) return std::nullopt;
+    return list->currentRow();
+}
+
+std::optional<int> ScriptedChoiceBox::Choose(const QString& prompt, const QString& caption,
+                                             const QStringList& items, int initial) {
+    calls.push_back({prompt, caption, items, initial});
+    if (m_answers.empty()) return initial;
+    const std::optional<int> answer = m_answers.front();
+    m_answers.pop_front();
+    return answer;
 }
 
 }  // namespace korvani

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 #include <deque>
 #include <functional>
 #include <optional>
@@ -106,6 +107,49 @@ public:
 
 private:
     std::deque<std::optional<QString>> m_answers;
+};
+
+// A modal box listing texts to choose one from.
+class ChoiceBox {
+public:
+    virtual ~ChoiceBox() = default;
+    // The 0-based index of the chosen text, or nothing when the operator cancels. `initial` is the
+    // text chosen when the box opens.
+    virtual std::optional<int> Choose(const QString& prompt, const QString& caption, const QStringList& items,
+                                      int initial) = 0;
+};
+
+// The real box: a prompt, the texts as a list (a double click chooses), OK and Cancel; application
+// modal, owned by no window.
+class QtChoiceBox final : public ChoiceBox {
+public:
+    void SetShownHook(MessageBox::ShownHook hook) { m_shown = std::move(hook); }
+    std::optional<int> Choose(const QString& prompt, const QString& caption, const QStringList& items,
+                              int initial) override;
+
+private:
+    MessageBox::ShownHook m_shown;
+};
+
+// Answers from a queue; with the queue empty it answers `initial`, as Enter would. Records every
+// call.
+class ScriptedChoiceBox final : public ChoiceBox {
+public:
+    struct Call {
+        QString prompt;
+        QString caption;
+        QStringList items;
+        int initial;
+    };
+
+    void PushAnswer(std::optional<int> answer) { m_answers.push_back(answer); }
+    std::optional<int> Choose(const QString& prompt, const QString& caption, const QStringList& items,
+                              int initial) override;
+
+    std::vector<Call> calls;
+
+private:
+    std::deque<std::optional<int>> m_answers;
 };
 
 }  // namespace korvani

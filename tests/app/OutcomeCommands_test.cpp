@@ -32,13 +32,27 @@ protected:
     MainWindow& StartEvent(int entries = 10, int perDraw = 1) {
         std::string list;
         for (int i = 1; i <= entries; ++i) list += "P" + std::to_string(100 + i) + "\r\n";
+        return StartWithList(list, perDraw);
+    }
+    // `list` (UTF-8, entries ended by CR LF), one tier "特等奖" with quota 3, effects off.
+    MainWindow& StartWithList(const std::string& list, int perDraw) {
         WriteGbk("抽奖号码库.txt", list);
         WriteGbk("peizhi.a", "[zbt]\r\n特等奖=特等奖\r\n特等奖人数=3\r\n特等奖一次抽取人数=" +
                                  std::to_string(perDraw) + "\r\n禁用特效=真\r\n");
         MainWindow& window = Start();
-        m_outcome =
-            std::make_unique<OutcomeCommands>(window, OutcomeServices{&m_print, &m_opener, &m_saveAs});
+        m_outcome = std::make_unique<OutcomeCommands>(
+            window, OutcomeServices{&m_print, &m_opener, &m_saveAs, &m_choices});
         return window;
+    }
+    // The winners of the results file (UTF-8), in draw order.
+    std::vector<QString> Winners() {
+        std::vector<QString> winners;
+        const QString results = FromGbk(File("抽奖结果.txt"));
+        for (const QString& line : results.split(QStringLiteral("\r\n"), Qt::SkipEmptyParts)) {
+            const qsizetype mark = line.indexOf(QStringLiteral("  ------  "));
+            if (mark > 0) winners.push_back(line.left(mark));
+        }
+        return winners;
     }
     void ChooseTier() {
         Control<QComboBox>("组合框1")->setCurrentIndex(0);
@@ -59,6 +73,7 @@ protected:
     ScriptedPrintDialog m_print;
     RecordingDesktopOpener m_opener;
     ScriptedSaveAsDialog m_saveAs;
+    ScriptedChoiceBox m_choices;
     std::unique_ptr<OutcomeCommands> m_outcome;
 };
 
@@ -70,24 +85,33 @@ TEST_F(OutcomeCommandsTest, AForfeitIsWrittenWithTheLoweredCountAtOnce) {
     const std::string resultsBefore = File("抽奖结果.txt");
     ASSERT_NE(ConfigBytes().find(GbkBytes("计数1=3")), std::string::npos);
 
-    m_inputs.PushAnswer(QStringLiteral("P102"));
+    const QString winner = Winners().at(1);
+    m_inputs.PushAnswer(winner);
     window.RunMenuCommand(QStringLiteral("当前某中奖人放弃"));
     ASSERT_EQ(m_inputs.calls.size(), 1u);
     EXPECT_EQ(m_inputs.calls[0].caption, QStringLiteral("确定当前某人放弃领奖吗？"));
     EXPECT_EQ(m_inputs.calls[0].prompt,
               QStringLiteral(
+                  "当前奖项：【特等奖】\r\n\r\n"
                   "如确定某人放弃领奖，请输入此人名单(或号码),然后点【确定】\r\n\r\n否则，请点击【取消】"));
     EXPECT_EQ(m_inputs.calls[0].initial, QString());
+    // The winner is named back before anything changes; Enter confirms.
+    ASSERT_EQ(m_messages.calls.size(), 1u);
+    EXPECT_EQ(m_messages.calls[0].text,
+              QStringLiteral("确定【特等奖】的中奖人\r\n\r\n    %1\r\n\r\n放弃领奖吗？").arg(winner));
+    EXPECT_EQ(m_messages.calls[0].buttons, MessageBox::Buttons::OkCancel);
+    EXPECT_EQ(m_messages.calls[0].defaultButton, MessageBox::Answer::Ok);
 
     EXPECT_EQ(LabelText("透明标签_抽取进度"), QStringLiteral("特等奖 已抽取2名"));
     EXPECT_EQ(LabelText("透明标签_中奖人"), QString());
     EXPECT_EQ(LabelText("透明标签_恭喜"), QString());
-    EXPECT_EQ(File("抽奖结果.txt"), resultsBefore + GbkBytes("（P102---放弃领奖）\r\n"));
+    EXPECT_EQ(File("抽奖结果.txt"),
+              resultsBefore + ToGbk(QStringLiteral("（%1---放弃领奖）\r\n").arg(winner)));
     // The forfeited winner stays in the progress file; the count on disk is lowered now, not at
     // the next draw.
     EXPECT_EQ(File("进度.a"), progressBefore);
     EXPECT_NE(ConfigBytes().find(GbkBytes("计数1=2")), std::string::npos);
-    EXPECT_TRUE(m_messages.calls.empty());
+    EXPECT_EQ(m_messages.calls.size(), 1u);
 
     // The freed place is drawn again: exactly one more winner.
     RunDraw();
@@ -119,6 +143,7 @@ TEST_F(OutcomeCommandsTest, AForfeitTextWithLineEndsGoesInAsOneLine) {
     ChooseTier();
     RunDraw();
     m_inputs.PushAnswer(QStringLiteral("张三\r\n李四"));
+    m_messages.PushAnswer(MessageBox::Answer::Ok);
     window.RunMenuCommand(QStringLiteral("当前某中奖人放弃"));
     const std::string results = File("抽奖结果.txt");
     const std::string line = GbkBytes("（张三 李四---放弃领奖）\r\n");
@@ -140,6 +165,147 @@ TEST_F(OutcomeCommandsTest, AnOverlongForfeitTextIsRefusedWithAMessage) {
     EXPECT_EQ(ConfigBytes(), config);
     EXPECT_EQ(LabelText("透明标签_抽取进度"), QStringLiteral("特等奖 已抽取1名"));
     EXPECT_EQ(window.Draw().nextOrdinal, 2);
+}
+
+// Three staff of one tier, all drawn at once.
+constexpr const char* kStaff = "20230082 江平 行政部\r\n20230107 李江 研发部\r\n20230115 王五 销售部\r\n";
+
+TEST_F(OutcomeCommandsTest, APartOfOneWinnersEntryRecordsTheWholeEntryOnceConfirmed) {
+    MainWindow& window = StartWithList(kStaff, 3);
+    ChooseTier();
+    RunDraw();
+    // The draw took the whole list and said so.
+    m_messages.calls.clear();
+    const std::string results = File("抽奖结果.txt");
+
+    // Cancel on the confirmation changes nothing.
+    m_inputs.PushAnswer(QStringLiteral("江平"));
+    m_messages.PushAnswer(MessageBox::Answer::Cancel);
+    window.RunMenuCommand(QStringLiteral("当前某中奖人放弃"));
+    ASSERT_EQ(m_messages.calls.size(), 1u);
+    EXPECT_EQ(m_messages.calls[0].text,
+              QStringLiteral("确定【特等奖】的中奖人\r\n\r\n    20230082 江平 行政部\r\n\r\n放弃领奖吗？"));
+    EXPECT_EQ(File("抽奖结果.txt"), results);
+    EXPECT_EQ(LabelText("透明标签_抽取进度"), QStringLiteral("特等奖 已抽取3名"));
+
+    m_inputs.PushAnswer(QStringLiteral(" 20230082 "));
+    window.RunMenuCommand(QStringLiteral("当前某中奖人放弃"));
+    EXPECT_EQ(File("抽奖结果.txt"), results + GbkBytes("（20230082 江平 行政部---放弃领奖）\r\n"));
+    EXPECT_EQ(LabelText("透明标签_抽取进度"), QStringLiteral("特等奖 已抽取2名"));
+    EXPECT_TRUE(m_choices.calls.empty());
+
+    // The same winner cannot forfeit twice: the text now names nobody of the tier.
+    m_inputs.PushAnswer(QStringLiteral("江平"));
+    window.RunMenuCommand(QStringLiteral("当前某中奖人放弃"));
+    ASSERT_EQ(m_messages.calls.size(), 3u);
+    EXPECT_EQ(m_messages.calls[2].defaultButton, MessageBox::Answer::Cancel);
+    EXPECT_EQ(LabelText("透明标签_抽取进度"), QStringLiteral("特等奖 已抽取2名"));
+}
+
+TEST_F(OutcomeCommandsTest, ATextSeveralWinnersHoldListsThemToChooseFrom) {
+    MainWindow& window = StartWithList(kStaff, 3);
+    ChooseTier();
+    RunDraw();
+    // The draw took the whole list and said so.
+    m_messages.calls.clear();
+    const std::string results = File("抽奖结果.txt");
+    const std::vector<QString> winners = Winners();
+    std::vector<QString> holdingJiang;
+    for (const QString& w : winners) {
+        if (w.contains(QStringLiteral("江"))) holdingJiang.push_back(w);
+    }
+    ASSERT_EQ(holdingJiang.size(), 2u);
+
+    // Enter alone chooses nobody and records nothing.
+    m_inputs.PushAnswer(QStringLiteral("江"));
+    window.RunMenuCommand(QStringLiteral("当前某中奖人放弃"));
+    ASSERT_EQ(m_choices.calls.size(), 1u);
+    const ScriptedChoiceBox::Call& call = m_choices.calls[0];
+    EXPECT_EQ(call.caption, QStringLiteral("确定当前某人放弃领奖吗？"));
+    EXPECT_EQ(call.prompt,
+              QStringLiteral("输入的“江”与【特等奖】的2位中奖人相符，请选择放弃领奖的是哪一位："));
+    EXPECT_EQ(call.items, (QStringList{holdingJiang[0], holdingJiang[1],
+                                       QStringLiteral("以上都不是：按输入的文字“江”登记")}));
+    EXPECT_EQ(call.initial, -1);
+    EXPECT_EQ(File("抽奖结果.txt"), results);
+    EXPECT_TRUE(m_messages.calls.empty());
+
+    // 李江 chosen: that winner's whole entry is recorded.
+    const int lijiang = holdingJiang[0].contains(QStringLiteral("李江")) ? 0 : 1;
+    m_inputs.PushAnswer(QStringLiteral("江"));
+    m_choices.PushAnswer(lijiang);
+    window.RunMenuCommand(QStringLiteral("当前某中奖人放弃"));
+    EXPECT_EQ(File("抽奖结果.txt"), results + GbkBytes("（20230107 李江 研发部---放弃领奖）\r\n"));
+    EXPECT_EQ(LabelText("透明标签_抽取进度"), QStringLiteral("特等奖 已抽取2名"));
+
+    // Only 江平 holds "江" now: a confirmation names that winner.
+    m_inputs.PushAnswer(QStringLiteral("江"));
+    m_messages.PushAnswer(MessageBox::Answer::Cancel);
+    window.RunMenuCommand(QStringLiteral("当前某中奖人放弃"));
+    EXPECT_EQ(m_choices.calls.size(), 2u);
+    ASSERT_EQ(m_messages.calls.size(), 1u);
+    EXPECT_TRUE(m_messages.calls[0].text.contains(QStringLiteral("20230082 江平 行政部")));
+}
+
+TEST_F(OutcomeCommandsTest, TheTextAloneIsRecordedWhenChosenFromTheList) {
+    MainWindow& window = StartWithList(kStaff, 3);
+    ChooseTier();
+    RunDraw();
+    // The draw took the whole list and said so.
+    m_messages.calls.clear();
+    const std::string results = File("抽奖结果.txt");
+    m_inputs.PushAnswer(QStringLiteral("江"));
+    m_choices.PushAnswer(2);
+    window.RunMenuCommand(QStringLiteral("当前某中奖人放弃"));
+    EXPECT_EQ(File("抽奖结果.txt"), results + GbkBytes("（江---放弃领奖）\r\n"));
+    // Cancelling the list records nothing.
+    m_inputs.PushAnswer(QStringLiteral("江"));
+    m_choices.PushAnswer(std::nullopt);
+    window.RunMenuCommand(QStringLiteral("当前某中奖人放弃"));
+    EXPECT_EQ(File("抽奖结果.txt"), results + GbkBytes("（江---放弃领奖）\r\n"));
+    EXPECT_EQ(LabelText("透明标签_抽取进度"), QStringLiteral("特等奖 已抽取2名"));
+}
+
+TEST_F(OutcomeCommandsTest, ATextNoWinnerHoldsIsRecordedOnlyOnAnExplicitOk) {
+    MainWindow& window = StartWithList(kStaff, 3);
+    ChooseTier();
+    RunDraw();
+    // The draw took the whole list and said so.
+    m_messages.calls.clear();
+    const std::string results = File("抽奖结果.txt");
+    const std::string config = ConfigBytes();
+    const struct {
+        QString typed;
+        QString text;
+    } cases[] = {
+        {QStringLiteral("江萍"), QStringLiteral("输入的“江萍”不是【特等奖】任何一位中奖人的名单或号码。")},
+        {QStringLiteral("   "), QStringLiteral("没有输入放弃领奖者的名单或号码。")},
+        {QString(), QStringLiteral("没有输入放弃领奖者的名单或号码。")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.typed.toStdString());
+        // Enter answers the default button, 取消: nothing is recorded.
+        m_messages.calls.clear();
+        m_inputs.PushAnswer(c.typed);
+        window.RunMenuCommand(QStringLiteral("当前某中奖人放弃"));
+        ASSERT_EQ(m_messages.calls.size(), 1u);
+        EXPECT_TRUE(m_messages.calls[0].text.startsWith(c.text)) << m_messages.calls[0].text.toStdString();
+        EXPECT_TRUE(m_messages.calls[0].text.contains(QStringLiteral("已抽取人数减少一名")));
+        EXPECT_EQ(m_messages.calls[0].buttons, MessageBox::Buttons::OkCancel);
+        EXPECT_EQ(m_messages.calls[0].icon, MessageBox::Icon::Warning);
+        EXPECT_EQ(m_messages.calls[0].defaultButton, MessageBox::Answer::Cancel);
+        EXPECT_EQ(File("抽奖结果.txt"), results);
+        EXPECT_EQ(ConfigBytes(), config);
+        EXPECT_EQ(LabelText("透明标签_抽取进度"), QStringLiteral("特等奖 已抽取3名"));
+    }
+    EXPECT_TRUE(m_choices.calls.empty());
+
+    // An explicit OK records the text exactly as typed.
+    m_inputs.PushAnswer(QStringLiteral("江萍"));
+    m_messages.PushAnswer(MessageBox::Answer::Ok);
+    window.RunMenuCommand(QStringLiteral("当前某中奖人放弃"));
+    EXPECT_EQ(File("抽奖结果.txt"), results + GbkBytes("（江萍---放弃领奖）\r\n"));
+    EXPECT_EQ(LabelText("透明标签_抽取进度"), QStringLiteral("特等奖 已抽取2名"));
 }
 
 TEST_F(OutcomeCommandsTest, TheNonWinnerListShowsThePoolInOrderAndDeletesTheOldFile) {
