@@ -1,11 +1,12 @@
 #include "app/SpreadsheetCommands.h"
 
+#include "draw/AuditWinners.h"
 #include "draw/DrawCycle.h"
 #include "draw/DrawMessage.h"
 #include "draw/Event.h"
+#include "draw/ListColumns.h"
 #include "draw/ListImport.h"
 #include "draw/ResultsLogRows.h"
-#include "draw/AuditWinners.h"
 #include "platform/GbkConversion.h"
 #include "platform/XlsxWriter.h"
 
@@ -25,27 +26,62 @@ std::optional<size_t> ExportResultsWorkbook(const std::filesystem::path& appDir,
                                             const std::filesystem::path& file, std::string* error) {
     std::vector<ResultRow> rows = ParseResultsLog(resultsGbk);
     AssignWinnerTimes(rows, ReadAuditWinners(appDir));
-    SheetContent sheet;
-    sheet.name = "中奖结果";
-    sheet.header = {"序号", "奖项", "中奖人", "时间", "备注"};
-    sheet.numberColumns = {0};
-    size_t winners = 0;
     GbkDecoder decoder;
     const auto utf8 = [&decoder](std::string_view gbk) { return decoder.ToUtf8(gbk); };
-    for (const ResultRow& row : rows) {
+
+    // An imported list's columns stand in place of the joined entry when every row splits back into
+    // them; when only some do, the joined entry stays beside them, and those rows keep just that.
+    const std::optional<ListColumns> columns = ReadListColumns(appDir);
+    std::vector<std::optional<std::vector<std::string>>> split(rows.size());
+    size_t splitRows = 0;
+    if (columns) {
+        for (size_t i = 0; i < rows.size(); ++i) {
+            split[i] = SplitEntry(rows[i].entry, columns->joiner, columns->names.size());
+            if (split[i]) ++splitRows;
+        }
+    }
+    const bool withColumns = splitRows > 0;
+    const bool withJoined = !withColumns || splitRows < rows.size();
+
+    SheetContent sheet;
+    sheet.name = "中奖结果";
+    sheet.header = {"序号", "奖项"};
+    if (withJoined) sheet.header.emplace_back("中奖人");
+    if (withColumns) {
+        for (const std::string& name : columns->names) sheet.header.push_back(utf8(name));
+    }
+    sheet.dateTimeColumns = {sheet.header.size()};
+    sheet.header.emplace_back("时间");
+    sheet.header.emplace_back("备注");
+    sheet.numberColumns = {0};
+
+    size_t winners = 0;
+    for (size_t i = 0; i < rows.size(); ++i) {
+        const ResultRow& row = rows[i];
+        std::vector<std::string> cells;
+        std::string note;
         switch (row.kind) {
             case ResultRow::Kind::Winner:
                 ++winners;
-                sheet.rows.push_back({std::to_string(row.ordinal), utf8(row.tier), utf8(row.entry), row.time,
-                                      row.forfeited ? "已放弃领奖" : ""});
+                cells = {std::to_string(row.ordinal), utf8(row.tier)};
+                note = row.forfeited ? "已放弃领奖" : "";
                 break;
             case ResultRow::Kind::Forfeit:
-                sheet.rows.push_back({"", "", utf8(row.entry), "", "放弃领奖"});
+                cells = {"", utf8(row.tier)};
+                note = "放弃领奖";
                 break;
             case ResultRow::Kind::Other:
-                sheet.rows.push_back({"", "", utf8(row.entry), "", ""});
+                cells = {"", ""};
                 break;
         }
+        if (withJoined) cells.push_back(utf8(row.entry));
+        if (withColumns) {
+            for (size_t c = 0; c < columns->names.size(); ++c)
+                cells.push_back(split[i] ? utf8((*split[i])[c]) : std::string());
+        }
+        cells.push_back(row.kind == ResultRow::Kind::Winner ? row.time : std::string());
+        cells.push_back(std::move(note));
+        sheet.rows.push_back(std::move(cells));
     }
     if (!WriteXlsx(file, sheet, error)) return std::nullopt;
     return winners;

@@ -22,8 +22,10 @@ struct ListWriteOutcome {
 ListWriteOutcome WriteImportedList(const std::filesystem::path& appDir, const ImportedList& list);
 
 // Writes the results log `resultsGbk` as a workbook: one row per winner in draw order with 序号,
-// 奖项, 中奖人 and 时间 (from the audit record), forfeits marked. Returns the number of winners, or
-// nothing with `error` (UTF-8) set.
+// 奖项, 中奖人, 时间 (from the audit record, as a date-time value) and 备注, forfeits marked. When
+// the list was imported from joined columns, those columns (工号, 姓名, …) stand in place of 中奖人;
+// when some rows do not split back into them, 中奖人 stays beside them and those rows keep only it.
+// Returns the number of winners, or nothing with `error` (UTF-8) set.
 std::optional<size_t> ExportResultsWorkbook(const std::filesystem::path& appDir, std::string_view resultsGbk,
                                             const std::filesystem::path& file, std::string* error);
 

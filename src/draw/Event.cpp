@@ -389,7 +389,9 @@ ImportResult WriteParticipantListRecorded(const std::filesystem::path& appDir, A
         return {false, "无法写入审计记录“抽奖审计记录.jsonl”，新名单没有导入。" +
                            DescribeFileError(LastFileError(), "抽奖审计记录.jsonl")};
     }
-    const ListWriteResult written = WriteParticipantList(appDir, fileBytes);
+    // The old list's columns go first: a crash must not leave them beside the new list.
+    const ListWriteResult written =
+        RemoveListColumns(appDir) ? WriteParticipantList(appDir, fileBytes) : ListWriteResult::WriteFailed;
     if (written != ListWriteResult::Written) {
         // The record takes the list back, so it agrees with the folder again.
         ImportResult failed;
@@ -409,6 +411,8 @@ ImportResult WriteParticipantListRecorded(const std::filesystem::path& appDir, A
     if (imported.repeatsDropped > 0) message += "去掉重复" + std::to_string(imported.repeatsDropped) + "条。";
     if (imported.unencodableCount > 0)
         message += "跳过无法保存的" + std::to_string(imported.unencodableCount) + "行。";
+    if (imported.columns && !WriteListColumns(appDir, *imported.columns))
+        message += "（各列的名称没有保存，导出Excel时中奖人不分列。）";
     return {true, message};
 }
 

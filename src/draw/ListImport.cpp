@@ -101,8 +101,34 @@ std::optional<std::vector<uint32_t>> ParseColumnList(std::string_view text) {
     return columns;
 }
 
+namespace {
+
+std::optional<ListColumns> JoinedColumns(const ListTable& table, const ImportChoice& choice) {
+    if (choice.columns.size() < 2 || choice.joiner.empty()) return std::nullopt;
+    GbkEncoder encoder;
+    std::vector<char32_t> missing;
+    ListColumns columns;
+    if (!encoder.Append(choice.joiner, columns.joiner, missing)) return std::nullopt;
+    for (const uint32_t column : choice.columns) {
+        std::string utf8;
+        if (choice.headerRow) AppendOneLine(utf8, table.Cell(0, column));
+        std::string name;
+        missing.clear();
+        if (utf8.empty() || !encoder.Append(utf8, name, missing)) {
+            name.clear();
+            missing.clear();
+            encoder.Append(ColumnLetters(column) + "列", name, missing);
+        }
+        columns.names.push_back(std::move(name));
+    }
+    return columns;
+}
+
+}  // namespace
+
 ImportedList BuildImportedList(const ListTable& table, const ImportChoice& choice) {
     ImportedList out;
+    out.columns = JoinedColumns(table, choice);
     std::string& bytes = out.fileBytes;
     std::unordered_set<Span, SpanHash, SpanEqual> seen(0, SpanHash{&bytes}, SpanEqual{&bytes});
     GbkEncoder encoder;

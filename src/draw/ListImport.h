@@ -8,8 +8,8 @@
 #include <string_view>
 #include <vector>
 
+#include "draw/ListColumns.h"
 #include "draw/ListTable.h"
-
 #include "draw/ParticipantPool.h"
 
 namespace korvani {
@@ -38,6 +38,9 @@ struct ImportedList {
     size_t emptyRows = 0;  // rows whose chosen cells are all empty
     size_t unencodableCount = 0;
     std::vector<UnencodableRow> unencodable;  // the first kUnencodableListed of them
+    // The joined columns' names (the header row's cells, else "A列", "B列" …) and the joiner, when
+    // two or more columns were joined by a non-empty joiner.
+    std::optional<ListColumns> columns;
 };
 
 inline constexpr size_t kUnencodableListed = 1000;

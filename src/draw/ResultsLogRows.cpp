@@ -27,6 +27,7 @@ std::vector<ResultRow> ParseResultsLog(std::string_view text) {
             for (auto it = rows.rbegin(); it != rows.rend(); ++it) {
                 if (it->kind == ResultRow::Kind::Winner && !it->forfeited && it->entry == row.entry) {
                     it->forfeited = true;
+                    row.tier = it->tier;
                     break;
                 }
             }

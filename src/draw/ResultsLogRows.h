@@ -12,7 +12,7 @@ struct ResultRow {
     enum class Kind { Winner, Forfeit, Other };
     Kind kind = Kind::Other;
     size_t ordinal = 0;      // winners: 1, 2, ... in draw order; 0 otherwise
-    std::string tier;        // GBK; winners only
+    std::string tier;        // GBK; winners, and forfeits that name a winner (that winner's tier)
     std::string entry;       // GBK: the winner, the forfeit's typed text, or the whole other line
     bool forfeited = false;  // a winner whose exact text a later forfeit line names
     std::string time;        // UTF-8, when the winner's time is known

@@ -5,6 +5,8 @@
 
 #include <algorithm>
 #include <charconv>
+#include <optional>
+#include <string_view>
 #include <system_error>
 
 namespace korvani {
@@ -13,6 +15,35 @@ namespace {
 
 constexpr double kMaxColumnWidth = 80;
 constexpr double kMinColumnWidth = 6;
+
+bool ReadDigits(std::string_view text, size_t at, size_t count, int& value) {
+    if (at + count > text.size()) return false;
+    value = 0;
+    for (size_t i = at; i < at + count; ++i) {
+        if (text[i] < '0' || text[i] > '9') return false;
+        value = value * 10 + (text[i] - '0');
+    }
+    return true;
+}
+
+std::optional<lxw_datetime> ParseDateTime(std::string_view text) {
+    if (text.size() != 19 || text[4] != '-' || text[7] != '-' || text[10] != ' ' || text[13] != ':' ||
+        text[16] != ':')
+        return std::nullopt;
+    int year = 0, month = 0, day = 0, hour = 0, minute = 0, second = 0;
+    if (!ReadDigits(text, 0, 4, year) || !ReadDigits(text, 5, 2, month) || !ReadDigits(text, 8, 2, day) ||
+        !ReadDigits(text, 11, 2, hour) || !ReadDigits(text, 14, 2, minute) ||
+        !ReadDigits(text, 17, 2, second))
+        return std::nullopt;
+    if (year < 1900 || month < 1 || month > 12 || day < 1 || day > 31 || hour > 23 || minute > 59 ||
+        second > 59)
+        return std::nullopt;
+    return lxw_datetime{year, month, day, hour, minute, static_cast<double>(second)};
+}
+
+bool InColumns(const std::vector<size_t>& columns, size_t column) {
+    return std::find(columns.begin(), columns.end(), column) != columns.end();
+}
 
 }  // namespace
 
@@ -48,6 +79,8 @@ bool WriteXlsx(const std::filesystem::path& file, const SheetContent& sheet, std
         workbook_add_worksheet(workbook, sheet.name.empty() ? nullptr : sheet.name.c_str());
     lxw_format* bold = workbook_add_format(workbook);
     format_set_bold(bold);
+    lxw_format* dateTime = workbook_add_format(workbook);
+    format_set_num_format(dateTime, "yyyy-mm-dd hh:mm:ss");
 
     std::vector<double> widths(sheet.header.size(), kMinColumnWidth);
     const auto widen = [&widths](size_t column, const std::string& text) {
@@ -74,10 +107,13 @@ bool WriteXlsx(const std::filesystem::path& file, const SheetContent& sheet, std
             const auto column = static_cast<lxw_col_t>(c);
             long long number = 0;
             const char* end = row[c].data() + row[c].size();
-            const bool numeric = std::find(sheet.numberColumns.begin(), sheet.numberColumns.end(), c) !=
-                                     sheet.numberColumns.end() &&
-                                 std::from_chars(row[c].data(), end, number).ptr == end;
-            if (numeric) {
+            const bool numeric =
+                InColumns(sheet.numberColumns, c) && std::from_chars(row[c].data(), end, number).ptr == end;
+            std::optional<lxw_datetime> when;
+            if (InColumns(sheet.dateTimeColumns, c)) when = ParseDateTime(row[c]);
+            if (when) {
+                worksheet_write_datetime(worksheet, r, column, &*when, dateTime);
+            } else if (numeric) {
                 worksheet_write_number(worksheet, r, column, static_cast<double>(number), nullptr);
             } else {
                 worksheet_write_string(worksheet, r, column, row[c].c_str(), nullptr);

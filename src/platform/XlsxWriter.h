@@ -14,6 +14,9 @@ struct SheetContent {
     std::vector<std::vector<std::string>> rows;
     // Columns whose cells are whole numbers, written as numbers so that they sort as numbers.
     std::vector<size_t> numberColumns;
+    // Columns whose cells are local date-times "YYYY-MM-DD HH:MM:SS", written as date-time values
+    // (shown as such) so that they sort and calculate as times; any other text stays text.
+    std::vector<size_t> dateTimeColumns;
 };
 
 // Writes an .xlsx workbook with libxlsxwriter. The workbook is written beside `file` under a

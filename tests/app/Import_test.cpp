@@ -11,8 +11,11 @@
 #include <QTableWidget>
 
 #include "app/ImportDialog.h"
+#include "app/OutcomeCommands.h"
 #include "app/StartUpFixture.h"
+#include "draw/ListColumns.h"
 #include "draw/ListImport.h"
+#include "platform/GbkText.h"
 #include "platform/ListFile.h"
 #include "platform/XlsxReader.h"
 
@@ -322,6 +325,51 @@ TEST_F(ImportTest, TheWinnersExportToAWorkbookFromTheMenu) {
     const size_t messages = m_messages.calls.size();
     window.RunMenuCommand(QStringLiteral("导出为Excel…"));
     EXPECT_EQ(m_messages.calls.size(), messages);
+}
+
+TEST_F(ImportTest, AnImportedSheetsColumnsComeBackInTheExportWithTheForfeitMarked) {
+    MainWindow& window = StartEvent();
+    OutcomeCommands outcome(window, OutcomeServices{});
+    ChooseFile(StaffWorkbook());
+    AnswerImport([](ImportDialog& dialog) { Part<QCheckBox>(dialog, "导入_去重")->setChecked(true); }, true);
+    window.RunMenuCommand(QStringLiteral("导入名单…"));
+    ASSERT_EQ(File("抽奖号码库.txt"),
+              GbkBytes("1001 张三 销售部\r\n1002 李四 研发部\r\n1003 王五 行政部\r\n"));
+    ASSERT_TRUE(ReadListColumns(m_dir));
+    EXPECT_EQ(ReadListColumns(m_dir)->names,
+              (std::vector<std::string>{GbkBytes("工号"), GbkBytes("姓名"), GbkBytes("部门")}));
+
+    DrawOnce();
+    // The first winner forfeits by name only; the confirmation names the whole entry.
+    const std::string results = File("抽奖结果.txt");
+    const std::string first = results.substr(0, results.find(GbkBytes("  ------  ")));
+    const QString name = FromGbk(first).section(QLatin1Char(' '), 1, 1);
+    m_inputs.PushAnswer(name);
+    window.RunMenuCommand(QStringLiteral("当前某中奖人放弃"));
+    ASSERT_FALSE(m_messages.calls.empty());
+    EXPECT_TRUE(m_messages.calls.back().text.contains(FromGbk(first)));
+    EXPECT_EQ(File("抽奖结果.txt"), results + GbkBytes("（") + first + GbkBytes("---放弃领奖）\r\n"));
+
+    m_files.PushAnswer(QString::fromStdString((m_dir / "cwd" / "结果.xlsx").string()));
+    window.RunMenuCommand(QStringLiteral("导出为Excel…"));
+    XlsxReader reader;
+    ListTable table;
+    ASSERT_TRUE(reader.Open(m_dir / "cwd" / "结果.xlsx")) << reader.Error();
+    ASSERT_TRUE(reader.ReadSheet(0, table));
+    ASSERT_EQ(table.RowCount(), 4u);
+    const std::vector<std::string> header{"序号", "奖项", "工号", "姓名", "部门", "时间", "备注"};
+    for (uint32_t c = 0; c < header.size(); ++c) EXPECT_EQ(table.Cell(0, c), header[c]);
+    EXPECT_EQ(std::string(table.Cell(1, 3)), name.toStdString());
+    EXPECT_EQ(table.Cell(1, 6), "已放弃领奖");
+    EXPECT_EQ(table.Cell(2, 6), "");
+    EXPECT_EQ(table.Cell(3, 1), "特等奖");
+    EXPECT_EQ(std::string(table.Cell(3, 3)), name.toStdString());
+    EXPECT_EQ(table.Cell(3, 6), "放弃领奖");
+    // The time is a number (a date-time value), not the text of one.
+    const std::string time(table.Cell(1, 5));
+    EXPECT_FALSE(time.empty());
+    EXPECT_EQ(time.find('-'), std::string::npos) << time;
+    EXPECT_GT(std::stod(time), 40000.0);
 }
 
 }  // namespace

@@ -31,11 +31,14 @@ TEST(ResultsLogRowsTest, WinnersForfeitsAndOtherLines) {
     EXPECT_FALSE(rows[1].forfeited);
     EXPECT_EQ(rows[2].kind, ResultRow::Kind::Forfeit);
     EXPECT_EQ(rows[2].entry, Gbk("1001 张三"));
+    // A forfeit that names a winner carries that winner's tier; one that names nobody has none.
+    EXPECT_EQ(rows[2].tier, Gbk("一等奖"));
     // The tier's name never holds the mark, so the split is at the last one.
     EXPECT_EQ(rows[3].ordinal, 3u);
     EXPECT_EQ(rows[3].entry, Gbk("A  ------  B"));
     EXPECT_EQ(rows[3].tier, Gbk("二等奖"));
     EXPECT_EQ(rows[4].kind, ResultRow::Kind::Forfeit);
+    EXPECT_EQ(rows[4].tier, "");
     EXPECT_EQ(rows[5].kind, ResultRow::Kind::Other);
     EXPECT_EQ(rows[5].entry, Gbk("随手写的一行"));
 }

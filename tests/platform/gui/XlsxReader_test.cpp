@@ -323,11 +323,24 @@ TEST_F(XlsxTest, ExportedWinnersReadBackWithTimesAndForfeits) {
     EXPECT_EQ(ExportResultsWorkbook(m_dir, log, out, &error), std::optional<size_t>(3)) << error;
     Rows rows;
     ASSERT_EQ(Read(out, 0, &rows), "");
+    // 时间 is a date-time value: it reads back as its serial, days since 1899-12-30 (2026-12-16 is
+    // day 46372) with the time as the fraction.
+    ASSERT_EQ(rows.size(), 5u);
+    const struct {
+        size_t row;
+        int seconds;
+    } times[] = {{1, 14 * 3600 + 3 * 60 + 5}, {2, 14 * 3600 + 3 * 60 + 5}, {4, 14 * 3600 + 10 * 60}};
+    for (const auto& t : times) {
+        ASSERT_GE(rows[t.row].size(), 4u);
+        EXPECT_NEAR(std::stod(rows[t.row][3]), 46372 + t.seconds / 86400.0, 1e-6) << rows[t.row][3];
+        rows[t.row][3] = "time";
+    }
+    // The forfeit row carries the tier of the winner it marks.
     EXPECT_EQ(rows, (Rows{{"序号", "奖项", "中奖人", "时间", "备注"},
-                          {"1", "一等奖", "1001 张三", "2026-12-16 14:03:05", "已放弃领奖"},
-                          {"2", "一等奖", "1002 李四", "2026-12-16 14:03:05"},
-                          {"", "", "1001 张三", "", "放弃领奖"},
-                          {"3", "二等奖", "1003 王五", "2026-12-16 14:10:00"}}));
+                          {"1", "一等奖", "1001 张三", "time", "已放弃领奖"},
+                          {"2", "一等奖", "1002 李四", "time"},
+                          {"", "一等奖", "1001 张三", "", "放弃领奖"},
+                          {"3", "二等奖", "1003 王五", "time"}}));
     // The header is bold and stays in view.
     EXPECT_NE(ZipPart(out, "xl/worksheets/sheet1.xml").find("ySplit=\"1\""), std::string::npos);
     EXPECT_NE(ZipPart(out, "xl/styles.xml").find("<b/>"), std::string::npos);

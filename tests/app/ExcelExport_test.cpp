@@ -1,0 +1,161 @@
+#include <gtest/gtest.h>
+#include <unistd.h>
+#include <zip.h>
+
+#include <chrono>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "app/SpreadsheetCommands.h"
+#include "draw/ListColumns.h"
+#include "platform/FileIo.h"
+#include "platform/GbkLiteral.h"
+#include "platform/XlsxReader.h"
+
+namespace korvani {
+namespace {
+
+// The spreadsheet serial of a local "YYYY-MM-DD HH:MM:SS": days since 1899-12-30 and the day's
+// fraction.
+double Serial(int y, unsigned m, unsigned d, int hour, int minute, int second) {
+    using namespace std::chrono;
+    const sys_days date = year{y} / month{m} / std::chrono::day{d};
+    const sys_days epoch = year{1899} / December / 30;
+    return static_cast<double>((date - epoch).count()) + (hour * 3600 + minute * 60 + second) / 86400.0;
+}
+
+// One part of the workbook, as stored in its zip.
+std::string WorkbookPart(const std::filesystem::path& file, const char* name) {
+    int error = 0;
+    zip_t* archive = zip_open(file.c_str(), ZIP_RDONLY, &error);
+    if (archive == nullptr) return {};
+    std::string bytes;
+    if (zip_file_t* part = zip_fopen(archive, name, 0)) {
+        char buffer[4096];
+        zip_int64_t n = 0;
+        while ((n = zip_fread(part, buffer, sizeof buffer)) > 0) bytes.append(buffer, static_cast<size_t>(n));
+        zip_fclose(part);
+    }
+    zip_close(archive);
+    return bytes;
+}
+
+class ExcelExportTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        m_dir = std::filesystem::temp_directory_path() /
+                ("korvani_xlsx_" + std::to_string(::getpid()) + "_" +
+                 ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        std::filesystem::remove_all(m_dir);
+        std::filesystem::create_directories(m_dir);
+        // The record of one draw of two winners at 14:03:05.
+        ASSERT_TRUE(WriteFileAtomic(
+            m_dir / "抽奖审计记录.jsonl",
+            "{\"type\":\"draw\",\"time\":\"2026-12-16T14:03:05.123+08:00\",\"winners\":[{\"text\":\"20230082 "
+            "江平 行政部\"},{\"text\":\"20230107 李江 研发部\"}]}\n"));
+    }
+    void TearDown() override { std::filesystem::remove_all(m_dir); }
+
+    // Exports the results log (UTF-8 lines) and reads the sheet back as rows of cells.
+    std::vector<std::vector<std::string>> Export(std::initializer_list<std::string_view> lines) {
+        std::string log;
+        for (std::string_view line : lines) log += Gbk(line) + "\r\n";
+        std::string error;
+        EXPECT_TRUE(ExportResultsWorkbook(m_dir, log, m_dir / "out.xlsx", &error)) << error;
+        XlsxReader reader;
+        ListTable table;
+        EXPECT_TRUE(reader.Open(m_dir / "out.xlsx")) << reader.Error();
+        EXPECT_TRUE(reader.ReadSheet(0, table)) << reader.Error();
+        std::vector<std::vector<std::string>> rows;
+        for (size_t r = 0; r < table.RowCount(); ++r) {
+            std::vector<std::string> row;
+            for (uint32_t c = 0; c < table.ColumnCount(); ++c) row.emplace_back(table.Cell(r, c));
+            rows.push_back(std::move(row));
+        }
+        return rows;
+    }
+
+    void ImportedColumns() {
+        ASSERT_TRUE(WriteListColumns(m_dir, {" ", {Gbk("工号"), Gbk("姓名"), Gbk("部门")}}));
+    }
+
+    std::filesystem::path m_dir;
+};
+
+using Rows = std::vector<std::vector<std::string>>;
+
+TEST_F(ExcelExportTest, AnImportedListsColumnsStandInPlaceOfTheJoinedEntry) {
+    ImportedColumns();
+    const Rows rows = Export({"20230082 江平 行政部  ------  一等奖", "20230107 李江 研发部  ------  一等奖",
+                              "（20230082 江平 行政部---放弃领奖）"});
+    ASSERT_EQ(rows.size(), 4u);
+    EXPECT_EQ(rows[0], (std::vector<std::string>{"序号", "奖项", "工号", "姓名", "部门", "时间", "备注"}));
+    EXPECT_EQ(rows[1][0], "1");
+    EXPECT_EQ(rows[1][1], "一等奖");
+    EXPECT_EQ((std::vector<std::string>(rows[1].begin() + 2, rows[1].begin() + 5)),
+              (std::vector<std::string>{"20230082", "江平", "行政部"}));
+    EXPECT_EQ(rows[2][3], "李江");
+    // The forfeit marks the winner it names, not the other one, and carries that winner's tier.
+    EXPECT_EQ(rows[1][6], "已放弃领奖");
+    EXPECT_EQ(rows[2][6], "");
+    EXPECT_EQ(rows[3][1], "一等奖");
+    EXPECT_EQ(rows[3][3], "江平");
+    EXPECT_EQ(rows[3][6], "放弃领奖");
+}
+
+TEST_F(ExcelExportTest, RowsThatDoNotSplitKeepTheJoinedEntryBesideTheColumns) {
+    ImportedColumns();
+    // 赵六 was added to the list by hand; a forfeit was typed as a name only.
+    const Rows rows =
+        Export({"20230082 江平 行政部  ------  一等奖", "赵六  ------  一等奖", "（江平---放弃领奖）"});
+    ASSERT_EQ(rows.size(), 4u);
+    EXPECT_EQ(rows[0],
+              (std::vector<std::string>{"序号", "奖项", "中奖人", "工号", "姓名", "部门", "时间", "备注"}));
+    EXPECT_EQ(rows[1][2], "20230082 江平 行政部");
+    EXPECT_EQ(rows[1][4], "江平");
+    EXPECT_EQ(rows[2][2], "赵六");
+    EXPECT_EQ(rows[2][3], "");
+    EXPECT_EQ(rows[2][4], "");
+    EXPECT_EQ(rows[2][5], "");
+    EXPECT_EQ(rows[3][2], "江平");
+    EXPECT_EQ(rows[3][4], "");
+}
+
+TEST_F(ExcelExportTest, WithoutUsableColumnsTheWrittenLayoutStays) {
+    const std::vector<std::string> written{"序号", "奖项", "中奖人", "时间", "备注"};
+    // No columns kept; a damaged file; columns no entry splits into (a list replaced by hand).
+    EXPECT_EQ(Export({"20230082 江平 行政部  ------  一等奖"})[0], written);
+    ASSERT_TRUE(WriteFileAtomic(ListColumnsPath(m_dir), Gbk("[名单列]\r\n列数=3\r\n")));
+    EXPECT_EQ(Export({"20230082 江平 行政部  ------  一等奖"})[0], written);
+    ASSERT_TRUE(WriteListColumns(m_dir, {"-", {"A", "B"}}));
+    const Rows rows = Export({"20230082 江平 行政部  ------  一等奖"});
+    EXPECT_EQ(rows[0], written);
+    EXPECT_EQ(rows[1][2], "20230082 江平 行政部");
+}
+
+TEST_F(ExcelExportTest, TheTimeIsADateTimeValueShownAsSuch) {
+    ImportedColumns();
+    const Rows rows =
+        Export({"20230082 江平 行政部  ------  一等奖", "20230107 李江 研发部  ------  一等奖"});
+    ASSERT_EQ(rows.size(), 3u);
+    // A number, not the text "2026-12-16 14:03:05".
+    for (size_t r = 1; r < 3; ++r) {
+        size_t used = 0;
+        const double serial = std::stod(rows[r][5], &used);
+        EXPECT_EQ(used, rows[r][5].size()) << rows[r][5];
+        EXPECT_NEAR(serial, Serial(2026, 12, 16, 14, 3, 5), 1e-6);
+    }
+    // The cell carries a style whose number format shows a date and a time.
+    const std::string sheet = WorkbookPart(m_dir / "out.xlsx", "xl/worksheets/sheet1.xml");
+    const size_t cell = sheet.find("<c r=\"F2\"");
+    ASSERT_NE(cell, std::string::npos) << sheet;
+    const std::string tag = sheet.substr(cell, sheet.find('>', cell) - cell);
+    EXPECT_NE(tag.find(" s=\""), std::string::npos) << tag;
+    EXPECT_EQ(tag.find(" t=\""), std::string::npos) << tag;
+    EXPECT_NE(WorkbookPart(m_dir / "out.xlsx", "xl/styles.xml").find("formatCode=\"yyyy-mm-dd hh:mm:ss\""),
+              std::string::npos);
+}
+
+}  // namespace
+}  // namespace korvani
