@@ -215,6 +215,7 @@ std::optional<int> QtChoiceBox::Choose(const QString& prompt, const QString& cap
     label->setWordWrap(true);
     label->setText(prompt);
     auto* list = new QListWidget(&dialog);
+    list->setSelectionMode(QAbstractItemView::SingleSelection);
     list->addItems(items);
     if (initial >= 0 && initial < list->count()) list->setCurrentRow(initial);
     auto* buttonBox = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &dialog);
@@ -231,8 +232,12 @@ std::optional<int> QtChoiceBox::Choose(const QString& prompt, const QString& cap
 
     list->setFocus();
     TellWhenShown(dialog, m_shown, caption, prompt);
-    if (dialog.exec() != QDialog::Accepted || list->currentRow() < 0) return std::nullopt;
-    return list->currentRow();
+    // The chosen text is the selected one: a list given the focus has a current row, but no
+    // selection, so OK without a choice chooses nothing.
+    if (dialog.exec() != QDialog::Accepted) return std::nullopt;
+    const QList<QListWidgetItem*> selected = list->selectedItems();
+    if (selected.isEmpty()) return std::nullopt;
+    return list->row(selected.front());
 }
 
 std::optional<int> ScriptedChoiceBox::Choose(const QString& prompt, const QString& caption,

@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTest>
@@ -209,6 +210,75 @@ TEST(QtMessageBox, TellsItsShownHookWhileTheBoxIsUp) {
     EXPECT_EQ(heard,
               (QStringList{QStringLiteral("退出"), QStringLiteral("确定退出？"), QStringLiteral("退出")}));
 }
+
+TEST(ScriptedChoiceBox, AnswersFromTheQueueThenWithTheInitialChoice) {
+    ScriptedChoiceBox box;
+    const QStringList items{QStringLiteral("甲"), QStringLiteral("乙")};
+    box.PushAnswer(1);
+    box.PushAnswer(std::nullopt);
+    EXPECT_EQ(box.Choose(QStringLiteral("选择"), QStringLiteral("标题"), items, -1), 1);
+    EXPECT_EQ(box.Choose(QStringLiteral("选择"), QStringLiteral("标题"), items, 0), std::nullopt);
+    EXPECT_EQ(box.Choose(QStringLiteral("选择"), QStringLiteral("标题"), items, -1), -1);
+    ASSERT_EQ(box.calls.size(), 3u);
+    EXPECT_EQ(box.calls[0].items, items);
+    EXPECT_EQ(box.calls[1].initial, 0);
+    EXPECT_EQ(box.calls[2].caption, QStringLiteral("标题"));
+}
+
+struct ChoiceCase {
+    const char* name;
+    int initial;
+    std::function<void(QListWidget*)> act;  // what the operator does in the box
+    std::optional<int> expected;
+};
+
+class QtChoiceBoxCase : public ::testing::TestWithParam<ChoiceCase> {};
+
+TEST_P(QtChoiceBoxCase, ReturnsWhatTheOperatorChose) {
+    const ChoiceCase& c = GetParam();
+    const ModalGuard guard;
+    QStringList shown;
+    WhenModalOpens([&](QWidget* modal) {
+        auto* list = modal->findChild<QListWidget*>();
+        ASSERT_NE(list, nullptr);
+        for (int i = 0; i < list->count(); ++i) shown << list->item(i)->text();
+        shown << modal->windowTitle();
+        c.act(list);
+        if (modal->isVisible()) QTest::keyClick(list, Qt::Key_Return);
+    });
+    QtChoiceBox box;
+    EXPECT_EQ(box.Choose(QStringLiteral("请选择"), QStringLiteral("放弃"),
+                         {QStringLiteral("甲"), QStringLiteral("乙"), QStringLiteral("丙")}, c.initial),
+              c.expected);
+    EXPECT_EQ(shown, (QStringList{QStringLiteral("甲"), QStringLiteral("乙"), QStringLiteral("丙"),
+                                  QStringLiteral("放弃")}));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Choices, QtChoiceBoxCase,
+    ::testing::Values(ChoiceCase{"EnterAloneChoosesNothing", -1, [](QListWidget*) {}, std::nullopt},
+                      ChoiceCase{"EnterTakesTheInitialChoice", 2, [](QListWidget*) {}, 2},
+                      // The focus starts on the first row without choosing it: Space chooses it,
+                      // the arrows move on from it.
+                      ChoiceCase{"SpaceChoosesTheFocusedRow", -1,
+                                 [](QListWidget* list) { QTest::keyClick(list, Qt::Key_Space); }, 0},
+                      ChoiceCase{"ArrowDownThenEnter", -1,
+                                 [](QListWidget* list) {
+                                     QTest::keyClick(list, Qt::Key_Down);
+                                     QTest::keyClick(list, Qt::Key_Down);
+                                 },
+                                 2},
+                      ChoiceCase{"DoubleClickChooses", -1,
+                                 [](QListWidget* list) {
+                                     const QRect place = list->visualItemRect(list->item(1));
+                                     QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, place.center());
+                                     QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, place.center());
+                                 },
+                                 1},
+                      ChoiceCase{"EscapeCancels", 1,
+                                 [](QListWidget* list) { QTest::keyClick(list, Qt::Key_Escape); },
+                                 std::nullopt}),
+    RowName<ChoiceCase>);
 
 TEST(QtInputBox, TellsItsShownHookWhileTheBoxIsUp) {
     const ModalGuard guard;
