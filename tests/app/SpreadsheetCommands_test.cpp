@@ -9,6 +9,7 @@
 
 #include "app/CommandLine.h"
 #include "draw/DrawMessage.h"
+#include "draw/ListColumns.h"
 #include "draw/ListImport.h"
 #include "platform/FileIo.h"
 #include "platform/GbkLiteral.h"
@@ -60,6 +61,8 @@ TEST_F(SpreadsheetCommandsTest, ImportTakesTheDialogsChoicesAsOptions) {
         << m_err.toStdString();
     EXPECT_EQ(File("抽奖号码库.txt"), Gbk("销售部：张三\r\n研发部：李四\r\n"));
     EXPECT_EQ(File("抽奖号码库_bak.txt"), "OLD\r\n");
+    // The joined columns are kept beside the list, in their order, for the export.
+    EXPECT_EQ(ReadListColumns(m_dir), (ListColumns{Gbk("："), {Gbk("部门"), Gbk("姓名")}}));
     EXPECT_EQ(m_out, QStringLiteral("文件编码：UTF-8（带BOM）\n已导入2条名单。去掉重复1条。\n"));
 }
 
