@@ -9,7 +9,7 @@ packages=(
   libjpeg62-turbo-dev libx11-dev libxcb1-dev libxcb-keysyms1-dev
   libgtest-dev libgmock-dev libbenchmark-dev libsodium-dev
   libzip-dev libxlsxwriter-dev
-  fonts-wqy-microhei
+  fonts-wqy-microhei fonts-noto-cjk
   xvfb xauth xdotool x11-utils poppler-utils imagemagick zip
   qt6-translations-l10n librsvg2-bin
 )

@@ -27,10 +27,11 @@ void ResetToDefaults(MainWindow& window, const ProgramStarter& startProgram) {
                  MessageBox::Icon::Warning, MessageBox::Answer::Ok);
         return;
     }
+    // Cancel is the default: a reflexive Enter must not clear an event under way.
     const MessageBox::Answer answer = box.Show(
         QStringLiteral("初始化以后界面布局及背景图将需要重新设置(同时抽奖进度被清除，将重新开始抽奖)！"),
         QStringLiteral("确定初始化？"), MessageBox::Buttons::OkCancel, MessageBox::Icon::None,
-        MessageBox::Answer::Ok);
+        MessageBox::Answer::Cancel);
     if (answer != MessageBox::Answer::Ok) return;
 
     const auto labelText = [&window](const char* name) {

@@ -7,6 +7,7 @@
 #include "app/StageControls.h"
 #include "app/StageDraw.h"
 #include "draw/Event.h"
+#include "draw/PlacesCheck.h"
 #include "settings/PasswordDialog.h"
 #include "settings/SettingsPanel.h"
 #include "stage/PictureBox.h"
@@ -48,6 +49,9 @@ SettingsPanelHooks SettingsCommand::PanelHooks() {
     // The panel's saves are the event's: one write of the whole settings file.
     hooks.saveSettings = [this](const std::vector<IniFile::Setting>& settings) {
         return !m_event.SaveSettings(settings).has_value();
+    };
+    hooks.placesShortfall = [this] {
+        return FindPlacesShortfall(m_event.Settings(), m_event.State(), m_event.Pool().Count());
     };
     hooks.isWindowed = [this] { return m_event.Settings().windowMode == WindowMode::Windowed; };
     hooks.windowSize = [&c] { return c.window->size(); };

@@ -2,9 +2,12 @@
 
 #include "config/SettingsKeys.h"
 #include "draw/AuditRecord.h"
+#include "draw/FindTier.h"
 #include "draw/Forfeit.h"
 #include "draw/JsonValue.h"
 #include "draw/ListImport.h"
+#include "draw/PlacesCheck.h"
+#include "draw/PrizeTier.h"
 #include "platform/Clock.h"
 #include "platform/FileIo.h"
 
@@ -151,7 +154,21 @@ StartOutcome Event::StartDraw(std::string_view chooserText) {
             return refused;
         }
     }
-    return m_cycle.Start(chooserText);
+    StartOutcome out = m_cycle.Start(chooserText);
+    // A draw that asks for more winners than the pool holds still rolls for the ones left, but the
+    // operator hears of it first.
+    if (out.phase == DrawPhase::Rolling && !out.message) {
+        const std::optional<int> tier = FindTier(m_settings, chooserText);
+        const std::array<std::string, 3> designated =
+            tier ? ReadPrizeTier(m_settings, *tier).designated : std::array<std::string, 3>{};
+        if (const std::optional<DrawShortfall> shortfall =
+                FindDrawShortfall(m_state.drawBatch, m_state.nextOrdinal, m_state.endOrdinal, designated,
+                                  m_settings.allowRepeat, m_pool.Count())) {
+            m_startNotice = DrawShortfallText(*shortfall);
+            out.message = DrawMessage{m_startNotice, kCaptionInfo};
+        }
+    }
+    return out;
 }
 
 EventFrame Event::NextFrame(std::string_view chooserText) {

@@ -120,6 +120,8 @@ public:
     bool FlushSession();
 
     // --- The draw ---
+    // A draw that asks for more winners than the pool holds rolls all the same, its message
+    // saying how many it can give.
     StartOutcome StartDraw(std::string_view chooserText);
     EventFrame NextFrame(std::string_view chooserText);
     void StopDraw() { m_cycle.Stop(); }
@@ -191,6 +193,8 @@ private:
     std::optional<SaveProblem> m_problem;
     // The record's last line never reached the files (found at start-up).
     bool m_unsavedPrevious = false;
+    // The text of the message a Start hands back, kept while the window shows it.
+    std::string m_startNotice;
 };
 
 // Why a file could not be written, in the operator's words (UTF-8): the disk is full, no write

@@ -85,6 +85,24 @@ QString SaveResultText(bool written, FileError cause) {
     return QStringLiteral("设置未能全部保存到配置文件！本次运行仍使用所填内容，重新启动后将丢失。");
 }
 
+// The places the tiers still promise against what the pool holds, tier by tier.
+QString PlacesShortfallText(const PlacesShortfall& shortfall) {
+    const int64_t pool = static_cast<int64_t>(shortfall.pool);
+    QString text = QStringLiteral("各奖项还要从抽奖名单中抽出%1名，但名单里只剩%2人，少%3人。\n\n")
+                       .arg(shortfall.places)
+                       .arg(pool)
+                       .arg(shortfall.places - pool);
+    for (const TierPlaces& tier : shortfall.tiers) {
+        text += QStringLiteral("%1：名额%2，已抽%3，还要抽%4名\n")
+                    .arg(FromGbk(tier.name))
+                    .arg(tier.quota)
+                    .arg(tier.drawn)
+                    .arg(tier.fromPool);
+    }
+    text += QStringLiteral("\n设置已保存。名单抽完后，后面的奖项将抽不出中奖人，请核对各奖项的名额。");
+    return text;
+}
+
 }  // namespace
 
 SettingsPanel::SettingsPanel(SettingsModel& model, IniFile& config, std::filesystem::path appDir,
@@ -312,6 +330,13 @@ void SettingsPanel::SaveSettingsPanel() {
     // this run, but the next start would not see them.
     m_messageBox.Show(SaveResultText(written, cause), QStringLiteral("信息："), MessageBox::Buttons::Ok,
                       MessageBox::Icon::None, MessageBox::Answer::Ok);
+    // Saved all the same: the operator may still mean to import a longer list.
+    if (m_hooks.placesShortfall) {
+        if (const std::optional<PlacesShortfall> shortfall = m_hooks.placesShortfall()) {
+            m_messageBox.Show(PlacesShortfallText(*shortfall), QStringLiteral("名额多于抽奖名单人数"),
+                              MessageBox::Buttons::Ok, MessageBox::Icon::Warning, MessageBox::Answer::Ok);
+        }
+    }
 }
 
 void SettingsPanel::MaskClicked(bool checked) {

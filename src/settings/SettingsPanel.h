@@ -12,6 +12,7 @@
 
 #include "config/IniFile.h"
 #include "config/SettingsModel.h"
+#include "draw/PlacesCheck.h"
 
 class QCheckBox;
 class QGroupBox;
@@ -44,6 +45,8 @@ struct SettingsPanelHooks {
     // Stores settings together (all or none) and tells whether they reached the file; when it is
     // empty the panel writes its configuration file itself. Every write of the panel goes here.
     std::function<bool(const std::vector<IniFile::Setting>&)> saveSettings;
+    // The tiers' places still open against the pool, when they promise more winners than it holds.
+    std::function<std::optional<PlacesShortfall>()> placesShortfall;
 };
 
 // The prize settings panel 外形框1: a frame floating over the stage, hidden until the password

@@ -5,6 +5,8 @@
 #include <QPainter>
 #include <QPainterPath>
 
+#include "stage/StageStyle.h"
+
 namespace korvani {
 
 PictureButton::PictureButton(const QString& objectName, const QString& caption, const QColor& colour,
@@ -22,6 +24,13 @@ void PictureButton::ApplyRoundedRegion() {
     setMask(QRegion(path.toFillPolygon().toPolygon()));
 }
 
+QFont PictureButton::CaptionFont(int height) {
+    // The caption is Chinese and stays bold at every screen size.
+    QFont font = StageFont(QString(), 1, true);
+    font.setPixelSize(qMax(8, height * 2 / 5));
+    return font;
+}
+
 void PictureButton::paintEvent(QPaintEvent*) {
     if (height() <= 0 || width() <= 0) return;
     QPainter painter(this);
@@ -35,10 +44,7 @@ void PictureButton::paintEvent(QPaintEvent*) {
     painter.setPen(QPen(QColor(255, 230, 150), hasFocus() ? 3 : 2));
     painter.setBrush(fill);
     painter.drawRoundedRect(area, 11, 11);
-    QFont font = painter.font();
-    font.setBold(true);
-    font.setPixelSize(qMax(8, height() * 2 / 5));
-    painter.setFont(font);
+    painter.setFont(CaptionFont(height()));
     painter.setPen(QColor(255, 255, 220));
     painter.drawText(area, Qt::AlignCenter, text());
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QAbstractButton>
+#include <QFont>
 
 namespace korvani {
 
@@ -14,6 +15,8 @@ public:
     // Clips the button to a rounded rectangle from (0, 0) to (width + 1, height + 1) with corner
     // ellipses of 22 x 22 pixels, for its current size. Not recomputed on later resizes.
     void ApplyRoundedRegion();
+    // The caption's font for a button `height` pixels high: bold, in a face with a bold weight.
+    static QFont CaptionFont(int height);
 
 Q_SIGNALS:
     void Pressed(QMouseEvent* event);

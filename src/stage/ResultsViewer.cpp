@@ -62,10 +62,10 @@ QFont FaceWithFallback(const QString& face, const QFont& base) {
     QFont font = base;
     QStringList families;
     if (!face.isEmpty()) families << face;
-    families << QStringLiteral("SimSun") << QStringLiteral("WenQuanYi Micro Hei")
-             << QStringLiteral("Noto Sans CJK SC");
+    families << CjkFallbackFamilies(font.bold());
+    families.removeDuplicates();
     font.setFamilies(families);
-    return font;
+    return WithDrawnBold(font);
 }
 
 }  // namespace
@@ -109,11 +109,11 @@ void ResultsViewer::CreateControls(const QRect& mainGeometry) {
     m_title->setAlignment(Qt::AlignCenter);
     // A bold sans face: 黑体 by either of its names, else the CJK sans faces of this machine.
     QFont titleFont;
-    titleFont.setFamilies({QStringLiteral("黑体"), QStringLiteral("SimHei"),
-                           QStringLiteral("WenQuanYi Micro Hei"), QStringLiteral("Noto Sans CJK SC")});
-    titleFont.setPixelSize(ScaledDesignPixels(kDesignTitleFontPixels, height));
+    titleFont.setFamilies(QStringList{QStringLiteral("黑体"), QStringLiteral("SimHei")}
+                          << CjkFallbackFamilies(true));
     titleFont.setBold(true);
-    m_title->setFont(titleFont);
+    titleFont.setPixelSize(ScaledDesignPixels(kDesignTitleFontPixels, height));
+    m_title->setFont(WithDrawnBold(titleFont));
     m_title->setToolTip(QStringLiteral("双击本窗口任意位置关闭本页面！"));
     m_title->installEventFilter(this);
 
@@ -282,9 +282,10 @@ void ResultsViewer::ChangeFont(bool title) {
         preset.strikeOut = current.strikeOut();
         preset.colour = title ? m_titleColour : m_textColour;
         if (const std::optional<FontChoice> choice = m_services.fontDialog->Choose(preset)) {
-            QFont font = FaceWithFallback(choice->family, QFont());
+            QFont chosen;
+            chosen.setBold(choice->bold);
+            QFont font = FaceWithFallback(choice->family, chosen);
             font.setPointSize(std::clamp(choice->pointSize, kMinViewerFontPoints, kMaxViewerFontPoints));
-            font.setBold(choice->bold);
             font.setItalic(choice->italic);
             font.setUnderline(choice->underline);
             font.setStrikeOut(choice->strikeOut);

@@ -16,6 +16,9 @@ struct MenuRow {
     bool tickable;
     bool ticked;
     bool held = false;  // covers the stage or changes the event: waits while a draw runs
+    // A line above the item sets it apart from its neighbour, so a hurried click cannot take it
+    // for the one next to it.
+    bool apart = false;
 };
 
 // Display order; an item followed by a deeper one opens a submenu.
@@ -51,7 +54,7 @@ constexpr MenuRow kItems[] = {
     {"窗口", 2, true, false},
     {"全屏", 2, true, false},
     {"当前某中奖人放弃", 1, false, false, true},
-    {"软件初始化", 1, false, false, true},
+    {"软件初始化", 1, false, false, true, true},
     {"退出", 1, false, false},
 };
 
@@ -74,6 +77,7 @@ StageMenu::StageMenu(QWidget* owner) : QObject(owner) {
         const QString text = QString::fromUtf8(row.text);
         menus.resize(static_cast<size_t>(row.level));
         QMenu* parent = menus.back();
+        if (row.apart) parent->addSeparator();
         QAction* action = nullptr;
         const bool leaf = i + 1 >= count || kItems[i + 1].level <= row.level;
         if (!leaf) {
@@ -173,6 +177,7 @@ QStringList StageMenu::Outline() const {
     QStringList outline{QStringLiteral("0:") + m_root->menuAction()->text()};
     const auto walk = [&outline](const auto& self, const QMenu* menu, int level) -> void {
         for (const QAction* action : menu->actions()) {
+            if (action->isSeparator()) continue;
             outline << QString::number(level) + QLatin1Char(':') + action->text();
             if (const QMenu* submenu = action->menu()) self(self, submenu, level + 1);
         }

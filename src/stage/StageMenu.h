@@ -48,7 +48,8 @@ public:
 
     // The item with this text, or nullptr.
     QAction* Item(const QString& text) const;
-    // "level:text" of every item in display order, the root first ("0:更换", "1:更换主标题", ...).
+    // "level:text" of every item in display order, the root first ("0:更换", "1:更换主标题", ...);
+    // the separating lines are not items.
     QStringList Outline() const;
 
     bool IsTicked(const QString& text) const;

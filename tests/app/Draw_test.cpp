@@ -236,8 +236,10 @@ TEST_F(DrawWindowTest, APoolOfThreeGivesThreeWinnersAndSaysItIsEmpty) {
     ChooseTier(0);
     RunDraw();
     EXPECT_EQ(window.Pool().Count(), 0u);
-    ASSERT_EQ(m_messages.calls.size(), 1u);
-    EXPECT_EQ(m_messages.calls[0].text, QStringLiteral("参与抽奖名单已经抽取完毕！"));
+    // The Start said first that five were asked of three; the end of the pool is still told.
+    ASSERT_EQ(m_messages.calls.size(), 2u);
+    EXPECT_TRUE(m_messages.calls[0].text.contains(QStringLiteral("本次要抽取5名")));
+    EXPECT_EQ(m_messages.calls[1].text, QStringLiteral("参与抽奖名单已经抽取完毕！"));
     EXPECT_EQ(File("进度.a").size(), 9u);
     // The next Start finds the pool empty: the Stop button stays until Stop.
     window.StartDraw();
@@ -247,6 +249,34 @@ TEST_F(DrawWindowTest, APoolOfThreeGivesThreeWinnersAndSaysItIsEmpty) {
     window.StopDraw();
     EXPECT_EQ(window.Cycle().Phase(), DrawPhase::Idle);
     EXPECT_TRUE(Control("超级按钮_停止")->isHidden());
+}
+
+// A Start that asks for more winners than the pool holds says so with the numbers before anything
+// rolls, then draws the ones that are left.
+TEST_F(DrawWindowTest, AStartAskingMoreThanThePoolHoldsSaysSoThenDrawsTheRest) {
+    WriteGbk("抽奖号码库.txt", "A\nB\nC\nD\n");
+    WriteGbk("peizhi.a",
+             "[zbt]\r\n特等奖=特等奖\r\n特等奖人数=10\r\n特等奖一次抽取人数=3\r\n禁用特效=真\r\n");
+    MainWindow& window = Start();
+    ChooseTier(0);
+    // Three of four: enough, nothing said.
+    RunDraw();
+    EXPECT_TRUE(m_messages.calls.empty()) << m_messages.calls.front().text.toStdString();
+    ASSERT_EQ(window.Pool().Count(), 1u);
+
+    window.StartDraw();
+    ASSERT_EQ(m_messages.calls.size(), 1u);
+    EXPECT_EQ(m_messages.calls[0].text,
+              QStringLiteral(
+                  "本次要抽取3名，但抽奖名单里只剩1人，本次只能抽出1名。\n\n点“确定”后照常抽取剩下的人。"));
+    EXPECT_EQ(m_messages.calls[0].caption, QStringLiteral("信息："));
+    EXPECT_EQ(m_messages.calls[0].buttons, MessageBox::Buttons::Ok);
+    EXPECT_EQ(window.Cycle().Phase(), DrawPhase::Rolling);
+    window.StopDraw();
+    window.NextFrame();
+    EXPECT_EQ(window.Pool().Count(), 0u);
+    EXPECT_EQ(LabelText("透明标签_抽取进度"), QStringLiteral("特等奖 已抽取4名"));
+    EXPECT_EQ(m_messages.calls.back().text, QStringLiteral("参与抽奖名单已经抽取完毕！"));
 }
 
 }  // namespace

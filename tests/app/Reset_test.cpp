@@ -66,6 +66,27 @@ TEST_F(ResetTest, CancelChangesNothing) {
     EXPECT_EQ(m_starts, 0);
 }
 
+// The confirmation's default button is Cancel: Enter on it, as the scripted box answers an empty
+// queue, leaves the event as it was.
+TEST_F(ResetTest, EnterOnTheConfirmationCancels) {
+    MainWindow& window = StartEvent();
+    const std::string config = ConfigBytes();
+    const std::optional<std::string> progress = ReadWholeFile(m_dir / "进度.a");
+    ASSERT_TRUE(progress.has_value());
+    window.RunMenuCommand(QStringLiteral("软件初始化"));
+    ASSERT_EQ(m_messages.calls.size(), 1u);
+    EXPECT_EQ(m_messages.calls[0].text.toStdString(), kQuestion);
+    EXPECT_EQ(m_messages.calls[0].buttons, MessageBox::Buttons::OkCancel);
+    EXPECT_EQ(m_messages.calls[0].defaultButton, MessageBox::Answer::Cancel);
+    EXPECT_EQ(ConfigBytes(), config);
+    EXPECT_EQ(ReadWholeFile(m_dir / "进度.a"), progress);
+    EXPECT_TRUE(IsRegularFile(m_dir / "抽奖结果.txt"));
+    EXPECT_TRUE(IsRegularFile(m_dir / "底图.jpg"));
+    EXPECT_FALSE(m_exitCode);
+    EXPECT_EQ(m_starts, 0);
+    EXPECT_NE(window.HotKeyId(), -1);
+}
+
 TEST_F(ResetTest, TheResetKeepsThePrizeSetupAndRestartsTheProgram) {
     MainWindow& window = StartEvent();
     ASSERT_NE(window.HotKeyId(), -1);
@@ -74,6 +95,7 @@ TEST_F(ResetTest, TheResetKeepsThePrizeSetupAndRestartsTheProgram) {
     Type("编辑框_一次抽1", "2");
     Type("编辑框_滚动速度", "20");
     Type("编辑框_奖项2", "一等奖");
+    m_messages.PushAnswer(MessageBox::Answer::Ok);
     window.RunMenuCommand(QStringLiteral("软件初始化"));
 
     EXPECT_EQ(Texts(), (std::vector<std::string>{kQuestion, kDone}));
@@ -142,6 +164,7 @@ TEST_F(ResetTest, TitlesGoInAsTheStageShowsThem) {
         }
         MainWindow& window = StartEvent();
         if (c.shownTitle) Control<QLabel>("透明标签_主标题")->setText(QString::fromUtf8(c.shownTitle));
+        m_messages.PushAnswer(MessageBox::Answer::Ok);
         window.RunMenuCommand(QStringLiteral("软件初始化"));
         EXPECT_NE(ConfigBytes().find(GbkBytes(c.expectedLine)), std::string::npos) << c.what;
         m_window.reset();
@@ -171,6 +194,7 @@ TEST_F(ResetTest, ARollingDrawRefusesTheReset) {
     // Once stopped, the reset goes ahead.
     window.StopDraw();
     window.NextFrame();
+    m_messages.PushAnswer(MessageBox::Answer::Ok);
     window.RunMenuCommand(QStringLiteral("软件初始化"));
     EXPECT_EQ(m_exitCode, 0);
 }
@@ -179,6 +203,7 @@ TEST_F(ResetTest, AFolderNamedLikeTheConfigurationStopsTheResetWithAMessage) {
     MainWindow& window = StartEvent();
     std::filesystem::remove(m_dir / "peizhi.a");
     std::filesystem::create_directories(m_dir / "peizhi.a" / "inside");
+    m_messages.PushAnswer(MessageBox::Answer::Ok);
     window.RunMenuCommand(QStringLiteral("软件初始化"));
     ASSERT_EQ(m_messages.calls.size(), 2u);
     EXPECT_NE(m_messages.calls[1].text.indexOf(QStringLiteral("没有进行初始化")), -1);

@@ -69,6 +69,38 @@ TEST_F(SettingsFromStageTest, TheMenuOpensThePanelBehindThePasswordAndSaveReache
     EXPECT_EQ(LabelText("透明标签_抽取进度"), QStringLiteral("一等奖 已抽取1名"));
 }
 
+// Saving quotas that promise more winners than the list still holds is saved, and then says so
+// with the numbers, tier by tier.
+TEST_F(SettingsFromStageTest, SavingMorePlacesThanThePoolHoldsSaysSoAndSaves) {
+    MainWindow& window = StartStage("[zbt]\r\n特等奖=特等奖\r\n一等奖=一等奖\r\n");
+    AnswerPasswordWith(QString());
+    window.RunMenuCommand(QStringLiteral("奖项设置"));
+    SetField("编辑框_奖项人数1", QStringLiteral("1"));
+    SetField("编辑框_奖项人数2", QStringLiteral("5"));
+    m_messages.calls.clear();
+    Control<QPushButton>("按钮_保存")->click();
+
+    ASSERT_EQ(m_messages.calls.size(), 2u);
+    EXPECT_EQ(m_messages.calls[0].text, QStringLiteral("设置完毕！抽奖过程中，请不要再修改奖项设置！"));
+    EXPECT_EQ(m_messages.calls[1].caption, QStringLiteral("名额多于抽奖名单人数"));
+    EXPECT_EQ(m_messages.calls[1].icon, MessageBox::Icon::Warning);
+    EXPECT_EQ(m_messages.calls[1].text,
+              QStringLiteral("各奖项还要从抽奖名单中抽出6名，但名单里只剩4人，少2人。\n\n"
+                             "特等奖：名额1，已抽0，还要抽1名\n"
+                             "一等奖：名额5，已抽0，还要抽5名\n"
+                             "\n设置已保存。名单抽完后，后面的奖项将抽不出中奖人，请核对各奖项的名额。"));
+    EXPECT_NE(ConfigBytes().find(GbkBytes("一等奖人数=5\r\n")), std::string::npos);
+    EXPECT_TRUE(Control("外形框1")->isHidden());
+
+    // Once enough places are drawn or the quotas fit, the save says nothing more.
+    window.RunMenuCommand(QStringLiteral("奖项设置"));
+    SetField("编辑框_奖项人数2", QStringLiteral("3"));
+    m_messages.calls.clear();
+    Control<QPushButton>("按钮_保存")->click();
+    ASSERT_EQ(m_messages.calls.size(), 1u);
+    EXPECT_EQ(m_messages.calls[0].text, QStringLiteral("设置完毕！抽奖过程中，请不要再修改奖项设置！"));
+}
+
 TEST_F(SettingsFromStageTest, AWrongPasswordKeepsThePanelClosed) {
     const std::optional<std::string> stored = MakeStoredPassword("secret");
     ASSERT_TRUE(stored.has_value());

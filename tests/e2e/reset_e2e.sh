@@ -16,7 +16,9 @@ old_pid=$E2E_APP_PID
 # "软件初始化" is the item above "退出", the last one of the menu.
 e2e_open_menu
 xdotool key Up Up Return
-e2e_answer 确定初始化？ Return
+# Enter would cancel: the confirmation's default button is 取消. Tab moves to 确定, Space presses it.
+e2e_answer 确定初始化？ Tab
+xdotool key space
 e2e_answer 信息： Return
 e2e_wait_exit "$old_pid"
 

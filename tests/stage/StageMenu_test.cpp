@@ -6,6 +6,7 @@
 #include <QMenu>
 #include <QSignalSpy>
 #include <QWidget>
+#include <algorithm>
 #include <vector>
 
 namespace korvani {
@@ -39,6 +40,30 @@ TEST(StageMenuTest, TheTreeHasEveryItemAtItsLevelInItsOrder) {
         ASSERT_NE(menu.Item(text), nullptr) << text.toStdString();
         EXPECT_EQ(menu.IsTicked(text), text == QStringLiteral("居中")) << text.toStdString();
     }
+}
+
+// The reset stands apart: a line between it and the forfeit above it, and the only line in the
+// pop-up, so the two are not a slip of the mouse apart.
+TEST(StageMenuTest, ALineSetsTheResetApartFromTheForfeit) {
+    QWidget owner;
+    StageMenu menu(&owner);
+    const QList<QAction*> actions = menu.Root()->actions();
+    const qsizetype reset = actions.indexOf(menu.Item(QStringLiteral("软件初始化")));
+    ASSERT_GE(reset, 2);
+    EXPECT_TRUE(actions[reset - 1]->isSeparator());
+    EXPECT_EQ(actions[reset - 2], menu.Item(QStringLiteral("当前某中奖人放弃")));
+    EXPECT_EQ(actions[reset + 1], menu.Item(QStringLiteral("退出")));
+    EXPECT_EQ(
+        std::count_if(actions.cbegin(), actions.cend(), [](const QAction* a) { return a->isSeparator(); }),
+        1);
+
+    // On the open pop-up the two items are further apart than any two neighbours without a line.
+    menu.Popup(QPoint(10, 10));
+    const QRect forfeit = menu.Root()->actionGeometry(menu.Item(QStringLiteral("当前某中奖人放弃")));
+    const QRect resetRow = menu.Root()->actionGeometry(menu.Item(QStringLiteral("软件初始化")));
+    const QRect exitRow = menu.Root()->actionGeometry(menu.Item(QStringLiteral("退出")));
+    EXPECT_GT(resetRow.top() - forfeit.top(), exitRow.top() - resetRow.top());
+    menu.Root()->hide();
 }
 
 TEST(StageMenuTest, ChoosingAnItemNamesIt) {

@@ -189,6 +189,23 @@ INSTANTIATE_TEST_SUITE_P(Buttons, QtMessageBoxEscape,
                                            EscapeCase{"Ok", Buttons::Ok, Answer::Ok, Answer::Ok}),
                          RowName<EscapeCase>);
 
+// With Cancel the default, Enter cancels and only 确定 itself confirms.
+TEST(QtMessageBox, WithCancelTheDefaultOnlyTheOkButtonConfirms) {
+    const ModalGuard guard;
+    QString defaultText;
+    WhenModalOpens([&defaultText](QWidget* modal) {
+        auto* box = qobject_cast<QMessageBox*>(modal);
+        ASSERT_NE(box, nullptr);
+        if (box->defaultButton() != nullptr) defaultText = box->defaultButton()->text();
+        box->button(QMessageBox::Ok)->click();
+    });
+    QtMessageBox box;
+    EXPECT_EQ(box.Show(QStringLiteral("清除进度？"), QStringLiteral("确定初始化？"), Buttons::OkCancel,
+                       Icon::None, Answer::Cancel),
+              Answer::Ok);
+    EXPECT_EQ(defaultText, QStringLiteral("取消"));
+}
+
 // The hook hears of a real box while the box is up and answers keys, so whoever listens may act on it.
 TEST(QtMessageBox, TellsItsShownHookWhileTheBoxIsUp) {
     const ModalGuard guard;
