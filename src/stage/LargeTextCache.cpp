@@ -26,6 +26,7 @@ const LargeTextCache::Character& LargeTextCache::CharacterFor(const QString& cha
     const QString fontKey = font.key();
     if (fontKey != m_fontKey || colour.rgba() != m_colour || m_images.size() > kMaxCharacters) {
         m_images.clear();
+        m_kerning.clear();
         m_fontKey = fontKey;
         m_colour = colour.rgba();
     }
@@ -52,20 +53,35 @@ const LargeTextCache::Character& LargeTextCache::CharacterFor(const QString& cha
     return *m_images.insert(character, std::move(made));
 }
 
+qreal LargeTextCache::KerningOf(const QString& previous, const QString& character, const QFont& font) {
+    const QString pair = previous + character;
+    const auto found = m_kerning.constFind(pair);
+    if (found != m_kerning.cend()) return *found;
+    if (m_kerning.size() > kMaxCharacters * 4) m_kerning.clear();
+    const QFontMetricsF metrics(font);
+    const qreal kerning = metrics.horizontalAdvance(pair) - metrics.horizontalAdvance(previous) -
+                          metrics.horizontalAdvance(character);
+    return *m_kerning.insert(pair, kerning);
+}
+
 void LargeTextCache::Draw(QPainter& painter, const QPointF& origin, const QString& text, const QFont& font,
                           const QColor& colour) {
     QTextBoundaryFinder graphemes(QTextBoundaryFinder::Grapheme, text);
     qsizetype start = 0;
     qreal pen = 0;
+    QString previous;
     while (start < text.size()) {
         qsizetype end = graphemes.toNextBoundary();
         if (end < 0 || end <= start) end = text.size();
-        const Character& character = CharacterFor(text.mid(start, end - start), font, colour);
+        const QString current = text.mid(start, end - start);
+        const Character& character = CharacterFor(current, font, colour);
+        if (!previous.isEmpty()) pen += KerningOf(previous, current, font);
         if (!character.image.isNull())
             painter.drawImage(QPointF(std::round(origin.x() + pen + character.offset.x()),
                                       std::round(origin.y() + character.offset.y())),
                               character.image);
         pen += character.advance;
+        previous = current;
         start = end;
     }
 }

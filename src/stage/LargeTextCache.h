@@ -13,7 +13,8 @@ namespace korvani {
 // Draws text of large sizes from images of its characters made once. Qt keeps no glyph images
 // above about 64 pixels and draws such glyphs as outlines every time, which costs a rolling
 // frame on a big screen several milliseconds; from images a frame costs little at any size.
-// Characters are placed by their advances (no kerning, which Chinese and digits do not use).
+// Characters are placed by their advances and the kerning of each pair, as the font shapes them
+// (Latin letters of a CJK face such as Noto are kerned).
 class LargeTextCache {
 public:
     // Whether text of this font is drawn through the cache rather than directly.
@@ -32,10 +33,12 @@ private:
         qreal advance = 0;
     };
     const Character& CharacterFor(const QString& character, const QFont& font, const QColor& colour);
+    qreal KerningOf(const QString& previous, const QString& character, const QFont& font);
 
     QString m_fontKey;
     QRgb m_colour = 0;
     QHash<QString, Character> m_images;
+    QHash<QString, qreal> m_kerning;  // by the pair of characters
 };
 
 }  // namespace korvani
