@@ -83,11 +83,14 @@ public:
         return frame.selection.winners;
     }
 
-    // A winner gives the prize up: the results log gets its forfeit line and the record a forfeit.
-    void Forfeit(const std::string& gbkText) {
-        m_records.AppendResultsText(Gbk("（") + gbkText + Gbk("---放弃领奖）") + "\r\n");
+    // A winner gives the prize up: the results log gets its forfeit line and the record a forfeit,
+    // naming the whole results line as the program does, or only the typed text as earlier versions
+    // did.
+    void Forfeit(const std::string& gbkText, bool recordWholeLine = false) {
+        const std::string line = Gbk("（") + gbkText + Gbk("---放弃领奖）");
+        m_records.AppendResultsText(line + "\r\n");
         EXPECT_TRUE(m_records.WriteResultsLog(m_dir));
-        EXPECT_TRUE(m_audit.AppendForfeit(gbkText));
+        EXPECT_TRUE(m_audit.AppendForfeit(recordWholeLine ? line : gbkText));
     }
 
     // A confirmed exit saves the progress.
