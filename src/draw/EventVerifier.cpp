@@ -1,6 +1,7 @@
 #include "draw/EventVerifier.h"
 
 #include <array>
+#include <utility>
 
 #include "draw/AuditLog.h"
 #include "draw/AuditRecord.h"
@@ -62,8 +63,7 @@ public:
     void Line(size_t number, const RecordLine& line, bool last, bool unsaved) {
         m_line = number;
         m_unsaved = unsaved;
-        const std::string expectedPrev = m_prevHash;
-        m_prevHash = line.sha256;
+        const std::string expectedPrev = std::exchange(m_prevHash, line.sha256);
         if (line.tooLong) {
             return Fault(AuditFault::LineTooLong, "这一行长于" + std::to_string(m_maxLineBytes >> 10) +
                                                       " KiB，超出了审计记录行应有的长度，不予读取");

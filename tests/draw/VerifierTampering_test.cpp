@@ -7,6 +7,7 @@
 #include "VerifiedEventFixture.h"
 #include "draw/CheckCode.h"
 #include "draw/EventVerifier.h"
+#include "draw/Sha256.h"
 #include "platform/GbkLiteral.h"
 
 namespace korvani {
@@ -169,12 +170,26 @@ TEST_F(VerifierTamperingTest, EveryTamperingOfTheEndAndTheResultsIsFoundAndNamed
              return Named{s.draws[s.draws.size() - 2] - 1, 0};
          },
          AuditFault::HeadDiffers, true},
+        {"the last draw's tier changed in both files, its results hash left as it was",
+         [&](EventFiles& f, const EventShape&) {
+             std::string& line = f.record.back();
+             line.replace(line.find("\"tier\":1"), 8, "\"tier\":2");
+             line.replace(line.find("特等奖"), std::string("特等奖").size(), "一等奖");
+             f.results.replace(f.results.rfind(tier1), tier1.size(), tier2);
+         },
+         [](const EventShape& s) {
+             return Named{s.files.record.size(), 0};
+         },
+         AuditFault::ResultsDiffer},
         {"the last draw's tier changed in the record and the results",
          [&](EventFiles& f, const EventShape&) {
              std::string& line = f.record.back();
              line.replace(line.find("\"tier\":1"), 8, "\"tier\":2");
              line.replace(line.find("特等奖"), std::string("特等奖").size(), "一等奖");
              f.results.replace(f.results.rfind(tier1), tier1.size(), tier2);
+             // The draw line names the results file it leaves; that is written again too.
+             const size_t sha = line.find("\"resultsSha256\":\"") + 17;
+             line.replace(sha, 64, Sha256Hex(f.results));
          },
          [](const EventShape& s) {
              return Named{s.files.record.size(), 0};
@@ -233,6 +248,62 @@ TEST_F(VerifierTamperingTest, TheResultsAreStillCheckedAfterAFreshStartWithoutDr
         VerifyChanged([](EventFiles& f) { f.results.replace(0, f.results.find("  ------  "), Gbk("张三")); });
     // The file holds the results since the earlier fresh start: its first line is the sixth draw's.
     EXPECT_TRUE(HasFinding(verdict, draws[5], AuditFault::ResultsDiffer)) << Describe(verdict);
+}
+
+// Writes every line's "prev" again, as someone who rewrites the record would.
+void Rechain(std::vector<std::string>& record) {
+    std::string prev(kFirstPrev);
+    for (std::string& line : record) {
+        const size_t at = line.find("\"prev\":\"");
+        ASSERT_NE(at, std::string::npos) << line;
+        line.replace(at + 8, 64, prev);
+        prev = Sha256Hex(line);
+    }
+}
+
+// A record of an earlier version names no results file anywhere and a forfeit by the typed text
+// alone: it still checks, and its results file is still checked against it.
+TEST_F(VerifierTamperingTest, AFolderOfAnEarlierVersionStillChecksAndIsStillChecked) {
+    RunWholeEvent();
+    auto earlier = [](EventFiles& f) {
+        for (std::string& line : f.record) {
+            const size_t at = line.find(",\"resultsSha256\":\"");
+            if (at != std::string::npos) line.erase(at, std::string(",\"resultsSha256\":\"\"").size() + 64);
+            EXPECT_EQ(line.find("resultsSha256"), std::string::npos) << line;
+        }
+        Rechain(f.record);
+    };
+    EventVerdict verdict = VerifyChanged(earlier);
+    EXPECT_TRUE(verdict.ok) << Describe(verdict);
+    EXPECT_EQ(verdict.drawsOk, m_winners.size());
+    verdict = VerifyChanged([&](EventFiles& f) {
+        earlier(f);
+        f.results += Gbk("（E0169---放弃领奖）") + "\r\n";
+    });
+    EXPECT_TRUE(HasFinding(verdict, 0, AuditFault::ForfeitDiffers)) << Describe(verdict);
+}
+
+// The results file a run finds at its start is the one the record left: an edit between two runs is
+// named at the session that found it.
+TEST_F(VerifierTamperingTest, AResultsFileEditedBetweenTwoRunsIsNamedAtTheNextSession) {
+    WriteList(m_dir, {"A1", "A2", "A3", "A4", "A5", "A6", "A7", "A8"});
+    {
+        ProgramRun run(m_dir, ResumeChoice::Continued, false, 70);
+        run.Draw(2, 21);
+        run.Exit();
+    }
+    std::string results = ReadWholeFile(DrawRecords::ResultsLogPath(m_dir)).value_or("");
+    results.replace(0, results.find("  ------  "), Gbk("张三"));
+    ASSERT_TRUE(WriteFileAtomic(DrawRecords::ResultsLogPath(m_dir), results));
+    {
+        ProgramRun run(m_dir, ResumeChoice::Continued, false, 900);
+        run.Draw(2, 8);
+        run.Exit();
+    }
+    const EventVerdict verdict = VerifyEvent(m_dir);
+    EXPECT_TRUE(HasFinding(verdict, LinesOfType("session")[1], AuditFault::ResultsDiffer))
+        << Describe(verdict);
+    EXPECT_TRUE(HasFinding(verdict, LinesOfType("draw")[0], AuditFault::ResultsDiffer)) << Describe(verdict);
 }
 
 struct HostileCase {
