@@ -49,7 +49,7 @@ struct AuditFinding {
 };
 
 struct VerifyOptions {
-    // A line longer than this is reported and not parsed (the record's lines are a few KiB).
+    // A line longer than this is reported and not parsed (the program's lines stay well under it).
     size_t maxLineBytes = kMaxRecordLineBytes;
     // The check code published for the record's newest line (eight lower-case hex digits, as
     // ParseCheckCode gives them): the record must end at that line. Without it the end is unchecked.
@@ -67,8 +67,9 @@ struct EventVerdict {
     size_t findingCount = 0;
     // What could not be checked, as the report says it (UTF-8); it does not make the verdict fail.
     std::vector<std::string> unchecked;
-    // What to print, in record order: a line per session and per draw (OK or what differs), then
-    // the summary. UTF-8.
+    // What to print, in record order: a line per session and per draw (OK or what differs) until
+    // the findings are past the listed ones, the results file's check, what went unchecked, the
+    // check codes and the summary. UTF-8.
     std::vector<std::string> report;
     size_t draws = 0;
     size_t drawsOk = 0;

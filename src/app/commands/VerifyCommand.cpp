@@ -12,7 +12,11 @@ int RunVerifyCommand(const CommandCall& call) {
     if (const std::string* head = call.Value(kHeadOption)) {
         options.head = ParseCheckCode(*head);
         if (!options.head) {
-            return call.Refuse("--head 后面应当是8位十六进制的校验码（如“3fa2 91c0”）：" + *head);
+            // "--head 3fa2 91c0" without quotes leaves the second group as a word of its own.
+            return call.Refuse(
+                "--head 后面应当是8位十六进制的校验码（如“3fa2 91c0”；中间有空格时要加引号："
+                "--head \"3fa2 91c0\"，或不带空格：--head 3fa291c0）：" +
+                *head);
         }
     }
     // A long record is reported while it is read, not held until the end.
