@@ -10,9 +10,9 @@
 
 namespace korvani {
 
-// A line of the record longer than this (1 MiB) is reported, never parsed: the program writes lines
-// of a few KiB, and a draw of the largest batch of phone numbers about half of this.
-inline constexpr size_t kMaxRecordLineBytes = size_t{1} << 20;
+// A line of the record longer than this is reported, never parsed: the program writes lines of a
+// few KiB.
+inline constexpr size_t kMaxRecordLineBytes = size_t{16} << 20;
 
 // One line of the audit record: its bytes (up to the cap), the SHA-256 of all of them, and how it
 // ended.

@@ -441,7 +441,7 @@ private:
     };
     std::optional<ListProblem> m_listProblem;
     std::function<void(const std::string&)> m_print;
-    size_t m_maxLineBytes = kMaxRecordLineBytes;
+    size_t m_maxLineBytes = kMaxVerifiedLineBytes;
     size_t m_sessions = 0;
     // What 进度.a and 抽奖结果.txt hold after the lines replayed so far.
     std::string m_progress;

@@ -38,6 +38,11 @@ enum class AuditFault {
     HeadDiffers,        // the record does not end at the check code published for its end
 };
 
+// The verifier refuses a record line longer than this (1 MiB) unread: the program writes lines of a
+// few KiB, and a draw of the largest batch of phone numbers about half of this. A hostile line
+// costs no more than reading past it.
+inline constexpr size_t kMaxVerifiedLineBytes = size_t{1} << 20;
+
 // Findings past this many are counted, not listed: a hostile record cannot flood the report.
 inline constexpr size_t kListedFindings = 100;
 
@@ -50,7 +55,7 @@ struct AuditFinding {
 
 struct VerifyOptions {
     // A line longer than this is reported and not parsed (the program's lines stay well under it).
-    size_t maxLineBytes = kMaxRecordLineBytes;
+    size_t maxLineBytes = kMaxVerifiedLineBytes;
     // The check code published for the record's newest line (eight lower-case hex digits, as
     // ParseCheckCode gives them): the record must end at that line. Without it the end is unchecked.
     std::optional<std::string> head;

@@ -37,11 +37,11 @@ protected:
 };
 
 TEST_F(AuditRecordReaderTest, GivesEachLinesBytesHashAndEnding) {
-    // Lines longer than the reader's buffer (read with a cap above them), an empty line, a CR kept
-    // as the line's own byte, and a last line without its LF.
+    // Lines longer than the reader's buffer, an empty line, a CR kept as the line's own byte, and a
+    // last line without its LF.
     const std::string longLine(3 * (1 << 20) + 5, 'x');
     ASSERT_TRUE(WriteFileAtomic(RecordFile(), "{\"a\":1}\r\n" + longLine + "\n\nend"));
-    const std::vector<RecordLine> lines = ReadAll(size_t{4} << 20);
+    const std::vector<RecordLine> lines = ReadAll();
     ASSERT_EQ(lines.size(), 4u);
     const std::vector<std::string> bytes = {"{\"a\":1}\r", longLine, "", "end"};
     for (size_t i = 0; i < lines.size(); ++i) {
