@@ -1,6 +1,8 @@
 // The audit record: appending a draw's line (fsync included) against a bare write and fsync of the
 // same bytes, and checking a whole event of the largest list (1,000 draws across a resume) against
-// loading that list once, with the memory the check takes beside the list's size.
+// loading that list once, with the memory the check takes beside the list's size. Then hostile
+// records: a line over the cap, a line just under it made of distinct keys, and 10 MB of bare line
+// ends, each checked with its time and the number of report lines it gives.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <malloc.h>
@@ -205,6 +207,78 @@ void BM_VerifyEvent(benchmark::State& state) {
         g_verify.Add(seconds);
     }
 }
+// A folder with a small list and a record of one session line followed by `hostile`.
+struct HostileFolder {
+    bench::ScratchDir dir;
+    size_t recordBytes = 0;
+
+    HostileFolder(const std::string& name, const std::string& hostile) : dir(name) {
+        bench::GenerateNumbersFile(ParticipantListPath(dir.Path()), 100, 7);
+        SessionFacts session;
+        session.listSha256 = FileSha256Hex(ParticipantListPath(dir.Path())).value_or("");
+        session.listCount = 100;
+        const std::string record = SessionRecordLine(session, LocalTimestamp(), kFirstPrev) + "\n" + hostile;
+        recordBytes = record.size();
+        WriteFileAtomic(AuditLog::RecordPath(dir.Path()), record);
+    }
+};
+
+// `count` distinct keys "k0".."k<count-1>" in one object, as one record line.
+std::string ManyKeys(size_t count) {
+    std::string line = "{";
+    for (size_t i = 0; i < count; ++i) line += "\"k" + std::to_string(i) + "\":0,";
+    line.back() = '}';
+    return line + "\n";
+}
+
+struct HostileFigure {
+    Best time;
+    size_t recordBytes = 0;
+    size_t reportLines = 0;
+    size_t findings = 0;
+    bool refused = false;
+};
+HostileFigure g_overCap;
+HostileFigure g_underCap;
+HostileFigure g_bareLines;
+
+void RunHostile(benchmark::State& state, const HostileFolder& folder, HostileFigure& figure) {
+    for (auto _ : state) {
+        size_t lines = 0;
+        VerifyOptions options;
+        options.print = [&lines](const std::string&) { ++lines; };
+        const auto start = std::chrono::steady_clock::now();
+        const EventVerdict verdict = VerifyEvent(folder.dir.Path(), options);
+        const double seconds = SecondsSince(start);
+        state.SetIterationTime(seconds);
+        figure.time.Add(seconds);
+        figure.recordBytes = folder.recordBytes;
+        figure.reportLines = lines;
+        figure.findings = verdict.findingCount;
+        figure.refused = !verdict.ok;
+    }
+}
+
+void BM_HostileLineOverTheCap(benchmark::State& state) {
+    // About 1.5 MB of distinct keys: refused unread.
+    static const HostileFolder folder("korvani_audit_overcap", ManyKeys(100'000));
+    RunHostile(state, folder, g_overCap);
+}
+
+void BM_HostileLineJustUnderTheCap(benchmark::State& state) {
+    // Distinct keys filling the cap: parsed, every key looked up once.
+    static const HostileFolder folder("korvani_audit_undercap", ManyKeys(75'000));
+    RunHostile(state, folder, g_underCap);
+}
+
+void BM_HostileBareLineEnds(benchmark::State& state) {
+    static const HostileFolder folder("korvani_audit_bare_lines", std::string(10'000'000, '\n'));
+    RunHostile(state, folder, g_bareLines);
+}
+
+BENCHMARK(BM_HostileLineOverTheCap)->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_HostileLineJustUnderTheCap)->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_HostileBareLineEnds)->UseManualTime()->Iterations(2)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LoadList)->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_VerifyEvent)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
 
@@ -234,6 +308,23 @@ int main(int argc, char** argv) {
         std::printf("--verify peak memory growth %zu bytes = %.2f x the list's %zu bytes (target under 3)\n",
                     g_verifyPeakGrowth,
                     static_cast<double>(g_verifyPeakGrowth) / static_cast<double>(g_listBytes), g_listBytes);
+    }
+    const struct {
+        const char* what;
+        const HostileFigure& figure;
+        double targetMs;
+    } hostile[] = {
+        {"a record line over the 1 MiB cap", g_overCap, 500},
+        {"a record line of distinct keys just under the cap", g_underCap, 500},
+        {"10 MB of bare line ends", g_bareLines, 0},
+    };
+    for (const auto& [what, figure, targetMs] : hostile) {
+        if (figure.time.seconds == std::numeric_limits<double>::infinity()) continue;
+        std::printf("--verify of %s (record %zu bytes): best %.0f ms", what, figure.recordBytes,
+                    figure.time.seconds * 1e3);
+        if (targetMs > 0) std::printf(" (target under %.0f ms)", targetMs);
+        std::printf(", %s, %zu findings, %zu report lines\n", figure.refused ? "NOT OK" : "OK",
+                    figure.findings, figure.reportLines);
     }
     return 0;
 }

@@ -21,14 +21,15 @@ constexpr CommandOption kImportOptions[] = {
     {kSkipUnencodableOption, "", "跳过含有GBK无法保存的字符的行，导入其余名单（默认不导入）"},
 };
 
+constexpr CommandOption kVerifyOptions[] = {
+    {kHeadOption, "CODE", "核对审计记录是否止于公布的校验码（如“3fa2 91c0”，可不带空格，不分大小写）"},
+};
+
 constexpr Command kCommands[] = {
     {"--help", {}, {}, "显示本说明", "", RunHelpCommand},
-    {"--verify",
-     kFolderWord,
-     {},
-     "按审计记录核对DIR中的活动：每次启动和每轮抽奖一行，最后是总结",
-     "退出状态：0 全部核对无误，1 有不符之处，2 无法核对该目录",
-     RunVerifyCommand},
+    {"--verify", kFolderWord, kVerifyOptions,
+     "按审计记录核对DIR中的活动：每次启动和每轮抽奖一行，最后是校验码和总结",
+     "退出状态：0 全部核对无误，1 有不符之处，2 无法核对该目录", RunVerifyCommand},
     {"--fingerprint",
      kFolderWord,
      {},

@@ -1,6 +1,5 @@
 #include "draw/AuditLog.h"
 
-
 #include <algorithm>
 #include <vector>
 
@@ -141,6 +140,18 @@ std::optional<std::string> AuditLog::RecordClosedByReset() {
 bool AuditLog::AppendReset() {
     return FlushSession() &&
            Append([&](std::string_view time, std::string_view prev) { return ResetRecordLine(time, prev); });
+}
+
+std::optional<std::string> AuditLog::HeadSha256() {
+    const std::filesystem::path path = RecordPath(m_appDir);
+    if (!PathExists(path)) return std::string(kFirstPrev);
+    if (!m_prev) {
+        const std::optional<RecordTail> tail = ReadTail(path);
+        if (!tail) return std::nullopt;
+        m_prev = tail->prev;
+        m_needsLineEnd = tail->needsLineEnd;
+    }
+    return m_prev;
 }
 
 bool AuditLog::Append(const std::function<std::string(std::string_view, std::string_view)>& build) {

@@ -49,6 +49,11 @@ public:
     bool AppendList(std::string_view listSha256, size_t listCount);
     bool AppendReset();
 
+    // The chain hash of the record's newest line: the "prev" the next line will carry (64 zeros for
+    // a missing or empty record). ShortCheckCode of it is the code to show and publish for the
+    // record's end. Nothing when the record cannot be read.
+    std::optional<std::string> HeadSha256();
+
     // The record as it stands with a reset line after it, for the archive of an event that ends in
     // a reset: the live record itself is removed with the event's files, so the line never needs to
     // be appended to it (a reset that fails leaves no trace in the record). Nothing when the record

@@ -1,15 +1,19 @@
 #include "draw/EventVerifier.h"
 
 #include <array>
+#include <utility>
 
 #include "draw/AuditLog.h"
 #include "draw/AuditRecord.h"
 #include "draw/AuditRecordReader.h"
+#include "draw/CheckCode.h"
 #include "draw/DrawCycle.h"
 #include "draw/DrawRandom.h"
 #include "draw/DrawRecords.h"
+#include "draw/ExpectedResults.h"
 #include "draw/JsonValue.h"
 #include "draw/ParticipantPool.h"
+#include "draw/RecordedDraw.h"
 #include "platform/FileIo.h"
 #include "platform/GbkConversion.h"
 
@@ -18,7 +22,6 @@ namespace korvani {
 namespace {
 
 constexpr std::string_view kCrLf = "\r\n";
-constexpr std::string_view kResultSeparator = "  ------  ";
 
 std::string Quoted(std::string_view gbk) {
     return "“" + GbkToUtf8(gbk) + "”";
@@ -40,130 +43,6 @@ std::string_view ResumeText(ResumeChoice choice) {
     return "没有可继续的进度";
 }
 
-const JsonValue* Field(const JsonValue& object, std::string_view key, JsonValue::Kind kind) {
-    const JsonValue* value = object.Find(key);
-    return value != nullptr && value->kind == kind ? value : nullptr;
-}
-
-std::optional<std::string> StringField(const JsonValue& object, std::string_view key) {
-    const JsonValue* value = Field(object, key, JsonValue::Kind::String);
-    if (value == nullptr) return std::nullopt;
-    return value->text;
-}
-
-std::optional<bool> BoolField(const JsonValue& object, std::string_view key) {
-    const JsonValue* value = Field(object, key, JsonValue::Kind::Bool);
-    if (value == nullptr) return std::nullopt;
-    return value->boolean;
-}
-
-std::optional<uint64_t> UnsignedField(const JsonValue& object, std::string_view key) {
-    const JsonValue* value = object.Find(key);
-    return value == nullptr ? std::nullopt : value->AsUnsigned();
-}
-
-std::optional<int64_t> IntegerField(const JsonValue& object, std::string_view key) {
-    const JsonValue* value = object.Find(key);
-    return value == nullptr ? std::nullopt : value->AsInteger();
-}
-
-// A draw as the record states it, with its texts back in GBK.
-struct RecordedDraw {
-    uint64_t tier = 0;
-    std::string tierText;
-    int64_t first = 0;
-    int64_t last = 0;
-    uint32_t seed = 0;
-    uint64_t poolCount = 0;
-    int64_t quota = 0;
-    bool allowRepeat = false;
-    std::vector<uint64_t> positions;
-    std::vector<std::string> winners;
-    std::vector<bool> designated;
-    std::array<std::string, 3> designatedTexts;
-};
-
-// Reads a draw object; on a missing or malformed field, names it in `problem`.
-std::optional<RecordedDraw> ReadDraw(const JsonValue& object, std::string& problem) {
-    RecordedDraw draw;
-    auto missing = [&](std::string_view field) {
-        problem = "字段“" + std::string(field) + "”缺失或格式有误";
-        return std::nullopt;
-    };
-    const std::optional<uint64_t> tier = UnsignedField(object, "tier");
-    if (!tier || *tier > 8) return missing("tier");
-    draw.tier = *tier;
-    if (const JsonValue* gbk = Field(object, "tierNameGbk", JsonValue::Kind::String)) {
-        JsonValue holder;
-        holder.kind = JsonValue::Kind::Object;
-        holder.members.emplace_back("gbk", *gbk);
-        std::optional<std::string> text = RecordTextToGbk(holder);
-        if (!text) return missing("tierNameGbk");
-        draw.tierText = std::move(*text);
-    } else {
-        const std::optional<std::string> name = StringField(object, "tierName");
-        std::optional<std::string> text = name ? Utf8ToGbkExact(*name) : std::nullopt;
-        if (!text) return missing("tierName");
-        draw.tierText = std::move(*text);
-    }
-    const std::optional<int64_t> first = IntegerField(object, "first");
-    const std::optional<int64_t> last = IntegerField(object, "last");
-    const std::optional<uint64_t> seed = UnsignedField(object, "seed");
-    const std::optional<uint64_t> poolCount = UnsignedField(object, "poolCount");
-    const std::optional<int64_t> quota = IntegerField(object, "quota");
-    const std::optional<bool> allowRepeat = BoolField(object, "allowRepeat");
-    if (!first) return missing("first");
-    if (!last) return missing("last");
-    if (!seed || *seed > UINT32_MAX) return missing("seed");
-    if (!poolCount) return missing("poolCount");
-    if (!quota) return missing("quota");
-    if (!allowRepeat) return missing("allowRepeat");
-    draw.first = *first;
-    draw.last = *last;
-    draw.seed = static_cast<uint32_t>(*seed);
-    draw.poolCount = *poolCount;
-    draw.quota = *quota;
-    draw.allowRepeat = *allowRepeat;
-
-    const JsonValue* positions = Field(object, "positions", JsonValue::Kind::Array);
-    if (positions == nullptr) return missing("positions");
-    for (const JsonValue& item : positions->items) {
-        const std::optional<uint64_t> position = item.AsUnsigned();
-        if (!position) return missing("positions");
-        draw.positions.push_back(*position);
-    }
-    const JsonValue* winners = Field(object, "winners", JsonValue::Kind::Array);
-    if (winners == nullptr) return missing("winners");
-    for (const JsonValue& item : winners->items) {
-        std::optional<std::string> text =
-            item.kind == JsonValue::Kind::Object ? RecordTextToGbk(item) : std::nullopt;
-        const std::optional<bool> designated =
-            item.kind == JsonValue::Kind::Object ? BoolField(item, "designated") : std::nullopt;
-        if (!text || !designated) return missing("winners");
-        draw.winners.push_back(std::move(*text));
-        draw.designated.push_back(*designated);
-    }
-    const JsonValue* designatedTexts = Field(object, "designatedTexts", JsonValue::Kind::Array);
-    if (designatedTexts == nullptr || designatedTexts->items.size() != 3) return missing("designatedTexts");
-    for (size_t i = 0; i < 3; ++i) {
-        const JsonValue& item = designatedTexts->items[i];
-        std::optional<std::string> text =
-            item.kind == JsonValue::Kind::Object ? RecordTextToGbk(item) : std::nullopt;
-        if (!text) return missing("designatedTexts");
-        draw.designatedTexts[i] = std::move(*text);
-    }
-    return draw;
-}
-
-// The winner lines of a results log, in order; forfeit lines are passed over.
-std::vector<std::string_view> ResultWinnerLines(std::string_view results) {
-    std::vector<std::string_view> lines;
-    for (std::string_view line : SplitProgressLines(results)) {
-        if (line.find(kResultSeparator) != std::string_view::npos) lines.push_back(line);
-    }
-    return lines;
-}
-
 // Whether a line is a session line saying that the line before it never reached the files.
 bool SaysPreviousUnsaved(const RecordLine& line) {
     if (line.tooLong || line.bytes.find("\"unsavedPrevious\"") == std::string::npos) return false;
@@ -176,16 +55,20 @@ bool SaysPreviousUnsaved(const RecordLine& line) {
 
 class Replay {
 public:
-    Replay(const std::filesystem::path& dir, EventVerdict& verdict) : m_dir(dir), m_verdict(verdict) {}
+    Replay(const std::filesystem::path& dir, EventVerdict& verdict, const VerifyOptions& options)
+        : m_dir(dir), m_verdict(verdict), m_print(options.print), m_maxLineBytes(options.maxLineBytes) {}
 
     // `unsaved`: the next line says this one never reached the files; a draw or forfeit it names
     // then did not happen as far as the event goes on.
     void Line(size_t number, const RecordLine& line, bool last, bool unsaved) {
         m_line = number;
         m_unsaved = unsaved;
-        const std::string expectedPrev = m_prevHash;
-        m_prevHash = line.sha256;
-        if (line.tooLong) return Fault(AuditFault::LineTooLong, "这一行超出了审计记录行应有的长度");
+        const std::string expectedPrev = std::exchange(m_prevHash, line.sha256);
+        if (line.tooLong) {
+            return Fault(AuditFault::LineTooLong, "这一行长于" + std::to_string(m_maxLineBytes >> 10) +
+                                                      " KiB，超出了审计记录行应有的长度，不予读取");
+        }
+        if (line.bytes.empty()) return Fault(AuditFault::InvalidJson, "空行：这里应当是一条记录");
         if (!line.terminated && last) {
             Fault(AuditFault::TornLine, "最后一行没有换行符：写入时被中断了");
         }
@@ -216,39 +99,116 @@ public:
         if (*type == "list") return List(object);
         if (*type == "reset") {
             Report(LineLabel(number) + "软件初始化");
+            // The reset removed the results and the progress with the rest of the event's files.
             m_inSession = false;
+            m_progress.clear();
+            m_progressBeforeFresh.clear();
+            m_expected.Clear();
+            m_expectedBeforeFresh.Clear();
+            m_beforeFreshKnown = true;
+            m_resultsKnown = true;
+            m_resultsStale = false;
             return;
         }
         Fault(AuditFault::UnknownType, "未知的记录类型“" + *type + "”");
     }
 
     void CheckResults() {
-        // A run that starts afresh keeps the old results file until its first draw rewrites it.
-        if (!m_resultsKnown || m_resultsStale) return;
-        const std::string results = ReadWholeFile(DrawRecords::ResultsLogPath(m_dir)).value_or(std::string());
-        const std::vector<std::string_view> actual = ResultWinnerLines(results);
-        const std::vector<std::string_view> expected = ResultWinnerLines(m_results);
         m_line = 0;
-        if (actual == expected) {
-            Report("抽奖结果.txt：" + std::to_string(actual.size()) + "位中奖人与审计记录一致");
+        if (!m_resultsKnown) {
+            return Unchecked("审计记录中没有启动记录，无从核对抽奖结果.txt");
+        }
+        const std::filesystem::path path = DrawRecords::ResultsLogPath(m_dir);
+        std::string results;
+        if (PathExists(path)) {
+            std::optional<std::string> read = ReadWholeFile(path);
+            if (!read) return Fault(AuditFault::ResultsDiffer, "无法读取抽奖结果.txt");
+            results = std::move(*read);
+        }
+        const ExpectedResults* expected = &m_expected;
+        if (m_resultsStale && !results.empty()) {
+            // A run that starts afresh leaves the earlier results in place until its first draw
+            // (or its exit) rewrites the file.
+            if (!m_beforeFreshKnown) {
+                return Unchecked("抽奖结果.txt中是重新开始之前的结果，这些抽奖不在审计记录中，未能核对");
+            }
+            expected = &m_expectedBeforeFresh;
+        }
+        if (const std::optional<ExpectedResults::Difference> difference = expected->Compare(results)) {
+            m_line = difference->recordLine;
+            Fault(difference->forfeit ? AuditFault::ForfeitDiffers : AuditFault::ResultsDiffer,
+                  difference->detail, difference->resultsLine);
+            m_line = 0;
             return;
         }
-        size_t i = 0;
-        while (i < actual.size() && i < expected.size() && actual[i] == expected[i]) ++i;
-        std::string detail = "抽奖结果.txt的第" + std::to_string(i + 1) + "条中奖记录与审计记录不符：";
-        detail += i < actual.size() ? "文件中是" + Quoted(actual[i]) : "文件到此结束";
-        detail +=
-            i < expected.size() ? "，审计记录中是" + Quoted(expected[i]) : "，审计记录中已没有更多中奖人";
-        Fault(AuditFault::ResultsDiffer, detail);
+        Report("抽奖结果.txt：" + std::to_string(expected->Winners()) + "位中奖人和" +
+               std::to_string(expected->Forfeits()) + "条放弃领奖与审计记录一致" +
+               (expected == &m_expectedBeforeFresh ? "（仍是重新开始之前的结果）" : ""));
+        if (expected->Forfeits() > 0) {
+            Unchecked("放弃领奖的记录和抽奖结果.txt中的放弃领奖行都不写奖项，放弃的是哪个奖项无法核对");
+        }
+    }
+
+    // The record's end against the published check code; without one, the end is unchecked.
+    void CheckHead(const std::optional<std::string>& head, size_t lines, size_t headMatch,
+                   const std::string& lastSha) {
+        m_line = 0;
+        if (!head) {
+            Unchecked("没有用--head给出公布的校验码，记录末尾被截去、追加或改动的行无法发现");
+            return;
+        }
+        const std::string code = ShortCheckCode(*head);
+        if (lines > 0 && CheckCodeMatches(*head, lastSha)) {
+            Report("审计记录末尾与公布的校验码" + code + "一致");
+            return;
+        }
+        if (headMatch > 0) {
+            m_line = headMatch + 1;
+            Fault(AuditFault::HeadDiffers, "公布的校验码" + code + "是第" + std::to_string(headMatch) +
+                                               "行的：此后的" + std::to_string(lines - headMatch) +
+                                               "行是公布之后才加上的");
+        } else {
+            m_line = lines;
+            Fault(AuditFault::HeadDiffers,
+                  "审计记录中没有校验码为" + code + "的行：记录的末尾被截去或改动过（现在的最后一行是第" +
+                      std::to_string(lines) + "行，校验码" + ShortCheckCode(lastSha) + "）");
+        }
+        m_line = 0;
+    }
+
+    // A fault of the folder or of reading, not of one line.
+    void FolderFault(size_t line, AuditFault fault, std::string detail) {
+        m_line = line;
+        Fault(fault, std::move(detail));
+        m_line = 0;
+    }
+
+    // A line that is printed whatever the findings before it (the results, the codes, the summary).
+    void Print(std::string text) {
+        if (m_print) {
+            m_print(text);
+        } else {
+            m_verdict.report.push_back(std::move(text));
+        }
+    }
+
+    void Unchecked(std::string what) {
+        Print("未核对：" + what);
+        m_verdict.unchecked.push_back(std::move(what));
     }
 
 private:
-    void Report(std::string text) { m_verdict.report.push_back(std::move(text)); }
+    // Once the findings are past what is listed, the lines of the record are no longer reported
+    // one by one: the count and the summary say the rest.
+    void Report(std::string text) {
+        if (m_verdict.findingCount <= kListedFindings) Print(std::move(text));
+    }
 
-    void Fault(AuditFault fault, std::string detail) {
-        const std::string where = m_line == 0 ? std::string() : LineLabel(m_line);
-        Report(where + detail);
-        m_verdict.findings.push_back({m_line, fault, std::move(detail)});
+    void Fault(AuditFault fault, std::string detail, size_t resultsLine = 0) {
+        ++m_verdict.findingCount;
+        if (m_verdict.findings.size() >= kListedFindings) return;
+        Print((m_line == 0 ? std::string() : LineLabel(m_line)) + detail);
+        m_verdict.findings.push_back({m_line, resultsLine, fault, std::move(detail)});
     }
 
     // A fresh pool from the list, as start-up loads it; reused while no draw has touched it.
@@ -277,14 +237,20 @@ private:
         // before the first draw) may still bring it onto the folder's list.
         FreshPool();
         CheckList(*listSha, *listCount, "这次启动所用的名单");
+        if (*resume != ResumeChoice::NothingToResume && m_sessions > 0) {
+            if (const std::optional<std::string> found = StringField(object, "resultsSha256")) {
+                CheckFoundResults(*found);
+            }
+        }
+        ++m_sessions;
         if (*resume == ResumeChoice::Continued) {
             const std::optional<std::string> progressSha = StringField(object, "progressSha256");
             // A fresh run that saved nothing leaves the event before it in the files, and a later
             // run may continue that one.
-            if (progressSha && m_progress.empty() && m_results.empty() &&
+            if (progressSha && m_progress.empty() && m_expected.Text().empty() &&
                 *progressSha != Sha256Hex(m_progress) && *progressSha == Sha256Hex(m_progressBeforeFresh)) {
                 m_progress = m_progressBeforeFresh;
-                m_results = m_resultsBeforeFresh;
+                m_expected = m_expectedBeforeFresh;
             }
             if (!progressSha || *progressSha != Sha256Hex(m_progress)) {
                 m_sessionOk = false;
@@ -297,10 +263,15 @@ private:
             if (!m_progress.empty() && !m_progress.ends_with(kCrLf)) m_progress.append(kCrLf);
             m_resultsStale = false;
         } else {
-            m_progressBeforeFresh = std::move(m_progress);
-            m_resultsBeforeFresh = std::move(m_results);
+            // A fresh start before which nothing was drawn keeps the files of the one before it.
+            if (!m_resultsStale) {
+                m_progressBeforeFresh = std::move(m_progress);
+                m_expectedBeforeFresh = std::move(m_expected);
+                // What the files held is known only when the record holds the runs that wrote them.
+                m_beforeFreshKnown = m_sessions > 1;
+            }
             m_progress.clear();
-            m_results.clear();
+            m_expected.Clear();
             m_resultsStale = true;
         }
         m_resultsKnown = true;
@@ -329,6 +300,15 @@ private:
         }
     }
 
+    // The results file as a run found it at its start is what the record left there: otherwise it
+    // was changed between the runs.
+    void CheckFoundResults(const std::string& found) {
+        if (found == m_expected.Sha256Hex()) return;
+        if (m_resultsStale && (!m_beforeFreshKnown || found == m_expectedBeforeFresh.Sha256Hex())) return;
+        Fault(AuditFault::ResultsDiffer,
+              "这次启动时的抽奖结果.txt与审计记录此前记下的结果不一致：它在两次运行之间被改动过");
+    }
+
     void List(const JsonValue& object) {
         const std::optional<std::string> listSha = StringField(object, "listSha256");
         const std::optional<uint64_t> listCount = UnsignedField(object, "listCount");
@@ -343,7 +323,7 @@ private:
 
     void Draw(const JsonValue& object) {
         ++m_verdict.draws;
-        const size_t findingsBefore = m_verdict.findings.size();
+        const size_t findingsBefore = m_verdict.findingCount;
         std::string problem;
         const std::optional<RecordedDraw> draw = ReadDraw(object, problem);
         std::string title = LineLabel(m_line) + "抽奖";
@@ -372,8 +352,9 @@ private:
                 m_sessionOk = false;
             }
             ReplayDraw(*draw);
+            CheckResultsSha(draw->resultsSha256, "这轮抽奖");
         }
-        const bool ok = m_verdict.findings.size() == findingsBefore;
+        const bool ok = m_verdict.findingCount == findingsBefore;
         if (ok) ++m_verdict.drawsOk;
         Report(title + (ok ? "：通过" : "：不符"));
     }
@@ -421,15 +402,26 @@ private:
             m_poolPristine = false;
             m_resultsStale = false;
             m_progress.append(winner).append(kCrLf);
-            m_results.append(winner).append(kResultSeparator).append(draw.tierText).append(kCrLf);
+            m_expected.AddWinner(winner, draw.tierText, m_line);
         }
     }
 
     void Forfeit(const JsonValue& object) {
         const std::optional<std::string> text = RecordTextToGbk(object);
         if (!text) return Fault(AuditFault::BadRecord, "放弃领奖的记录中没有可读的名单文字");
+        if (!m_unsaved) {
+            m_expected.AddForfeit(*text, m_line);
+            CheckResultsSha(StringField(object, "resultsSha256"), "这次放弃领奖");
+        }
         Report(LineLabel(m_line) + "放弃领奖 " + Quoted(*text) +
                (m_unsaved ? "：未曾保存，不计入本次活动" : ""));
+    }
+
+    // A draw or forfeit line names the results file as it leaves it; older records do not.
+    void CheckResultsSha(const std::optional<std::string>& recorded, std::string_view what) {
+        if (!recorded || *recorded == m_expected.Sha256Hex()) return;
+        Fault(AuditFault::ResultsDiffer,
+              std::string(what) + "记下的抽奖结果.txt的SHA-256与按审计记录得出的结果不一致");
     }
 
     std::filesystem::path m_dir;
@@ -448,12 +440,16 @@ private:
         size_t line = 0;
     };
     std::optional<ListProblem> m_listProblem;
-    // What 进度.a and the winner lines of 抽奖结果.txt hold after the lines replayed so far.
+    std::function<void(const std::string&)> m_print;
+    size_t m_maxLineBytes = kMaxVerifiedLineBytes;
+    size_t m_sessions = 0;
+    // What 进度.a and 抽奖结果.txt hold after the lines replayed so far.
     std::string m_progress;
-    std::string m_results;
+    ExpectedResults m_expected;
     // The same before the last fresh run, which goes on in the files until that run saves a draw.
     std::string m_progressBeforeFresh;
-    std::string m_resultsBeforeFresh;
+    ExpectedResults m_expectedBeforeFresh;
+    bool m_beforeFreshKnown = false;
     bool m_resultsKnown = false;
     bool m_resultsStale = false;
 };
@@ -470,53 +466,61 @@ std::optional<ListFingerprint> FingerprintList(const std::filesystem::path& list
 
 EventVerdict VerifyEvent(const std::filesystem::path& dir, const VerifyOptions& options) {
     EventVerdict verdict;
+    Replay replay(dir, verdict, options);
     const std::filesystem::path listPath = ParticipantListPath(dir);
     std::optional<std::string> listSha = FileSha256Hex(listPath);
     if (!listSha) {
         verdict.unusable = true;
-        verdict.findings.push_back({0, AuditFault::NoList, "无法读取名单文件：" + listPath.string()});
-        verdict.report.push_back(verdict.findings.back().detail);
+        replay.FolderFault(0, AuditFault::NoList, "无法读取名单文件：" + listPath.string());
         return verdict;
     }
     verdict.listSha256 = std::move(*listSha);
+    verdict.listCode = ShortCheckCode(verdict.listSha256);
 
     const std::filesystem::path recordPath = AuditLog::RecordPath(dir);
     AuditRecordReader reader(options.maxLineBytes);
     if (!reader.Open(recordPath)) {
         verdict.unusable = true;
-        verdict.findings.push_back({0, AuditFault::NoRecord, "无法读取审计记录：" + recordPath.string()});
-        verdict.report.push_back(verdict.findings.back().detail);
+        replay.FolderFault(0, AuditFault::NoRecord, "无法读取审计记录：" + recordPath.string());
         return verdict;
     }
 
-    Replay replay(dir, verdict);
     RecordLine line;
     RecordLine next;
     size_t number = 0;
+    size_t headMatch = 0;  // the last line whose code is the published one
+    std::string lastSha(kFirstPrev);
     bool have = reader.Next(line);
     while (have) {
         const bool haveNext = reader.Next(next);
         replay.Line(++number, line, !haveNext, haveNext && SaysPreviousUnsaved(next));
+        if (options.head && CheckCodeMatches(*options.head, line.sha256)) headMatch = number;
+        lastSha = std::move(line.sha256);
         std::swap(line, next);
         have = haveNext;
     }
-    if (reader.Failed()) {
-        verdict.findings.push_back({number + 1, AuditFault::NoRecord, "审计记录无法读到末尾"});
-        verdict.report.push_back(verdict.findings.back().detail);
-    }
-    if (number == 0) {
-        verdict.findings.push_back({0, AuditFault::NoRecord, "审计记录是空的"});
-        verdict.report.push_back(verdict.findings.back().detail);
-    }
+    if (reader.Failed()) replay.FolderFault(number + 1, AuditFault::NoRecord, "审计记录无法读到末尾");
+    if (number == 0) replay.FolderFault(0, AuditFault::NoRecord, "审计记录是空的");
     replay.CheckResults();
+    replay.CheckHead(options.head, number, headMatch, lastSha);
 
-    verdict.ok = verdict.findings.empty();
+    verdict.headLine = number;
+    verdict.headCode = ShortCheckCode(lastSha);
+    if (number > 0) {
+        replay.Print("审计记录最后一行（第" + std::to_string(number) + "行）的校验码：" + verdict.headCode);
+    }
+    replay.Print("名单校验码：" + verdict.listCode);
+    if (verdict.findingCount > verdict.findings.size()) {
+        replay.Print("…… 另有" + std::to_string(verdict.findingCount - verdict.findings.size()) +
+                     "处问题未逐一列出");
+    }
+    verdict.ok = verdict.findingCount == 0;
     std::string summary = "共" + std::to_string(verdict.draws) + "次抽奖，" +
                           std::to_string(verdict.drawsOk) + "次通过；名单SHA-256 " + verdict.listSha256 +
                           "；";
     summary += verdict.ok ? "审计记录核对无误：OK"
-                          : "发现" + std::to_string(verdict.findings.size()) + "处问题：NOT OK";
-    verdict.report.push_back(summary);
+                          : "发现" + std::to_string(verdict.findingCount) + "处问题：NOT OK";
+    replay.Print(summary);
     return verdict;
 }
 

@@ -1,12 +1,14 @@
 #include "draw/JsonValue.h"
 
 #include <charconv>
+#include <unordered_set>
 
 namespace korvani {
 
 namespace {
 
 constexpr int kMaxDepth = 64;
+constexpr size_t kLinearKeys = 16;
 
 class Parser {
 public:
@@ -97,6 +99,7 @@ private:
             ++m_pos;
             return true;
         }
+        std::unordered_set<std::string> keys;
         for (;;) {
             SkipBlanks();
             if (AtEnd()) return Truncated();
@@ -104,7 +107,17 @@ private:
             const size_t keyAt = m_pos;
             std::string key;
             if (!ParseString(key)) return false;
-            if (out.Find(key) != nullptr) {
+            // A hostile line may hold very many keys: past a few, they are looked up in a set.
+            bool seen = false;
+            if (out.members.size() < kLinearKeys) {
+                seen = out.Find(key) != nullptr;
+            } else {
+                if (keys.empty()) {
+                    for (const auto& member : out.members) keys.insert(member.first);
+                }
+                seen = !keys.insert(key).second;
+            }
+            if (seen) {
                 m_pos = keyAt;
                 return Fail("键名“" + key + "”出现了两次");
             }

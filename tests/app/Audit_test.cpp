@@ -1,6 +1,7 @@
 #include <QComboBox>
 #include <QProcess>
 #include <QTest>
+#include <cctype>
 #include <sstream>
 
 #include "app/CommandLine.h"
@@ -141,6 +142,37 @@ TEST_F(CommandLineTest, VerifySaysOkOnlyForAnEventThatChecks) {
     ASSERT_TRUE(WriteFileAtomic(m_dir / "抽奖号码库.txt", list));
     EXPECT_EQ(Run({"--verify"}, &out), 1);
     EXPECT_NE(out.find("NOT OK"), std::string::npos) << out;
+}
+
+// The code --verify prints for the record's end is the one to publish: given back with --head, in
+// any of the forms people write it, it checks; once a line is added or the last line is cut, not.
+TEST_F(CommandLineTest, VerifyPrintsTheCodeOfTheRecordsEndAndHeadChecksIt) {
+    MakeEvent();
+    std::string out;
+    ASSERT_EQ(Run({"--verify"}, &out), 0) << out;
+    const std::string label = "行）的校验码：";
+    const size_t at = out.find(label);
+    ASSERT_NE(at, std::string::npos) << out;
+    const std::string code = out.substr(at + label.size(), 9);
+    ASSERT_EQ(code[4], ' ') << code;
+    EXPECT_NE(out.find("未核对：没有用--head给出公布的校验码"), std::string::npos) << out;
+    std::string bare = code.substr(0, 4) + code.substr(5);
+    for (char& c : bare) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    for (const std::string& given : {code, bare}) {
+        SCOPED_TRACE(given);
+        EXPECT_EQ(Run({"--verify", "--head", given.c_str()}, &out), 0) << out;
+        EXPECT_NE(out.find("审计记录末尾与公布的校验码" + code + "一致"), std::string::npos) << out;
+        EXPECT_EQ(out.find("未核对：没有用--head"), std::string::npos) << out;
+    }
+    EXPECT_EQ(Run({"--verify", "--head", "12345"}, &out), 2);
+    EXPECT_NE(out.find("--head 后面应当是8位十六进制的校验码"), std::string::npos) << out;
+
+    // The record's last line cut away: the published code is no longer its end.
+    std::string record = ReadWholeFile(AuditLog::RecordPath(m_dir)).value_or("");
+    record.resize(record.rfind('\n', record.size() - 2) + 1);
+    ASSERT_TRUE(WriteFileAtomic(AuditLog::RecordPath(m_dir), record));
+    EXPECT_EQ(Run({"--verify", "--head", code.c_str()}, &out), 1);
+    EXPECT_NE(out.find("审计记录中没有校验码为" + code + "的行"), std::string::npos) << out;
 }
 
 TEST_F(CommandLineTest, CommandsThatCannotRunSaySoWithTheirOwnStatus) {

@@ -1,8 +1,9 @@
 #pragma once
 
 // Runs whole events in a scratch folder the way the program does: each ProgramRun loads the list,
-// answers the resume question, writes its session line, and each draw goes through the draw cycle
-// with its audit line, results log and progress, as the end of a draw writes them.
+// answers the resume question, writes its session line (naming the results file as it found it),
+// and each draw goes through the draw cycle with its audit line (naming the results file as the
+// draw leaves it), results log and progress, as the end of a draw writes them.
 
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -47,6 +48,7 @@ public:
         facts.listSha256 = FileSha256Hex(list).value_or("");
         facts.listCount = m_pool.Count();
         facts.allowRepeat = allowRepeat;
+        facts.resultsSha256 = Sha256Hex(ReadWholeFile(DrawRecords::ResultsLogPath(dir)).value_or(""));
         if (ProgressFileExists(dir)) {
             facts.resume = answer;
             if (answer == ResumeChoice::Continued) {
@@ -73,9 +75,10 @@ public:
         const FrameOutcome frame = m_cycle.NextFrame(text);
         EXPECT_EQ(frame.kind, FrameKind::Selection);
         m_cycle.FinishCelebration();
-        const std::optional<DrawFacts> facts = m_cycle.TakeDrawFacts();
+        std::optional<DrawFacts> facts = m_cycle.TakeDrawFacts();
         EXPECT_TRUE(facts.has_value());
         if (facts) {
+            facts->resultsSha256 = Sha256Hex(m_records.ResultsText());
             EXPECT_TRUE(m_audit.AppendDraw(*facts));
         }
         EXPECT_TRUE(m_records.WriteResultsLog(m_dir));
@@ -83,11 +86,15 @@ public:
         return frame.selection.winners;
     }
 
-    // A winner gives the prize up: the results log gets its forfeit line and the record a forfeit.
-    void Forfeit(const std::string& gbkText) {
-        m_records.AppendResultsText(Gbk("（") + gbkText + Gbk("---放弃领奖）") + "\r\n");
+    // A winner gives the prize up: the results log gets its forfeit line and the record a forfeit,
+    // naming the whole results line as the program does, or only the typed text as earlier versions
+    // did.
+    void Forfeit(const std::string& gbkText, bool recordWholeLine = false) {
+        const std::string line = Gbk("（") + gbkText + Gbk("---放弃领奖）");
+        m_records.AppendResultsText(line + "\r\n");
         EXPECT_TRUE(m_records.WriteResultsLog(m_dir));
-        EXPECT_TRUE(m_audit.AppendForfeit(gbkText));
+        EXPECT_TRUE(
+            m_audit.AppendForfeit(recordWholeLine ? line : gbkText, Sha256Hex(m_records.ResultsText())));
     }
 
     // A confirmed exit saves the progress.

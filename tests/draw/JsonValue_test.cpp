@@ -56,6 +56,38 @@ TEST(JsonValueTest, FaultsAreToldApartFromTextCutShort) {
     }
 }
 
+// Past a few keys an object's keys are looked up in a set: a key given twice is still found
+// wherever the two stand, and is named at its second place.
+TEST(JsonValueTest, AKeyGivenTwiceIsRefusedAmongManyKeys) {
+    struct Case {
+        const char* name;
+        size_t keys;   // distinct keys k0 .. k(keys-1)
+        size_t again;  // the key given a second time at the end
+    };
+    const Case cases[] = {
+        {"among a few", 5, 3},
+        {"the first of many", 20'000, 0},
+        {"the last of many", 20'000, 19'999},
+        {"just past the few", 17, 16},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string text = "{";
+        for (size_t i = 0; i < c.keys; ++i) text += "\"k" + std::to_string(i) + "\":0,";
+        const size_t second = text.size();
+        text += "\"k" + std::to_string(c.again) + "\":1}";
+        const JsonParseResult parsed = ParseJson(text);
+        EXPECT_FALSE(parsed.value);
+        EXPECT_FALSE(parsed.truncated);
+        EXPECT_EQ(parsed.errorOffset, second);
+        EXPECT_EQ(parsed.error, "键名“k" + std::to_string(c.again) + "”出现了两次");
+        text.replace(second + 1, 1, "m");  // now every key is distinct
+        const JsonParseResult distinct = ParseJson(text);
+        ASSERT_TRUE(distinct.value) << distinct.error;
+        EXPECT_EQ(distinct.value->members.size(), c.keys + 1);
+    }
+}
+
 TEST(JsonValueTest, DeepNestingIsRefusedBeforeTheStackIsAtRisk) {
     EXPECT_TRUE(ParseJson(std::string(60, '[') + std::string(60, ']')).value);
     const JsonParseResult deep = ParseJson(std::string(100'000, '[') + std::string(100'000, ']'));

@@ -2,13 +2,26 @@
 
 #include "app/CommandLine.h"
 #include "app/commands/Commands.h"
+#include "draw/CheckCode.h"
 #include "draw/EventVerifier.h"
 
 namespace korvani {
 
 int RunVerifyCommand(const CommandCall& call) {
-    const EventVerdict verdict = VerifyEvent(call.FolderWord(0));
-    for (const std::string& line : verdict.report) call.out << line << '\n';
+    VerifyOptions options;
+    if (const std::string* head = call.Value(kHeadOption)) {
+        options.head = ParseCheckCode(*head);
+        if (!options.head) {
+            // "--head 3fa2 91c0" without quotes leaves the second group as a word of its own.
+            return call.Refuse(
+                "--head 后面应当是8位十六进制的校验码（如“3fa2 91c0”；中间有空格时要加引号："
+                "--head \"3fa2 91c0\"，或不带空格：--head 3fa291c0）：" +
+                *head);
+        }
+    }
+    // A long record is reported while it is read, not held until the end.
+    options.print = [&call](const std::string& line) { call.out << line << '\n'; };
+    const EventVerdict verdict = VerifyEvent(call.FolderWord(0), options);
     if (verdict.ok) return 0;
     return verdict.unusable ? 2 : 1;
 }
