@@ -105,6 +105,31 @@ RollBlockFit FitRollBlock(const RollBlockRequest& request) {
     return fit;
 }
 
+std::vector<double> ColumnWidthsFor(const std::vector<double>& entryWidths, int32_t columns) {
+    const size_t count = static_cast<size_t>(std::max(columns, 1));
+    std::vector<double> widths(std::min(count, entryWidths.size()), 0.0);
+    for (size_t i = 0; i < entryWidths.size(); ++i)
+        widths[i % count] = std::max(widths[i % count], entryWidths[i]);
+    return widths;
+}
+
+int32_t LegibleColumns(const std::vector<double>& entryWidths, int32_t setColumns, double gapWidth,
+                       int32_t setPixels, double areaWidth, int32_t floorPixels) {
+    const int32_t set = std::max(setColumns, 1);
+    const int32_t pixels = std::max(setPixels, 1);
+    const auto legible = [&](int32_t columns) {
+        const std::vector<double> widths = ColumnWidthsFor(entryWidths, columns);
+        const double gaps = widths.size() > 1 ? gapWidth * static_cast<double>(widths.size() - 1) : 0.0;
+        const double width = std::accumulate(widths.begin(), widths.end(), 0.0) + gaps;
+        return SizeFitting(width, areaWidth, pixels, pixels) >= floorPixels;
+    };
+    if (legible(set)) return set;
+    for (int32_t columns = set - 1; columns >= 1; --columns) {
+        if (legible(columns)) return columns;
+    }
+    return set;
+}
+
 std::vector<RollArea> PlacesBesidePicture(const RollArea& area, const RollArea& picture, double gap) {
     const double areaRight = area.left + area.width;
     const double areaBottom = area.top + area.height;

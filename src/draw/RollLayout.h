@@ -42,13 +42,13 @@ int32_t LegibleFloorPixels(int32_t windowHeight);
 struct RollBlockRequest {
     std::vector<double> columnWidths;  // the widest entry of each column
     int32_t rows = 0;
-    int32_t setPixels = 0;     // the set font's character size
-    double lineHeight = 0;     // the height of one row
-    double gapWidth = 0;       // the space between two columns
+    int32_t setPixels = 0;  // the set font's character size
+    double lineHeight = 0;  // the height of one row
+    double gapWidth = 0;    // the space between two columns
     double areaWidth = 0;
     double areaHeight = 0;
-    int32_t floorPixels = 0;   // below this size the block turns pages instead of shrinking
-    double markHeight = 0;     // room kept below the rows for the page mark when paging
+    int32_t floorPixels = 0;  // below this size the block turns pages instead of shrinking
+    double markHeight = 0;    // room kept below the rows for the page mark when paging
 };
 
 struct RollBlockFit {
@@ -56,12 +56,12 @@ struct RollBlockFit {
     int32_t rowsPerPage = 0;  // whole rows shown at once
     int32_t pages = 1;
     int32_t rows = 0;
-    double scale = 1;         // pixels / setPixels
-    std::vector<double> columnLefts;  // each column's left edge from the block's left, at `pixels`
-    std::vector<double> columnWidths; // each column's width at `pixels`
+    double scale = 1;                  // pixels / setPixels
+    std::vector<double> columnLefts;   // each column's left edge from the block's left, at `pixels`
+    std::vector<double> columnWidths;  // each column's width at `pixels`
     double blockWidth = 0;
-    double lineHeight = 0;    // one row at `pixels`
-    double blockHeight = 0;   // the rows of one page, plus the page mark when paging
+    double lineHeight = 0;   // one row at `pixels`
+    double blockHeight = 0;  // the rows of one page, plus the page mark when paging
 };
 
 // The largest size up to the set one at which the block fits the area; when that size is below
@@ -69,6 +69,16 @@ struct RollBlockFit {
 // many whole rows per page as the area holds. A row taller than the whole area shrinks until one
 // row fits. The size is at least 1 pixel.
 RollBlockFit FitRollBlock(const RollBlockRequest& request);
+
+// The width of each column when entries of the given widths (in reading order) stand in rows of
+// `columns` entries: the widest entry of each column. A count below 1 is taken as one column.
+std::vector<double> ColumnWidthsFor(const std::vector<double>& entryWidths, int32_t columns);
+
+// The most columns, at most `setColumns`, in which entries of the given widths (measured at
+// `setPixels`) make rows that stand at or above `floorPixels` within `areaWidth`; the set count
+// when it already does or when not even one column does.
+int32_t LegibleColumns(const std::vector<double>& entryWidths, int32_t setColumns, double gapWidth,
+                       int32_t setPixels, double areaWidth, int32_t floorPixels);
 
 // A rectangle of the stage in pixels.
 struct RollArea {
