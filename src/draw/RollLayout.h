@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -87,6 +88,23 @@ struct RollArea {
     double width = 0;
     double height = 0;
 };
+
+// A block over a whole area that leaves out the cells meeting a rectangle kept clear (the prize
+// picture with its gap): the entries flow, in reading order, into the free cells only.
+struct RollHoleFit {
+    RollBlockFit fit;          // rowsPerPage counts the rows of a page, holes included
+    double left = 0;           // the block's left edge from the area's left
+    std::vector<bool> free;    // rowsPerPage x columns, row by row: the cells that take an entry
+    int32_t cellsPerPage = 0;  // the free cells of one page
+};
+
+// The largest size, from the request's set size down to `smallest`, at which `entries` entries
+// fit the area (request.areaWidth x request.areaHeight) around `keptClear` (relative to the
+// area's top left) on one page; at the legible floor (or below it, when the width allows no
+// more) the block turns pages of as many free cells as the area holds. `align` places the block
+// across the area: 0 left, 0.5 centred, 1 right. Nothing when no size from `smallest` up fits.
+std::optional<RollHoleFit> FitAroundRect(const RollBlockRequest& request, int32_t entries, double align,
+                                         const RollArea& keptClear, int32_t smallest);
 
 // Where a block may go when the free area holds a picture it must not cover, in the order a tie
 // prefers them: the wider of the picture's two sides (the area's whole height; the left one when

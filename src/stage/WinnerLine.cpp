@@ -303,6 +303,9 @@ void WinnerLine::Place(const RollBlockRequest& request, bool winners) {
         m_fit = bestFit;
         m_band = bestBand;
         m_blockLeft = bestLeft;
+        // The stage beside and below the picture together, when that shows the entries larger or
+        // on fewer pages.
+        if (FitAroundPicture(request)) chosen = kAroundPlace;
         if (!winners && !m_drawPlace) m_drawPlace = chosen;
     } else if (!winners && !m_drawPlace) {
         m_drawPlace = -1;
@@ -341,7 +344,45 @@ RollBlockRequest WinnerLine::BandRequest(const QRect& band, const RollBlockReque
     return request;
 }
 
+bool WinnerLine::FitAroundPicture(const RollBlockRequest& base) {
+    qsizetype entries = 0;
+    for (const QStringList& row : m_rows) entries += row.size();
+    if (entries < 2) return false;
+    const int gap = std::max(4, m_floorPixels / 2);
+    const RollArea kept{static_cast<double>(m_keepClear.left() - gap - m_area.left()),
+                        static_cast<double>(m_keepClear.top() - gap - m_area.top()),
+                        static_cast<double>(m_keepClear.width() + 2 * gap),
+                        static_cast<double>(m_keepClear.height() + 2 * gap)};
+    const Qt::Alignment horizontal = alignment() & Qt::AlignHorizontal_Mask;
+    const double align = (horizontal & Qt::AlignLeft) ? 0.0 : (horizontal & Qt::AlignRight) ? 1.0 : 0.5;
+    RollBlockRequest request = BandRequest(m_area, base);
+    const auto count = static_cast<int32_t>(entries);
+    std::optional<RollHoleFit> hole = FitAroundRect(request, count, align, kept, m_fit.pixels);
+    if (!hole) return false;
+    // The real glyphs at that size, and the holes again with them.
+    const std::vector<double> real = ColumnWidthsAt(hole->fit.pixels);
+    for (size_t c = 0; c < real.size() && c < request.columnWidths.size(); ++c)
+        request.columnWidths[c] = std::max(request.columnWidths[c], std::ceil(real[c]) / hole->fit.scale);
+    hole = FitAroundRect(request, count, align, kept, m_fit.pixels);
+    if (!hole) return false;
+    const bool larger = hole->fit.pixels > m_fit.pixels;
+    const int64_t perPage =
+        static_cast<int64_t>(m_fit.rowsPerPage) * static_cast<int64_t>(m_fit.columnWidths.size());
+    const bool fewerPages =
+        hole->fit.pixels == m_fit.pixels &&
+        (hole->fit.pages < m_fit.pages || (m_fit.pages > 1 && hole->cellsPerPage > perPage));
+    if (!larger && !fewerPages) return false;
+    hole->fit.rows = static_cast<int32_t>(m_rows.size());
+    m_fit = hole->fit;
+    m_band = m_area;
+    m_blockLeft = m_area.left() + hole->left;
+    m_free = std::move(hole->free);
+    m_cellsPerPage = hole->cellsPerPage;
+    return true;
+}
+
 void WinnerLine::FitInto(const QRect& band, const RollBlockRequest& base) {
+    m_free.clear();
     m_band = QRect(band.left(), band.top(), std::max(0, band.width()), std::max(0, band.height()));
     RollBlockRequest request = BandRequest(m_band, base);
     // Glyphs do not grow exactly in proportion to the size: the columns take the entries' real
@@ -399,6 +440,33 @@ QString WinnerLine::PageMark() const {
 QVector<WinnerLine::Cell> WinnerLine::VisibleCells() const {
     QVector<Cell> cells;
     if (m_fit.rowsPerPage <= 0) return cells;
+    const auto boxAt = [this](int row, size_t column) {
+        const double top = m_band.top() + row * m_fit.lineHeight;
+        const double left = m_blockLeft + m_fit.columnLefts[column];
+        return QRect(static_cast<int>(std::floor(left)), static_cast<int>(std::floor(top)),
+                     static_cast<int>(std::floor(m_fit.columnWidths[column])),
+                     static_cast<int>(std::floor(m_fit.lineHeight)));
+    };
+    if (!m_free.empty()) {
+        // The entries of this page flow into the free cells, row by row.
+        const size_t columns = m_fit.columnLefts.size();
+        const qsizetype first = static_cast<qsizetype>(m_page) * m_cellsPerPage;
+        qsizetype index = 0;
+        size_t cell = 0;
+        for (const QStringList& row : m_rows) {
+            for (const QString& entry : row) {
+                if (index++ < first) continue;
+                while (cell < m_free.size() && !m_free[cell]) ++cell;
+                if (cell >= m_free.size()) return cells;
+                const int visualRow = static_cast<int>(cell / columns);
+                const size_t column = cell % columns;
+                cells.push_back({boxAt(visualRow, column), m_page * m_fit.rowsPerPage + visualRow,
+                                 static_cast<int>(column), entry});
+                ++cell;
+            }
+        }
+        return cells;
+    }
     const qsizetype first = static_cast<qsizetype>(m_page) * m_fit.rowsPerPage;
     const qsizetype last = std::min<qsizetype>(m_rows.size(), first + m_fit.rowsPerPage);
     for (qsizetype r = first; r < last; ++r) {

@@ -77,6 +77,7 @@ private:
     bool Centred() const;
     double Axis() const;
     QRect CentredBand(double rowHeight) const;
+    bool FitAroundPicture(const RollBlockRequest& request);
     void ReportPage();
     QFont MarkFont() const;
     QFont SetFont() const;
@@ -96,6 +97,7 @@ private:
     QStringList m_sample;
     std::optional<int> m_drawPixels;  // the size decided for the running draw
     static constexpr int kCentredPlace = -2;
+    static constexpr int kAroundPlace = -3;
     std::optional<int> m_drawPlace;  // where beside the picture it rolled; -1 the whole area
     std::optional<double> m_axis;
     std::optional<QString> m_rollingWidest;  // the widest entry foreseen to roll in this draw
@@ -108,7 +110,9 @@ private:
     QVector<QVector<double>> m_cellWidths;  // each entry's width at the set size
     QVector<double> m_setColumnWidths;      // each column's widest at the set size
     RollBlockFit m_fit;
-    double m_blockLeft = 0;  // in the parent's coordinates
+    double m_blockLeft = 0;    // in the parent's coordinates
+    std::vector<bool> m_free;  // around the picture: the cells of a page that take an entry
+    int m_cellsPerPage = 0;
     int m_page = 0;
     QTimer* m_pageTimer = nullptr;
     LargeTextCache m_largeText;

@@ -69,7 +69,7 @@ TEST_F(StageLayoutTest, ThePictureNeverHidesAWinnerAndTheSizeHoldsWhileRolling) 
     struct Case {
         int perDraw;
         int columns;
-        bool belowThePicture;  // long rows too wide for the side of the picture: the band below it
+        bool belowThePicture;  // long rows too wide for the side of the picture: around it
     };
     // The offscreen window is 800 x 800: the side of the picture is narrow for two long columns.
     for (const auto& [perDraw, columns, belowThePicture] :
@@ -100,8 +100,10 @@ TEST_F(StageLayoutTest, ThePictureNeverHidesAWinnerAndTheSizeHoldsWhileRolling) 
         EXPECT_EQ(shown, perDraw) << what;
         const QRect picture = Control("动画框_奖品图片")->geometry();
         if (belowThePicture) {
-            // Below the picture, using the window's width: at the legible size or as wide as it allows.
-            EXPECT_GT(Line()->BlockRect().top(), picture.bottom()) << what;
+            // Beside the picture as far as the rows leave it clear, and below it over the window's
+            // width: at the legible size or as wide as it allows.
+            Line()->ShowPage(0);
+            EXPECT_LT(Line()->VisibleCells().front().box.top(), picture.bottom()) << what;
             EXPECT_TRUE(Line()->BlockPixels() >= LegibleFloorPixels(window.height()) ||
                         Line()->BlockRect().width() >= Line()->FreeArea().width() * 9 / 10)
                 << what << ": " << Line()->BlockPixels() << " px, " << Line()->BlockRect().width() << " wide";

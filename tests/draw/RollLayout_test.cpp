@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <numeric>
 #include <string>
@@ -206,6 +207,50 @@ TEST(LegibleColumnsTest, GivesTheMostColumnsWhoseRowsStandAtTheFloor) {
     };
     for (const Case& c : cases) {
         EXPECT_EQ(LegibleColumns(c.entries, c.setColumns, 10, 40, c.areaWidth, c.floor), c.columns) << c.what;
+    }
+}
+
+TEST(FitAroundRectTest, LeavesOutTheCellsMeetingThePictureAndFlowsTheRestIntoPages) {
+    struct Case {
+        const char* what;
+        int32_t entries;
+        double align;
+        RollArea kept;
+        int32_t smallest;
+        bool fits;
+        int32_t pixels, rowsPerPage, pages, cellsPerPage;
+    };
+    // Three columns of 100 at 40 pixels, 10 apart, rows 50 high, in 1000 x 500; a picture at the
+    // top right of the middle: the first three rows lose their two right cells.
+    const RollArea picture{500, 0, 300, 120};
+    const Case cases[] = {
+        {"room for all at the set size", 20, 0.5, picture, 1, true, 40, 9, 1, 21},
+        {"too many: pages at the floor", 100, 0.5, picture, 1, true, 20, 19, 3, 47},
+        {"too many for the smallest size allowed", 100, 0.5, picture, 25, false, 0, 0, 0, 0},
+        {"a picture out of the way leaves no hole", 20, 0.5, {0, 600, 10, 10}, 1, true, 40, 7, 1, 21},
+        {"a block at the left passes beside the picture", 20, 0.0, picture, 1, true, 40, 7, 1, 21},
+    };
+    for (const Case& c : cases) {
+        const std::optional<RollHoleFit> hole =
+            FitAroundRect(Request({100, 100, 100}, 0, 1000, 500), c.entries, c.align, c.kept, c.smallest);
+        ASSERT_EQ(hole.has_value(), c.fits) << c.what;
+        if (!hole) continue;
+        EXPECT_EQ(hole->fit.pixels, c.pixels) << c.what;
+        EXPECT_EQ(hole->fit.rowsPerPage, c.rowsPerPage) << c.what;
+        EXPECT_EQ(hole->fit.pages, c.pages) << c.what;
+        EXPECT_EQ(hole->cellsPerPage, c.cellsPerPage) << c.what;
+        ASSERT_EQ(hole->free.size(), static_cast<size_t>(hole->fit.rowsPerPage) * 3) << c.what;
+        EXPECT_EQ(std::count(hole->free.begin(), hole->free.end(), true), c.cellsPerPage) << c.what;
+        EXPECT_LE(hole->fit.blockHeight, 500) << c.what;
+        // No free cell meets the picture; every cell that does is left out.
+        for (size_t i = 0; i < hole->free.size(); ++i) {
+            const double top = static_cast<double>(i / 3) * hole->fit.lineHeight;
+            const double left = hole->left + hole->fit.columnLefts[i % 3];
+            const bool meets = top < c.kept.top + c.kept.height && c.kept.top < top + hole->fit.lineHeight &&
+                               left < c.kept.left + c.kept.width &&
+                               c.kept.left < left + hole->fit.columnWidths[i % 3];
+            EXPECT_EQ(hole->free[i], !meets) << c.what << ": cell " << i;
+        }
     }
 }
 

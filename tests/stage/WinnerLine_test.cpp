@@ -290,7 +290,7 @@ struct PictureCase {
     int perDraw;
     int columns;
     bool longEntries;
-    bool belowThePicture;  // where the block must go; false: beside it or over the whole stage
+    bool belowThePicture;  // the set columns are too wide for the side of the picture
 };
 std::string Name(const PictureCase& c) {
     return Name(BlockCase{c.size, c.perDraw, c.columns, c.longEntries});
@@ -318,9 +318,9 @@ int RollingAlone(StageSize size, const QRect& area, const QString& text) {
 
 class WinnerBesidePictureTest : public ::testing::TestWithParam<PictureCase> {};
 
-// With the prize picture at its default place and size, the block takes the whole stage, the
-// wider side of the picture or the full-width band below it: wherever it is largest, beside the
-// picture on a tie. It never meets the picture and keeps its place from rolling to the winners.
+// With the prize picture at its default place and size, the block takes the whole stage, or the
+// stage beside and below the picture, never smaller than in either alone. It never meets the
+// picture and keeps its place from rolling to the winners.
 TEST_P(WinnerBesidePictureTest, TheBlockTakesThePlaceWhereItIsLargest) {
     const PictureCase& c = GetParam();
     const std::string what = Name(c);
@@ -346,8 +346,9 @@ TEST_P(WinnerBesidePictureTest, TheBlockTakesThePlaceWhereItIsLargest) {
     const int belowTop = picture.bottom() + 1 + gap;
     const QRect below(area.left(), belowTop, area.width(), area.bottom() + 1 - belowTop);
     const Alone whole = FitAlone(c.size, area, text);
-    const int besideAlone = FitAlone(c.size, side, text).pixels;
-    const int belowAlone = FitAlone(c.size, below, text).pixels;
+    // The set columns alone in each place the picture leaves: its wider side and the band below.
+    const int besideRolling = RollingAlone(c.size, side, text);
+    const int belowRolling = RollingAlone(c.size, below, text);
     if (c.perDraw == 1) {
         // A single winner keeps to the stage's middle, on the line's top, clear of the picture.
         EXPECT_NEAR(block.left() + block.width() / 2.0, area.left() + area.width() / 2.0, 1.0) << what;
@@ -358,23 +359,14 @@ TEST_P(WinnerBesidePictureTest, TheBlockTakesThePlaceWhereItIsLargest) {
         EXPECT_FALSE(c.belowThePicture) << what;
         EXPECT_EQ(block, whole.block) << what;
         EXPECT_EQ(stage.Line().BlockPixels(), whole.pixels) << what;
-    } else if (block.top() >= belowTop) {
-        EXPECT_TRUE(c.belowThePicture) << what;
-        EXPECT_EQ(stage.Line().BlockPixels(), belowAlone) << what;
-        // Beside the picture the winners could stand in fewer columns, at best as large.
-        EXPECT_GE(belowAlone, besideAlone) << what;
-        EXPECT_GT(belowAlone, RollingAlone(c.size, side, text)) << what;
     } else {
-        EXPECT_FALSE(c.belowThePicture) << what;
-        EXPECT_EQ(block.top(), area.top()) << what;
-        EXPECT_EQ(stage.Line().BlockPixels(), besideAlone) << what;
-        EXPECT_GE(besideAlone, belowAlone) << what;
+        // Beside and below the picture together: never smaller than either place alone.
+        EXPECT_GE(stage.Line().BlockPixels(), std::max(besideRolling, belowRolling)) << what;
+        EXPECT_GE(stage.Line().BlockPixels(), LegibleFloorPixels(c.size.height)) << what;
     }
     if (c.belowThePicture) {
-        // The reported squeeze: far larger than the set columns beside the picture, never below
-        // the legible size.
-        EXPECT_GE(stage.Line().BlockPixels(), LegibleFloorPixels(c.size.height)) << what;
-        EXPECT_GT(stage.Line().BlockPixels(), RollingAlone(c.size, side, text) * 5 / 4) << what;
+        // The reported squeeze: far larger than the set columns beside the picture.
+        EXPECT_GT(stage.Line().BlockPixels(), besideRolling * 5 / 4) << what;
     }
 
     // Every page: whole rows inside the free stage, clear of the picture, in aligned columns, and
