@@ -7,6 +7,7 @@
 #include <QTimer>
 #include <algorithm>
 #include <cmath>
+#include <map>
 
 namespace korvani {
 
@@ -17,6 +18,8 @@ constexpr double kRowLeading = 1.08;
 // Real glyph widths do not grow quite in proportion to the size; keep a little room.
 constexpr double kWidthSafety = 0.98;
 constexpr double kHeightSafety = 0.98;
+// Entries this close to their column's widest at the set size are measured again at another.
+constexpr double kNearWidest = 0.95;
 
 QVector<QStringList> RowsOf(const QString& text) {
     const QByteArray utf8 = text.toUtf8();
@@ -95,6 +98,27 @@ double WinnerLine::MarkHeight() const {
     return QFontMetricsF(MarkFont()).height() + 2;
 }
 
+double WinnerLine::SetWidth(const QString& text, const QFontMetricsF& metrics) {
+    // Entries are measured by their characters' advances, kept per font: a draw of hundreds of
+    // winners shares few characters. Text that is shaped across characters is measured whole.
+    if (m_advanceFont != font()) {
+        m_advances.clear();
+        m_advanceFont = font();
+    }
+    double width = 0;
+    for (const QChar ch : text) {
+        const QChar::Script script = ch.script();
+        if (ch.isSurrogate() || ch.isMark() ||
+            (script != QChar::Script_Common && script != QChar::Script_Latin && script != QChar::Script_Han))
+            return metrics.horizontalAdvance(text);
+        auto known = m_advances.constFind(ch.unicode());
+        if (known == m_advances.constEnd())
+            known = m_advances.insert(ch.unicode(), metrics.horizontalAdvance(ch));
+        width += *known;
+    }
+    return width;
+}
+
 void WinnerLine::MeasureRows(const QFontMetricsF& metrics) {
     qsizetype columns = 0;
     for (const QStringList& row : m_rows) columns = std::max(columns, row.size());
@@ -104,7 +128,7 @@ void WinnerLine::MeasureRows(const QFontMetricsF& metrics) {
         const QStringList& row = m_rows[r];
         m_cellWidths[r].resize(row.size());
         for (qsizetype c = 0; c < row.size(); ++c) {
-            m_cellWidths[r][c] = metrics.horizontalAdvance(row[c]);
+            m_cellWidths[r][c] = SetWidth(row[c], metrics);
             widths[c] = std::max(widths[c], m_cellWidths[r][c]);
         }
     }
@@ -325,14 +349,19 @@ std::vector<double> WinnerLine::ColumnWidthsAt(int pixels) const {
         std::fill(widths.begin(), widths.end(), metrics.horizontalAdvance(*m_rollingWidest));
         return widths;
     }
-    // Only the entries near their column's widest can be its widest at another size.
+    // Only the entries near their column's widest can be its widest at another size, and entries
+    // as wide at the set size (the same characters in another order) are measured once.
+    std::vector<std::map<double, QString>> candidates(widths.size());
     for (qsizetype r = 0; r < m_rows.size(); ++r) {
         const QStringList& row = m_rows[r];
         for (qsizetype c = 0; c < row.size() && static_cast<size_t>(c) < widths.size(); ++c) {
-            if (m_cellWidths[r][c] < m_setColumnWidths[c] * 0.9) continue;
-            widths[static_cast<size_t>(c)] =
-                std::max(widths[static_cast<size_t>(c)], metrics.horizontalAdvance(row[c]));
+            if (m_cellWidths[r][c] < m_setColumnWidths[c] * kNearWidest) continue;
+            candidates[static_cast<size_t>(c)].emplace(m_cellWidths[r][c], row[c]);
         }
+    }
+    for (size_t c = 0; c < widths.size(); ++c) {
+        for (const auto& [setWidth, text] : candidates[c])
+            widths[c] = std::max(widths[c], metrics.horizontalAdvance(text));
     }
     return widths;
 }

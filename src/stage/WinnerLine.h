@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QFont>
+#include <QHash>
 #include <QRect>
 #include <QStringList>
 #include <QVector>
@@ -73,6 +75,7 @@ protected:
 private:
     void Lay(const QString& text, bool winners, bool fromPaint);
     void MeasureRows(const QFontMetricsF& metrics);
+    double SetWidth(const QString& text, const QFontMetricsF& metrics);
     void Place(const RollBlockRequest& request, bool winners);
     bool Centred() const;
     double Axis() const;
@@ -116,6 +119,8 @@ private:
     int m_page = 0;
     QTimer* m_pageTimer = nullptr;
     LargeTextCache m_largeText;
+    QFont m_advanceFont;
+    QHash<char16_t, double> m_advances;  // each character's advance at the set font
 };
 
 }  // namespace korvani
