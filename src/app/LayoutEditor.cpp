@@ -223,8 +223,11 @@ void LayoutEditor::RestoreLayout() {
     // A picture size set in pixels on the saved screen keeps its share of the current one.
     if (m_event.Settings().pictureSizeSaved) {
         QWidget* picture = m_controls.prizePicture;
-        picture->resize(ScaleSize(picture->width(), savedWidth, screen.width()),
-                        ScaleSize(picture->height(), savedHeight, screen.height()));
+        // A damaged saved size never makes the box larger than the screen.
+        picture->resize(std::min(ScaleSize(picture->width(), savedWidth, screen.width()),
+                                 std::max(screen.width(), picture->width())),
+                        std::min(ScaleSize(picture->height(), savedHeight, screen.height()),
+                                 std::max(screen.height(), picture->height())));
     }
 }
 
