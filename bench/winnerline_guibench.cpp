@@ -1,8 +1,9 @@
 // The winner line's cost: fitting and laying out a block of winners on a 1920 x 1080 stage (10
-// entries, and 450 in 10 columns; also with the prize picture at its default place, where the
-// block is fitted beside and below it), and showing one rolling frame of 10 entries once the
-// draw's size is decided. Each is printed beside the cost of splitting the same text into rows
-// alone.
+// entries, and 450 in 10 columns, which stand in fewer columns and turn pages; also with the prize
+// picture at its default place, where the block is fitted beside and below it), showing one
+// rolling frame of 10 entries once the draw's size is decided, and a whole rolling frame of 450
+// entries drawn from 3,276,000. Each is printed beside the cost of splitting the same text into
+// rows alone.
 
 #include <benchmark/benchmark.h>
 
@@ -10,8 +11,18 @@
 #include <QWidget>
 #include <string>
 
+#include "BenchData.h"
 #include "config/LayoutScaling.h"
+#include "config/SettingsModel.h"
+#include "draw/DrawCycle.h"
+#include "draw/DrawRecords.h"
+#include "draw/DrawState.h"
+#include "draw/ParticipantPool.h"
 #include "draw/RollLayout.h"
+#include "draw/SelectTier.h"
+#include "platform/Clock.h"
+#include "platform/FileIo.h"
+#include "platform/GbkText.h"
 #include "stage/StageStyle.h"
 #include "stage/WinnerLine.h"
 
@@ -23,7 +34,8 @@ QString Block(int count, int columns, int shift) {
     RollLayout layout(columns);
     const char* departments[] = {"市场营销部", "财务部", "研发中心", "人力资源部"};
     for (int i = 0; i < count; ++i) {
-        layout.Append("XC" + std::to_string(1200 + (i + shift) % 9000) + " 石丽 " + departments[(i + shift) % 4]);
+        layout.Append("XC" + std::to_string(1200 + (i + shift) % 9000) + " 石丽 " +
+                      departments[(i + shift) % 4]);
     }
     return QString::fromStdString(layout.Text());
 }
@@ -53,7 +65,8 @@ double SplitSeconds(const QString& text) {
     constexpr int kRounds = 200;
     const auto start = std::chrono::steady_clock::now();
     for (int i = 0; i < kRounds; ++i) {
-        benchmark::DoNotOptimize(SplitRollRows(std::string_view(utf8.constData(), static_cast<size_t>(utf8.size()))));
+        benchmark::DoNotOptimize(
+            SplitRollRows(std::string_view(utf8.constData(), static_cast<size_t>(utf8.size()))));
     }
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() / kRounds;
 }
@@ -72,6 +85,8 @@ void BM_FitAndLayWinners(benchmark::State& state) {
         benchmark::DoNotOptimize(stage.line->BlockPixels());
     }
     state.counters["split_only_us"] = baseline * 1e6;
+    state.counters["pixels"] = stage.line->BlockPixels();
+    state.counters["pages"] = stage.line->Pages();
 }
 BENCHMARK(BM_FitAndLayWinners)
     ->ArgNames({"entries", "columns", "picture"})
@@ -98,6 +113,51 @@ void BM_ShowRollingFrame(benchmark::State& state) {
 }
 BENCHMARK(BM_ShowRollingFrame)->Unit(benchmark::kMicrosecond);
 
+// One whole rolling frame of a 450-winner draw in 10 columns from 3,276,000 participants: the
+// draw picks and lays out the entries, the stage takes the text. The CPU time is the figure; the
+// core's frame alone is printed beside it.
+void BM_RollingFrameOf450(benchmark::State& state) {
+    ParticipantPool pool;
+    {
+        bench::ScratchDir dir("korvani_winnerline_bench_pool");
+        const std::filesystem::path file = dir.Path() / "numbers.txt";
+        bench::GenerateNumbersFile(file, 3'276'000, 20240101);
+        LoadPoolFromBytes(pool, ReadWholeFile(file).value_or(""));
+    }
+    SettingsModel model;
+    model.tiers[0].quota = "2000000000";
+    model.tiers[0].perDraw = "450";
+    model.tiers[0].columns = "10";
+    DrawState drawState;
+    DrawRecords records;
+    ManualClock clock{1};
+    DrawCycle cycle(pool, model, drawState, records, clock);
+    SelectTier(drawState, model, model.tiers[0].name);
+    cycle.Start(model.tiers[0].name);
+
+    constexpr int kCoreFrames = 2000;
+    const auto coreStart = std::chrono::steady_clock::now();
+    for (int i = 0; i < kCoreFrames; ++i) {
+        clock.Advance(30);
+        benchmark::DoNotOptimize(cycle.RollingFrame());
+    }
+    const double coreOnly =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - coreStart).count() / kCoreFrames;
+
+    Stage stage;
+    stage.line->BeginDraw({});
+    clock.Advance(30);
+    stage.line->ShowRollingFrame(FromGbk(cycle.RollingFrame()));
+    for (auto _ : state) {
+        clock.Advance(30);
+        stage.line->ShowRollingFrame(FromGbk(cycle.RollingFrame()));
+    }
+    state.counters["core_frame_us"] = coreOnly * 1e6;
+    state.counters["pixels"] = stage.line->BlockPixels();
+    state.counters["pages"] = stage.line->Pages();
+}
+BENCHMARK(BM_RollingFrameOf450)->Unit(benchmark::kMicrosecond);
+
 // Drawing one rolling frame of 10 entries in 2 columns, on a 1920 x 1080 and a 3840 x 2160 stage,
 // beside filling the same area with a colour.
 void BM_PaintRollingFrame(benchmark::State& state) {
@@ -110,7 +170,8 @@ void BM_PaintRollingFrame(benchmark::State& state) {
     QImage target(stage.line->size(), QImage::Format_ARGB32_Premultiplied);
     const auto fillStart = std::chrono::steady_clock::now();
     for (int i = 0; i < 50; ++i) target.fill(Qt::red);
-    const double fill = std::chrono::duration<double>(std::chrono::steady_clock::now() - fillStart).count() / 50;
+    const double fill =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - fillStart).count() / 50;
     size_t next = 1;
     for (auto _ : state) {
         stage.line->ShowRollingFrame(frames[next++ % frames.size()]);

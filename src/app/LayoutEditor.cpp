@@ -219,6 +219,16 @@ void LayoutEditor::RestoreLayout() {
     };
     restore(true);
     restore(false);
+
+    // A picture size set in pixels on the saved screen keeps its share of the current one.
+    if (m_event.Settings().pictureSizeSaved) {
+        QWidget* picture = m_controls.prizePicture;
+        // A damaged saved size never makes the box larger than the screen.
+        picture->resize(std::min(ScaleSize(picture->width(), savedWidth, screen.width()),
+                                 std::max(screen.width(), picture->width())),
+                        std::min(ScaleSize(picture->height(), savedHeight, screen.height()),
+                                 std::max(screen.height(), picture->height())));
+    }
 }
 
 void LayoutEditor::PrepareWinnerLine() {
@@ -241,6 +251,8 @@ void LayoutEditor::PrepareWinnerLine() {
     const QRect area(left, line.top(), std::max(0, right - left), std::max(0, bottom - line.top()));
     const QRect picture = c.prizePicture->isVisible() ? c.prizePicture->geometry() : QRect();
     c.winnerRows->SetFreeArea(area, LegibleFloorPixels(height), picture);
+    // A single winner stands under the congratulation that names the prize.
+    c.winnerRows->SetCentreAxis(c.congratulation->x() + c.congratulation->width() / 2.0);
     c.winnerRows->BeginDraw(RollingSample());
 }
 

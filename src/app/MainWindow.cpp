@@ -155,6 +155,7 @@ void MainWindow::ConnectControls() {
     connect(m_draw.get(), &StageDraw::RollingFrameShown, this, &MainWindow::RollingFrameShown);
     connect(m_draw.get(), &StageDraw::DrawBooked, this, &MainWindow::DrawBooked);
     connect(m_draw.get(), &StageDraw::CelebrationOver, this, &MainWindow::CelebrationOver);
+    connect(c.winnerRows, &WinnerLine::WinnersPageShown, this, &MainWindow::WinnersPageShown);
     connect(m_settings.get(), &SettingsCommand::DialogShown, this, &MainWindow::DialogShown);
     connect(m_settings.get(), &SettingsCommand::PanelShown, this, &MainWindow::SettingsPanelShown);
     connect(m_import.get(), &ImportCommands::DialogShown, this, &MainWindow::DialogShown);

@@ -103,6 +103,8 @@ Q_SIGNALS:
     void RollingFrameShown();
     // The final selection of a draw: how many winners it took, and whether they are on disk.
     void DrawBooked(int winners, bool saved);
+    // Winners are on the stage: which page of how many, at what size and showing which entries.
+    void WinnersPageShown(int page, int pages, int pixels, const QStringList& entries);
     // The fireworks of a draw have ended.
     void CelebrationOver();
     // The pop-up menu is open and takes the keyboard.

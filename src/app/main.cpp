@@ -93,6 +93,8 @@ int main(int argc, char** argv) {
     //   korvani: draw rolling                             Start has set the entries rolling
     //   korvani: draw saved N winners                     a draw took N winners, on disk too
     //   korvani: draw not saved N winners                 a draw took N winners the disk has not taken
+    //   korvani: winners page P/N at S px: A | B | ...      the winners on the stage, page P of N,
+    //                                                      S pixels high, the entries it shows
     //   korvani: celebration over                         a draw's fireworks have ended
     //   korvani: message TEXT                             a message box says TEXT (line breaks as \n)
     //   korvani: dialog shown TITLE                       a box or window of the program is up
@@ -120,6 +122,14 @@ int main(int argc, char** argv) {
                          .arg(QLatin1String(saved ? "" : "not "))
                          .arg(winners));
         });
+        QObject::connect(&window, &MainWindow::WinnersPageShown, &window,
+                         [](int page, int pages, int pixels, const QStringList& entries) {
+                             LogEvent(QStringLiteral("winners page %1/%2 at %3 px: %4")
+                                          .arg(page + 1)
+                                          .arg(pages)
+                                          .arg(pixels)
+                                          .arg(entries.join(QStringLiteral(" | "))));
+                         });
         QObject::connect(&window, &MainWindow::CelebrationOver, &window,
                          [] { LogEvent(QStringLiteral("celebration over")); });
         const auto dialogShown = [](const QString& title) {

@@ -17,6 +17,14 @@ int32_t ScalePlace(double value, int32_t savedScreen, int32_t currentScreen) {
     return static_cast<int32_t>(std::clamp(scaled, kMin, kMax));
 }
 
+int32_t ScaleSize(int32_t value, int32_t savedScreen, int32_t currentScreen) {
+    if (value <= 0) return 0;
+    if (savedScreen <= 0 || currentScreen <= 0 || savedScreen == currentScreen) return value;
+    const double scaled = std::round(static_cast<double>(value) * currentScreen / savedScreen);
+    return static_cast<int32_t>(
+        std::clamp(scaled, 0.0, static_cast<double>(std::numeric_limits<int32_t>::max())));
+}
+
 int32_t EffectiveSavedScreen(std::string_view savedText, int32_t currentScreen) {
     const int32_t saved = TextToInt(savedText);
     return saved > 0 ? saved : currentScreen;
@@ -33,8 +41,8 @@ int32_t KeepReachable(int32_t place, int32_t extent, int32_t area) {
 namespace {
 
 int32_t ScaledRound(int32_t value, int32_t actual, int32_t design) {
-    const double scaled = std::round(static_cast<double>(value) * static_cast<double>(actual) /
-                                     static_cast<double>(design));
+    const double scaled =
+        std::round(static_cast<double>(value) * static_cast<double>(actual) / static_cast<double>(design));
     constexpr double kMax = std::numeric_limits<int32_t>::max();
     return static_cast<int32_t>(std::clamp(scaled, -kMax, kMax));
 }

@@ -11,6 +11,10 @@ namespace korvani {
 // on an unchanged screen can come back one pixel smaller (29 on 800 -> 28), as it always has.
 int32_t ScalePlace(double value, int32_t savedScreen, int32_t currentScreen);
 
+// A size set in pixels on the saved screen, for the current one: in proportion, rounded to the
+// nearest pixel, so an unchanged screen keeps it exactly. Never below 0.
+int32_t ScaleSize(int32_t value, int32_t savedScreen, int32_t currentScreen);
+
 // The saved screen size to scale from. Places written by a drag before any close have no saved
 // screen size; a size of 0 or less (missing, damaged) is taken as the current size, so such
 // places come back unscaled instead of at a meaningless spot.

@@ -105,6 +105,91 @@ RollBlockFit FitRollBlock(const RollBlockRequest& request) {
     return fit;
 }
 
+std::vector<double> ColumnWidthsFor(const std::vector<double>& entryWidths, int32_t columns) {
+    const size_t count = static_cast<size_t>(std::max(columns, 1));
+    std::vector<double> widths(std::min(count, entryWidths.size()), 0.0);
+    for (size_t i = 0; i < entryWidths.size(); ++i)
+        widths[i % count] = std::max(widths[i % count], entryWidths[i]);
+    return widths;
+}
+
+int32_t LegibleColumns(const std::vector<double>& entryWidths, int32_t setColumns, double gapWidth,
+                       int32_t setPixels, double areaWidth, int32_t floorPixels) {
+    const int32_t set = std::max(setColumns, 1);
+    const int32_t pixels = std::max(setPixels, 1);
+    const auto legible = [&](int32_t columns) {
+        const std::vector<double> widths = ColumnWidthsFor(entryWidths, columns);
+        const double gaps = widths.size() > 1 ? gapWidth * static_cast<double>(widths.size() - 1) : 0.0;
+        const double width = std::accumulate(widths.begin(), widths.end(), 0.0) + gaps;
+        return SizeFitting(width, areaWidth, pixels, pixels) >= floorPixels;
+    };
+    if (legible(set)) return set;
+    for (int32_t columns = set - 1; columns >= 1; --columns) {
+        if (legible(columns)) return columns;
+    }
+    return set;
+}
+
+std::optional<RollHoleFit> FitAroundRect(const RollBlockRequest& request, int32_t entries, double align,
+                                         const RollArea& keptClear, int32_t smallest) {
+    const int32_t setPixels = std::max(request.setPixels, 1);
+    const size_t columns = request.columnWidths.size();
+    if (entries < 1 || columns == 0) return std::nullopt;
+    const double rowHeight = std::max(request.lineHeight, 1.0);
+    const double setWidth = std::accumulate(request.columnWidths.begin(), request.columnWidths.end(), 0.0) +
+                            request.gapWidth * static_cast<double>(columns - 1);
+    const double clearRight = keptClear.left + keptClear.width;
+    const double clearBottom = keptClear.top + keptClear.height;
+    for (int32_t pixels = setPixels; pixels >= std::max(smallest, 1); --pixels) {
+        const double scale = static_cast<double>(pixels) / setPixels;
+        const double blockWidth = setWidth * scale;
+        const double lineHeight = rowHeight * scale;
+        if (blockWidth > request.areaWidth) continue;
+        const bool paging = pixels <= request.floorPixels;
+        const double room = request.areaHeight - (paging ? request.markHeight : 0.0);
+        const auto rows = static_cast<int32_t>(std::floor(room / lineHeight));
+        if (rows < 1) continue;
+        RollHoleFit hole;
+        hole.left = (request.areaWidth - blockWidth) * std::clamp(align, 0.0, 1.0);
+        double left = 0;
+        for (size_t c = 0; c < columns; ++c) {
+            if (c > 0) left += request.gapWidth * scale;
+            hole.fit.columnLefts.push_back(left);
+            hole.fit.columnWidths.push_back(request.columnWidths[c] * scale);
+            left += request.columnWidths[c] * scale;
+        }
+        int32_t filled = 0;
+        int32_t usedRows = 0;
+        for (int32_t r = 0; r < rows && filled < entries; ++r) {
+            const double top = r * lineHeight;
+            const bool rowMeets = top < clearBottom && keptClear.top < top + lineHeight;
+            for (size_t c = 0; c < columns; ++c) {
+                const double cellLeft = hole.left + hole.fit.columnLefts[c];
+                const bool meets =
+                    rowMeets && cellLeft < clearRight && keptClear.left < cellLeft + hole.fit.columnWidths[c];
+                hole.free.push_back(!meets);
+                if (!meets) ++filled;
+            }
+            usedRows = r + 1;
+        }
+        if (filled < entries && !paging) continue;
+        if (filled == 0) continue;
+        if (filled < entries) {
+            // Every row of the page is used; the pages repeat the same holes.
+            hole.fit.pages = (entries + filled - 1) / filled;
+        }
+        hole.cellsPerPage = filled;
+        hole.fit.pixels = pixels;
+        hole.fit.scale = scale;
+        hole.fit.lineHeight = lineHeight;
+        hole.fit.rowsPerPage = usedRows;
+        hole.fit.blockWidth = blockWidth;
+        hole.fit.blockHeight = lineHeight * usedRows + (hole.fit.pages > 1 ? request.markHeight : 0.0);
+        return hole;
+    }
+    return std::nullopt;
+}
+
 std::vector<RollArea> PlacesBesidePicture(const RollArea& area, const RollArea& picture, double gap) {
     const double areaRight = area.left + area.width;
     const double areaBottom = area.top + area.height;

@@ -38,7 +38,13 @@ void PictureBox::paintEvent(QPaintEvent*) {
     if (m_image.isNull() || width() <= 0 || height() <= 0) return;
     QPainter painter(this);
     painter.setRenderHint(QPainter::SmoothPixmapTransform);
-    painter.drawImage(rect(), m_image);
+    painter.drawImage(FittedRect(m_image.size(), size()), m_image);
+}
+
+QRect PictureBox::FittedRect(QSize picture, QSize box) {
+    if (picture.isEmpty() || box.isEmpty()) return QRect(QPoint(0, 0), box);
+    const QSize fitted = picture.scaled(box, Qt::KeepAspectRatio);
+    return QRect(QPoint((box.width() - fitted.width()) / 2, (box.height() - fitted.height()) / 2), fitted);
 }
 
 void PictureBox::mousePressEvent(QMouseEvent* event) {

@@ -7,7 +7,7 @@
 
 namespace korvani {
 
-// A box that shows its picture scaled to the box's own size.
+// A box that shows its picture as large as the box allows, in its own proportions, centred.
 class PictureBox : public QWidget {
     Q_OBJECT
 public:
@@ -20,6 +20,9 @@ public:
     bool HasPicture() const { return !m_image.isNull(); }
     // The size the picture was decoded to (empty without one).
     QSize PictureSize() const { return m_image.size(); }
+    // Where a picture of the given size stands in a box of the given size: fitted whole, its
+    // proportions kept, centred.
+    static QRect FittedRect(QSize picture, QSize box);
 
 Q_SIGNALS:
     void Pressed(QMouseEvent* event);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QFont>
+#include <QHash>
 #include <QRect>
 #include <QStringList>
 #include <QVector>
@@ -9,6 +11,7 @@
 #include "stage/LargeTextCache.h"
 #include "stage/TransparentLabel.h"
 
+class QFontMetricsF;
 class QTimer;
 
 namespace korvani {
@@ -17,7 +20,9 @@ namespace korvani {
 // Columns start at the same place in every row and the block as a whole follows the label's
 // horizontal alignment. The block always fits the free part of the stage: the font shrinks for
 // the draw (never the setting), and below a legible size the block turns pages of whole rows
-// with a small "1/3" mark. The size is decided at a draw's first frame, so frames never jump.
+// with a "1/3" mark readable from the hall; winners too wide for a legible size in the set
+// columns stand in fewer, wider ones. A single row stands on the congratulation's axis. The size is decided
+// at a draw's first frame, so frames never jump.
 class WinnerLine : public TransparentLabel {
     Q_OBJECT
 public:
@@ -29,6 +34,9 @@ public:
     // larger size. The line's own height follows the block it shows.
     void SetFreeArea(const QRect& area, int floorPixels, const QRect& keepClear = QRect());
     QRect FreeArea() const { return m_area; }
+    // Where a single row is centred (in the parent's coordinates); the free area's middle unless
+    // set. A new free area forgets it.
+    void SetCentreAxis(double x);
 
     // A draw begins: its size is decided at the first frame from that frame and the widest of
     // `sample` (entries that may roll), and kept until the next draw.
@@ -50,9 +58,14 @@ public:
     int Page() const { return m_page; }
     void ShowPage(int page);
     QString PageMark() const;
+    int PageMarkPixels() const { return m_floorPixels; }
     int BlockPixels() const { return m_fit.pixels; }
     QRect BlockRect() const;
     static constexpr int kPageTurnMs = 4000;
+
+Q_SIGNALS:
+    // Winners are on the stage: which page of how many, their size and the entries it shows.
+    void WinnersPageShown(int page, int pages, int pixels, const QStringList& entries);
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -61,6 +74,15 @@ protected:
 
 private:
     void Lay(const QString& text, bool winners, bool fromPaint);
+    void MeasureRows(const QFontMetricsF& metrics);
+    double SetWidth(const QString& text, const QFontMetricsF& metrics);
+    void Place(const RollBlockRequest& request, bool winners);
+    bool Centred() const;
+    double Axis() const;
+    QRect CentredBand(double rowHeight) const;
+    bool FitAroundPicture(const RollBlockRequest& request);
+    void ReportPage();
+    QFont MarkFont() const;
     QFont SetFont() const;
     QFont FontAt(int pixels) const;
     int SetPixels() const;
@@ -77,7 +99,10 @@ private:
     int m_floorPixels = 1;
     QStringList m_sample;
     std::optional<int> m_drawPixels;  // the size decided for the running draw
-    std::optional<int> m_drawPlace;   // where beside the picture it rolled; -1 the whole area
+    static constexpr int kCentredPlace = -2;
+    static constexpr int kAroundPlace = -3;
+    std::optional<int> m_drawPlace;  // where beside the picture it rolled; -1 the whole area
+    std::optional<double> m_axis;
     std::optional<QString> m_rollingWidest;  // the widest entry foreseen to roll in this draw
     bool m_layingWinners = false;
 
@@ -88,10 +113,14 @@ private:
     QVector<QVector<double>> m_cellWidths;  // each entry's width at the set size
     QVector<double> m_setColumnWidths;      // each column's widest at the set size
     RollBlockFit m_fit;
-    double m_blockLeft = 0;  // in the parent's coordinates
+    double m_blockLeft = 0;    // in the parent's coordinates
+    std::vector<bool> m_free;  // around the picture: the cells of a page that take an entry
+    int m_cellsPerPage = 0;
     int m_page = 0;
     QTimer* m_pageTimer = nullptr;
     LargeTextCache m_largeText;
+    QFont m_advanceFont;
+    QHash<char16_t, double> m_advances;  // each character's advance at the set font
 };
 
 }  // namespace korvani

@@ -8,6 +8,7 @@
 #include "app/StartUpFixture.h"
 #include "draw/DrawCycle.h"
 #include "draw/RollLayout.h"
+#include "stage/PictureBox.h"
 #include "stage/WinnerLine.h"
 
 namespace korvani::testing {
@@ -31,9 +32,11 @@ protected:
         for (int i = 1; i <= 60; ++i) list += "XC" + std::to_string(1200 + i) + " 石丽 市场营销部\r\n";
         WriteGbk("抽奖号码库.txt", list);
         // Tier keys are read only when the first tier's key holds a value.
-        WriteGbk("peizhi.a", "[zbt]\r\n一等奖=一等奖\r\n特等奖人数=0\r\n一等奖人数=60\r\n特等奖一次抽取人数=1\r\n"
-                             "一等奖一次抽取人数=" + std::to_string(perDraw) + "\r\n列1=1\r\n列2=" +
-                                 std::to_string(columns) + "\r\n禁用特效=真\r\n" + extra);
+        WriteGbk("peizhi.a",
+                 "[zbt]\r\n一等奖=一等奖\r\n特等奖人数=0\r\n一等奖人数=60\r\n特等奖一次抽取人数=1\r\n"
+                 "一等奖一次抽取人数=" +
+                     std::to_string(perDraw) + "\r\n列1=1\r\n列2=" + std::to_string(columns) +
+                     "\r\n禁用特效=真\r\n" + extra);
         std::filesystem::create_directories(m_dir / "奖品图片");
         EXPECT_TRUE(WriteFileAtomic(m_dir / "奖品图片" / "2.jpg", JpegBytes(300, 240)));
         MainWindow& window = Start();
@@ -66,7 +69,7 @@ TEST_F(StageLayoutTest, ThePictureNeverHidesAWinnerAndTheSizeHoldsWhileRolling) 
     struct Case {
         int perDraw;
         int columns;
-        bool belowThePicture;  // long rows too wide for the side of the picture: the band below it
+        bool belowThePicture;  // long rows too wide for the side of the picture: around it
     };
     // The offscreen window is 800 x 800: the side of the picture is narrow for two long columns.
     for (const auto& [perDraw, columns, belowThePicture] :
@@ -97,8 +100,10 @@ TEST_F(StageLayoutTest, ThePictureNeverHidesAWinnerAndTheSizeHoldsWhileRolling) 
         EXPECT_EQ(shown, perDraw) << what;
         const QRect picture = Control("动画框_奖品图片")->geometry();
         if (belowThePicture) {
-            // Below the picture, using the window's width: at the legible size or as wide as it allows.
-            EXPECT_GT(Line()->BlockRect().top(), picture.bottom()) << what;
+            // Beside the picture as far as the rows leave it clear, and below it over the window's
+            // width: at the legible size or as wide as it allows.
+            Line()->ShowPage(0);
+            EXPECT_LT(Line()->VisibleCells().front().box.top(), picture.bottom()) << what;
             EXPECT_TRUE(Line()->BlockPixels() >= LegibleFloorPixels(window.height()) ||
                         Line()->BlockRect().width() >= Line()->FreeArea().width() * 9 / 10)
                 << what << ": " << Line()->BlockPixels() << " px, " << Line()->BlockRect().width() << " wide";
@@ -120,6 +125,109 @@ TEST_F(StageLayoutTest, ADraggedPictureStaysBelowTheWinners) {
     const QObjectList& children = window.children();
     EXPECT_GT(children.indexOf(Line()), children.indexOf(picture));
     EXPECT_GT(children.indexOf(Control("透明标签_恭喜")), children.indexOf(picture));
+}
+
+// The picture box set to 270 x 220 pixels on a screen of half the current size: twice as large now,
+// and a 4:3 photo inside it whole, in its own proportions, centred.
+TEST_F(StageLayoutTest, ThePictureBoxKeepsItsShareOfTheScreenAndThePhotoItsShape) {
+    const QSize screen = QGuiApplication::primaryScreen()->size();
+    struct Case {
+        const char* what;
+        std::string savedScreen;
+        QSize box;
+    };
+    const Case cases[] = {
+        {"saved on this screen",
+         "[weizhi]\r\n屏幕宽度=" + std::to_string(screen.width()) +
+             "\r\n屏幕高度=" + std::to_string(screen.height()) + "\r\n",
+         QSize(270, 220)},
+        {"saved on a screen half as large",
+         "[weizhi]\r\n屏幕宽度=" + std::to_string(screen.width() / 2) +
+             "\r\n屏幕高度=" + std::to_string(screen.height() / 2) + "\r\n",
+         QSize(540, 440)},
+    };
+    for (const Case& c : cases) {
+        std::filesystem::create_directories(m_dir / "奖品图片");
+        StartEvent(1, 1, "奖品图片宽=270\r\n奖品图片高=220\r\n" + c.savedScreen);
+        ASSERT_TRUE(WriteFileAtomic(m_dir / "奖品图片" / "2.jpg", JpegBytes(800, 600)));
+        m_window->SelectTier();
+        auto* picture = Control<PictureBox>("动画框_奖品图片");
+        ASSERT_TRUE(picture->isVisible()) << c.what;
+        EXPECT_EQ(picture->size(), c.box) << c.what;
+
+        // Painted over red: the photo fills the box's width, and the bands above and below it
+        // stay untouched.
+        QImage shot(picture->size(), QImage::Format_RGB32);
+        shot.fill(Qt::red);
+        picture->render(&shot);
+        const int photoHeight = c.box.width() * 3 / 4;
+        const int band = (c.box.height() - photoHeight) / 2;
+        const auto isPhoto = [&](int x, int y) {
+            const QColor colour = shot.pixelColor(x, y);
+            return colour.blue() > 150 && colour.red() < 100;
+        };
+        EXPECT_FALSE(isPhoto(c.box.width() / 2, band / 2)) << c.what;
+        EXPECT_FALSE(isPhoto(c.box.width() / 2, c.box.height() - 1 - band / 2)) << c.what;
+        EXPECT_TRUE(isPhoto(c.box.width() / 2, band + 2)) << c.what;
+        EXPECT_TRUE(isPhoto(c.box.width() / 2, c.box.height() - band - 3)) << c.what;
+        EXPECT_TRUE(isPhoto(1, c.box.height() / 2)) << c.what;
+        EXPECT_TRUE(isPhoto(c.box.width() - 2, c.box.height() / 2)) << c.what;
+        m_window.reset();
+    }
+}
+
+// The horizontal middle of what is painted in the winner line's colour within the rows of `box`.
+double InkMiddle(QWidget& window, const QRect& box, const QColor& ink) {
+    const QImage shot = window.grab().toImage();
+    int left = shot.width();
+    int right = -1;
+    for (int y = std::max(0, box.top()); y <= std::min(shot.height() - 1, box.bottom()); ++y) {
+        for (int x = 0; x < shot.width(); ++x) {
+            const QColor colour = shot.pixelColor(x, y);
+            if (std::abs(colour.red() - ink.red()) + std::abs(colour.green() - ink.green()) +
+                    std::abs(colour.blue() - ink.blue()) <
+                60) {
+                left = std::min(left, x);
+                right = std::max(right, x);
+            }
+        }
+    }
+    return right < 0 ? -1 : (left + right + 1) / 2.0;
+}
+
+// The one winner of the top prize stands under the congratulation's middle, rolling and stopped,
+// beside the prize picture.
+TEST_F(StageLayoutTest, ASingleWinnerStandsOnTheCongratulationsAxisAndNeverJumps) {
+    MainWindow& window = StartEvent(1, 1);
+    ASSERT_TRUE(Control("动画框_奖品图片")->isVisible());
+    QWidget* congratulation = Control("透明标签_恭喜");
+    const double axis = congratulation->x() + congratulation->width() / 2.0;
+    const QColor ink = Line()->palette().color(QPalette::WindowText);
+
+    window.StartDraw();
+    std::vector<double> rolling;
+    for (int frame = 0; frame < 4; ++frame) {
+        window.NextFrame();
+        const QVector<WinnerLine::Cell> cells = Line()->VisibleCells();
+        ASSERT_EQ(cells.size(), 1);
+        EXPECT_NEAR(cells[0].box.left() + cells[0].box.width() / 2.0, axis, 1.0);
+        rolling.push_back(InkMiddle(window, cells[0].box, ink));
+    }
+    const QRect rollingBox = Line()->VisibleCells().front().box;
+    const int rollingPixels = Line()->BlockPixels();
+    window.StopDraw();
+    window.NextFrame();
+    ASSERT_EQ(window.Cycle().Phase(), DrawPhase::Idle);
+    const QVector<WinnerLine::Cell> cells = Line()->VisibleCells();
+    ASSERT_EQ(cells.size(), 1);
+    const QRect stopped = cells[0].box;
+    EXPECT_EQ(Line()->BlockPixels(), rollingPixels);
+    EXPECT_EQ(stopped.top(), rollingBox.top());
+    EXPECT_NEAR(stopped.left() + stopped.width() / 2.0, axis, 1.0);
+    EXPECT_FALSE(stopped.intersects(Control("动画框_奖品图片")->geometry()));
+    // What the hall sees: the painted names centred on the axis, at every frame and at the stop.
+    for (const double middle : rolling) EXPECT_NEAR(middle, axis, 4.0);
+    EXPECT_NEAR(InkMiddle(window, stopped, ink), axis, 4.0);
 }
 
 // A message box that notes whether the loading splash is on the screen when it is asked.

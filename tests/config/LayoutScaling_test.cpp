@@ -98,9 +98,23 @@ TEST(ScaleDesignFontPointsTest, GrowsWithTheWindowHeightAndStaysVisible) {
         int32_t expected;
     };
     const Case cases[] = {{28, 760, 28}, {28, 1080, 40}, {28, 2160, 80}, {48, 800, 51}, {14, 600, 11},
-                          {20, 1, 1},    {0, 1080, 1},   {-3, 1080, 1}, {28, 0, 1},     {1e300, 1080, 4096}};
+                          {20, 1, 1},    {0, 1080, 1},   {-3, 1080, 1},  {28, 0, 1},    {1e300, 1080, 4096}};
     for (const Case& c : cases) {
         EXPECT_EQ(ScaleDesignFontPoints(c.points, c.height), c.expected) << c.points << " at " << c.height;
+    }
+}
+
+TEST(ScaleSizeTest, KeepsTheShareOfTheScreenAndAnUnchangedScreenExactly) {
+    struct Case {
+        int32_t value, saved, current, expected;
+    };
+    const Case cases[] = {{270, 1920, 3840, 540}, {220, 1080, 2160, 440}, {220, 1080, 1080, 220},
+                          {29, 800, 800, 29},     {270, 1920, 1280, 180}, {221, 1080, 2160, 442},
+                          {100, 3, 2, 67},        {0, 1080, 2160, 0},     {-5, 1080, 2160, 0},
+                          {270, 0, 1920, 270},    {270, 1920, 0, 270}};
+    for (const Case& c : cases) {
+        EXPECT_EQ(ScaleSize(c.value, c.saved, c.current), c.expected)
+            << c.value << " from " << c.saved << " to " << c.current;
     }
 }
 

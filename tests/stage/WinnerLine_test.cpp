@@ -69,8 +69,9 @@ struct BlockCase {
     bool longEntries;
 };
 std::string Name(const BlockCase& c) {
-    return std::to_string(c.size.width) + "x" + std::to_string(c.size.height) + ", " + std::to_string(c.perDraw) +
-           " in " + std::to_string(c.columns) + (c.longEntries ? " columns, long" : " columns, short");
+    return std::to_string(c.size.width) + "x" + std::to_string(c.size.height) + ", " +
+           std::to_string(c.perDraw) + " in " + std::to_string(c.columns) +
+           (c.longEntries ? " columns, long" : " columns, short");
 }
 
 // Every page of the block: each row whole inside the free stage, each entry whole in its box, the
@@ -90,11 +91,12 @@ void ExpectWholeAlignedBlock(WinnerLine& line, const QRect& area, const std::vec
     for (int page = 0; page < pages; ++page) {
         line.ShowPage(page);
         for (const WinnerLine::Cell& cell : line.VisibleCells()) {
-            EXPECT_TRUE(area.contains(cell.box)) << what << ": row " << cell.row << " at " << cell.box.x() << ","
-                                                 << cell.box.y() << " " << cell.box.width() << "x"
-                                                 << cell.box.height();
+            EXPECT_TRUE(area.contains(cell.box))
+                << what << ": row " << cell.row << " at " << cell.box.x() << "," << cell.box.y() << " "
+                << cell.box.width() << "x" << cell.box.height();
             EXPECT_GE(cell.box.height(), static_cast<int>(metrics.height())) << what;
-            EXPECT_LE(metrics.horizontalAdvance(cell.text), cell.box.width() + 1.0) << what << ": " << cell.text.toStdString();
+            EXPECT_LE(metrics.horizontalAdvance(cell.text), cell.box.width() + 1.0)
+                << what << ": " << cell.text.toStdString();
             const auto known = columnLeft.emplace(cell.column, cell.box.left()).first;
             EXPECT_EQ(known->second, cell.box.left()) << what << ": column " << cell.column;
             shown.insert(cell.text);
@@ -104,17 +106,32 @@ void ExpectWholeAlignedBlock(WinnerLine& line, const QRect& area, const std::vec
         }
     }
     EXPECT_EQ(shown.size(), entries.size()) << what;
-    for (const std::string& entry : entries) EXPECT_EQ(shown.count(QString::fromStdString(entry)), 1u) << what;
-    for (int c = 1; c < columns && columnLeft.count(c) != 0; ++c) EXPECT_GT(columnLeft[c], columnLeft[c - 1]) << what;
+    for (const std::string& entry : entries)
+        EXPECT_EQ(shown.count(QString::fromStdString(entry)), 1u) << what;
+    // The columns shown: the set count, or fewer when the winners stand in wider ones.
+    const int shownColumns = static_cast<int>(columnLeft.size());
+    EXPECT_LE(shownColumns, columns) << what;
+    for (int c = 1; c < shownColumns; ++c) EXPECT_GT(columnLeft[c], columnLeft[c - 1]) << what;
     // A block turns pages only when all its rows at the legible size would not fit.
     if (pages > 1) {
-        const int rows = static_cast<int>((entries.size() + static_cast<size_t>(columns) - 1) / static_cast<size_t>(columns));
+        const int rows = static_cast<int>((entries.size() + static_cast<size_t>(shownColumns) - 1) /
+                                          static_cast<size_t>(shownColumns));
         line.ShowPage(0);
         EXPECT_GT(rows * line.VisibleCells().front().box.height(), area.height() * 9 / 10) << what;
         EXPECT_FALSE(line.PageMark().isEmpty()) << what;
+        // The mark is read from the hall too.
+        EXPECT_GE(line.PageMarkPixels(), line.parentWidget()->height() * 0.015) << what;
     } else {
         EXPECT_TRUE(line.PageMark().isEmpty()) << what;
     }
+}
+
+// How many columns the first page shows.
+int ShownColumns(WinnerLine& line) {
+    line.ShowPage(0);
+    std::set<int> columns;
+    for (const WinnerLine::Cell& cell : line.VisibleCells()) columns.insert(cell.column);
+    return static_cast<int>(columns.size());
 }
 
 class WinnerBlockTest : public ::testing::TestWithParam<BlockCase> {};
@@ -126,21 +143,43 @@ TEST_P(WinnerBlockTest, EveryRowLiesWholeInsideTheFreeStageInAlignedColumns) {
     QStringList sample;
     for (const std::string& entry : entries) sample << QString::fromStdString(entry);
 
+    const int floor = LegibleFloorPixels(c.size.height);
+    const int setColumns = std::min(c.columns, c.perDraw);
+
     stage.Line().BeginDraw(sample);
     stage.Line().ShowRollingFrame(Laid(entries, c.columns));
     ExpectWholeAlignedBlock(stage.Line(), stage.Area(), entries, c.columns, Name(c) + " rolling");
+    // Rolling keeps the set columns; it stands below the legible size only when its rows are too
+    // wide for the stage at that size.
+    const int rollingPixels = stage.Line().BlockPixels();
+    EXPECT_EQ(ShownColumns(stage.Line()), setColumns) << Name(c);
+    if (rollingPixels < floor) {
+        EXPECT_GT(stage.Line().BlockRect().width() * floor / rollingPixels, stage.Area().width() * 9 / 10)
+            << Name(c);
+    }
+
     stage.Line().ShowWinners(Laid(entries, c.columns));
     ExpectWholeAlignedBlock(stage.Line(), stage.Area(), entries, c.columns, Name(c) + " winners");
+    // Every page of winners stands at or above the legible size; fewer columns only when the set
+    // ones made the rolling rows too wide for it.
+    EXPECT_GE(stage.Line().BlockPixels(), floor) << Name(c);
+    const int winnerColumns = ShownColumns(stage.Line());
+    EXPECT_LE(winnerColumns, setColumns) << Name(c);
+    if (winnerColumns < setColumns) {
+        EXPECT_LT(rollingPixels, floor) << Name(c);
+    }
     // The line itself covers the rows it shows and no more than the free stage.
     EXPECT_LE(stage.Line().geometry().bottom(), stage.Area().bottom()) << Name(c);
 }
 
 std::vector<BlockCase> AllBlockCases() {
     std::vector<BlockCase> cases;
-    for (const StageSize size : {StageSize{800, 600}, StageSize{1280, 800}, StageSize{1920, 1080}, StageSize{3840, 2160}}) {
-        for (const int perDraw : {1, 5, 30, 450}) {
-            for (const int columns : {1, 3, 10}) {
-                for (const bool longEntries : {false, true}) cases.push_back({size, perDraw, columns, longEntries});
+    for (const StageSize size :
+         {StageSize{800, 600}, StageSize{1280, 800}, StageSize{1920, 1080}, StageSize{3840, 2160}}) {
+        for (const int perDraw : {1, 5, 30, 50, 450}) {
+            for (const int columns : {1, 3, 5, 10}) {
+                for (const bool longEntries : {false, true})
+                    cases.push_back({size, perDraw, columns, longEntries});
             }
         }
     }
@@ -251,7 +290,7 @@ struct PictureCase {
     int perDraw;
     int columns;
     bool longEntries;
-    bool belowThePicture;  // where the block must go; false: beside it or over the whole stage
+    bool belowThePicture;  // the set columns are too wide for the side of the picture
 };
 std::string Name(const PictureCase& c) {
     return Name(BlockCase{c.size, c.perDraw, c.columns, c.longEntries});
@@ -268,12 +307,20 @@ Alone FitAlone(StageSize size, const QRect& area, const QString& text) {
     alone.Line().ShowWinners(text);
     return {alone.Line().BlockPixels(), alone.Line().BlockRect()};
 }
+// The same while the entries roll, in the set columns.
+int RollingAlone(StageSize size, const QRect& area, const QString& text) {
+    WinnerStage alone(size);
+    alone.Line().SetFreeArea(area, LegibleFloorPixels(size.height));
+    alone.Line().BeginDraw({});
+    alone.Line().ShowRollingFrame(text);
+    return alone.Line().BlockPixels();
+}
 
 class WinnerBesidePictureTest : public ::testing::TestWithParam<PictureCase> {};
 
-// With the prize picture at its default place and size, the block takes the whole stage, the
-// wider side of the picture or the full-width band below it: wherever it is largest, beside the
-// picture on a tie. It never meets the picture and keeps its place from rolling to the winners.
+// With the prize picture at its default place and size, the block takes the whole stage, or the
+// stage beside and below the picture, never smaller than in either alone. It never meets the
+// picture and keeps its place from rolling to the winners.
 TEST_P(WinnerBesidePictureTest, TheBlockTakesThePlaceWhereItIsLargest) {
     const PictureCase& c = GetParam();
     const std::string what = Name(c);
@@ -299,27 +346,27 @@ TEST_P(WinnerBesidePictureTest, TheBlockTakesThePlaceWhereItIsLargest) {
     const int belowTop = picture.bottom() + 1 + gap;
     const QRect below(area.left(), belowTop, area.width(), area.bottom() + 1 - belowTop);
     const Alone whole = FitAlone(c.size, area, text);
-    const int besideAlone = FitAlone(c.size, side, text).pixels;
-    const int belowAlone = FitAlone(c.size, below, text).pixels;
-    if (!whole.block.intersects(picture)) {
+    // The set columns alone in each place the picture leaves: its wider side and the band below.
+    const int besideRolling = RollingAlone(c.size, side, text);
+    const int belowRolling = RollingAlone(c.size, below, text);
+    if (c.perDraw == 1) {
+        // A single winner keeps to the stage's middle, on the line's top, clear of the picture.
+        EXPECT_NEAR(block.left() + block.width() / 2.0, area.left() + area.width() / 2.0, 1.0) << what;
+        EXPECT_EQ(block.top(), area.top()) << what;
+        EXPECT_GE(stage.Line().BlockPixels(), LegibleFloorPixels(c.size.height)) << what;
+    } else if (!whole.block.intersects(picture)) {
         // A block clear of the picture on the whole stage stays as it is.
         EXPECT_FALSE(c.belowThePicture) << what;
         EXPECT_EQ(block, whole.block) << what;
         EXPECT_EQ(stage.Line().BlockPixels(), whole.pixels) << what;
-    } else if (block.top() >= belowTop) {
-        EXPECT_TRUE(c.belowThePicture) << what;
-        EXPECT_EQ(stage.Line().BlockPixels(), belowAlone) << what;
-        EXPECT_GT(belowAlone, besideAlone) << what;
     } else {
-        EXPECT_FALSE(c.belowThePicture) << what;
-        EXPECT_EQ(block.top(), area.top()) << what;
-        EXPECT_EQ(stage.Line().BlockPixels(), besideAlone) << what;
-        EXPECT_GE(besideAlone, belowAlone) << what;
+        // Beside and below the picture together: never smaller than either place alone.
+        EXPECT_GE(stage.Line().BlockPixels(), std::max(besideRolling, belowRolling)) << what;
+        EXPECT_GE(stage.Line().BlockPixels(), LegibleFloorPixels(c.size.height)) << what;
     }
     if (c.belowThePicture) {
-        // The reported squeeze: far larger than beside the picture, never below the legible size.
-        EXPECT_GE(stage.Line().BlockPixels(), LegibleFloorPixels(c.size.height)) << what;
-        EXPECT_GT(stage.Line().BlockPixels(), besideAlone * 5 / 4) << what;
+        // The reported squeeze: far larger than the set columns beside the picture.
+        EXPECT_GT(stage.Line().BlockPixels(), besideRolling * 5 / 4) << what;
     }
 
     // Every page: whole rows inside the free stage, clear of the picture, in aligned columns, and
@@ -331,7 +378,8 @@ TEST_P(WinnerBesidePictureTest, TheBlockTakesThePlaceWhereItIsLargest) {
         for (const WinnerLine::Cell& cell : stage.Line().VisibleCells()) {
             EXPECT_TRUE(area.contains(cell.box)) << what << ": " << cell.text.toStdString();
             EXPECT_FALSE(cell.box.intersects(picture)) << what << ": " << cell.text.toStdString();
-            EXPECT_TRUE(stage.Line().geometry().contains(cell.box)) << what << ": " << cell.text.toStdString();
+            EXPECT_TRUE(stage.Line().geometry().contains(cell.box))
+                << what << ": " << cell.text.toStdString();
             const auto known = columnLeft.emplace(cell.column, cell.box.left()).first;
             EXPECT_EQ(known->second, cell.box.left()) << what << ": column " << cell.column;
             ++shown;
