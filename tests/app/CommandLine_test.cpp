@@ -149,7 +149,7 @@ TEST_F(CommandLineParserTest, HelpListsEveryCommandAndOptionOnce) {
     EXPECT_EQ(LinesNaming(m_out, "--import FILE [DIR]"), 1u) << m_out;
     EXPECT_EQ(LinesNaming(m_out, "--export-xlsx FILE [DIR]"), 1u) << m_out;
     EXPECT_EQ(LinesNaming(m_out, "--verify [DIR]"), 1u) << m_out;
-    EXPECT_EQ(named, 11u) << "five commands and the six options of --import";
+    EXPECT_EQ(named, 12u) << "five commands and the seven options of --import";
 }
 
 TEST_F(CommandLineParserTest, CommandsPrintOnlyThroughTheGivenStreams) {

@@ -157,7 +157,8 @@ TEST_F(XlsxTest, ReadsInlineAndRichStringsAndCellsWithoutReferences) {
         "<c r=\"D5\"><f>A1</f></c></row>";
     Rows read;
     ASSERT_EQ(Read(MakeZip("rich.xlsx", WorkbookParts(rows, shared)), 0, &read), "");
-    EXPECT_EQ(read, (Rows{{"普通", "富 文本", "<a&b>"}, {"内联", "", "#N/A"}, {}, {}, {"", "7", "缓存"}}));
+    // An error value reads as an empty cell.
+    EXPECT_EQ(read, (Rows{{"普通", "富 文本", "<a&b>"}, {"内联"}, {}, {}, {"", "7", "缓存"}}));
 }
 
 TEST_F(XlsxTest, BigSheetsAndLongCells) {
@@ -240,10 +241,10 @@ TEST_F(XlsxTest, BadWorkbooksAreRefusedWithAReason) {
 
 TEST_F(XlsxTest, UnzippingStopsAtTheLimit) {
     const std::string tooBig = "Excel文件解压后超过512MB，可能是恶意构造的压缩炸弹，拒绝读取。";
-    // Two megabytes of zeros compress to a few kilobytes; the limit is lowered to one megabyte.
-    const std::string zeros(2 * 1024 * 1024, '0');
-    const std::filesystem::path bomb =
-        MakeZip("bomb.xlsx", WorkbookParts("<row r=\"1\"><c r=\"A1\"><v>" + zeros + "</v></c></row>"));
+    // Two megabytes of rows compress to a few kilobytes; the limit is lowered to one megabyte.
+    std::string many;
+    while (many.size() < 2 * 1024 * 1024) many += "<row><c><v>0</v></c></row>";
+    const std::filesystem::path bomb = MakeZip("bomb.xlsx", WorkbookParts(many));
     EXPECT_LT(std::filesystem::file_size(bomb), 64u * 1024);
     XlsxReader::SetUnzippedLimitForTesting(1024 * 1024);
     EXPECT_EQ(Read(bomb, 0, nullptr), tooBig);
