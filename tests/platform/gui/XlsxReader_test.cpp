@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "app/SpreadsheetCommands.h"
+#include "draw/ListImport.h"
 #include "platform/FileIo.h"
 #include "platform/GbkLiteral.h"
 #include "platform/ListFile.h"
@@ -288,6 +289,176 @@ TEST_F(XlsxTest, ListFilesOfEveryKind) {
         EXPECT_EQ(file.EncodingName(), c.encoding) << c.name;
         EXPECT_EQ(RowsOf(table), c.rows) << c.name;
     }
+}
+
+const std::string kStyles =
+    "<styleSheet " + kMain +
+    "><numFmts count=\"3\"><numFmt numFmtId=\"164\" formatCode=\"000000\"/>"
+    "<numFmt numFmtId=\"165\" formatCode=\"yyyy&quot;年&quot;m&quot;月&quot;d&quot;日&quot;\"/>"
+    "<numFmt numFmtId=\"166\" formatCode=\"&quot;¥&quot;#,##0.00\"/></numFmts><cellXfs count=\"7\">"
+    "<xf numFmtId=\"0\"/><xf numFmtId=\"164\" applyNumberFormat=\"1\"/><xf numFmtId=\"14\"/>"
+    "<xf numFmtId=\"165\"/><xf numFmtId=\"9\"/><xf numFmtId=\"166\"/><xf numFmtId=\"22\"/></cellXfs>"
+    "</styleSheet>";
+
+TEST_F(XlsxTest, CellsReadAsTheSheetShowsThem) {
+    const std::string shared =
+        "<sst " + kMain + "><si><t>张三</t></si><si><t>李_x56DB_</t></si><si><t>_x005F_x0041_</t></si></sst>";
+    const struct {
+        const char* name;
+        std::string cell;
+        std::string shown;
+    } cases[] = {
+        {"leading zeros", "<c s=\"1\"><v>123</v></c>", "000123"},
+        {"a built-in date", "<c s=\"2\"><v>43525</v></c>", "2019/3/1"},
+        {"a Chinese date", "<c s=\"3\"><v>44027</v></c>", "2020年7月15日"},
+        {"percent", "<c s=\"4\"><v>0.15</v></c>", "15%"},
+        {"currency", "<c s=\"5\"><v>1234.5</v></c>", "¥1,234.50"},
+        {"date and time", "<c s=\"6\"><v>42875.3958333333</v></c>", "2017/5/20 9:30"},
+        {"General", "<c><v>0.30000000000000004</v></c>", "0.3"},
+        {"an ISO date cell", "<c t=\"d\"><v>2019-03-01T00:00:00</v></c>", "2019-03-01"},
+        {"an ISO date cell with a format", "<c t=\"d\" s=\"3\"><v>2019-03-01</v></c>", "2019年3月1日"},
+        {"an error value", "<c t=\"e\"><v>#DIV/0!</v></c>", ""},
+        {"a self-closing shared cell", "<c t=\"s\"/>", ""},
+        {"an empty shared index", "<c t=\"s\"><v/></c>", ""},
+        {"a padded shared index", "<c t=\"s\"><v> 0\n</v></c>", "张三"},
+        {"an escaped character", "<c t=\"s\"><v>1</v></c>", "李四"},
+        {"an escaped underscore", "<c t=\"s\"><v>2</v></c>", "_x0041_"},
+        {"an escape in an inline string", "<c t=\"inlineStr\"><is><t>王_x4E94_</t></is></c>", "王五"},
+    };
+    for (const auto& c : cases) {
+        Parts parts = WorkbookParts("<row r=\"1\">" + c.cell + "</row>", shared);
+        parts.push_back({"xl/styles.xml", kStyles});
+        XlsxReader reader;
+        ListTable table;
+        ASSERT_TRUE(reader.Open(MakeZip("cells.xlsx", parts))) << c.name;
+        ASSERT_TRUE(reader.ReadSheet(0, table)) << c.name << ": " << reader.Error();
+        EXPECT_EQ(table.Cell(0, 0), c.shown) << c.name;
+        EXPECT_EQ(table.Notes().errorCells,
+                  c.shown.empty() && c.cell.find("t=\"e\"") != std::string::npos ? 1u : 0u)
+            << c.name;
+    }
+    // A shared-string index is a whole number and nothing else.
+    EXPECT_EQ(
+        Read(MakeZip("strict.xlsx", WorkbookParts("<row r=\"2\"><c t=\"s\"><v>1.0</v></c></row>", shared)), 0,
+             nullptr),
+        "工作表第2行：共享字符串编号1.0不存在。");
+    // The 1904 date system.
+    Parts parts = WorkbookParts("<row><c s=\"2\"><v>0</v></c></row>");
+    parts[0].second.replace(parts[0].second.find("<sheets>"), 8, "<workbookPr date1904=\"1\"/><sheets>");
+    parts.push_back({"xl/styles.xml", kStyles});
+    Rows rows;
+    ASSERT_EQ(Read(MakeZip("1904.xlsx", parts), 0, &rows), "");
+    EXPECT_EQ(rows, (Rows{{"1904/1/1"}}));
+}
+
+TEST_F(XlsxTest, HiddenRowsAreMarkedAndMergedValuesDropped) {
+    const std::string rows =
+        "<row r=\"1\"><c t=\"inlineStr\"><is><t>姓名</t></is></c></row>"
+        "<row r=\"2\"><c t=\"inlineStr\"><is><t>在职甲</t></is></c></row>"
+        "<row r=\"3\" hidden=\"1\"><c t=\"inlineStr\"><is><t>离职乙</t></is></c></row>"
+        "<row r=\"4\" hidden=\"true\"><c t=\"inlineStr\"><is><t>隐藏丙</t></is></c></row>"
+        "<row r=\"5\"><c r=\"A5\" t=\"inlineStr\"><is><t>合并</t></is></c>"
+        "<c r=\"B5\" t=\"inlineStr\"><is><t>遮住</t></is></c></row>"
+        "<row r=\"6\"><c r=\"B6\" t=\"inlineStr\"><is><t>也遮住</t></is></c>"
+        "<c r=\"C6\" t=\"inlineStr\"><is><t>旁边</t></is></c></row>";
+    Parts parts = WorkbookParts(rows);
+    parts[2].second.replace(parts[2].second.find("</worksheet>"), 12,
+                            "<autoFilter ref=\"A1:A3\"/><mergeCells count=\"1\"><mergeCell ref=\"A5:B6\"/>"
+                            "</mergeCells></worksheet>");
+    XlsxReader reader;
+    ListTable table;
+    ASSERT_TRUE(reader.Open(MakeZip("hidden.xlsx", parts)));
+    ASSERT_TRUE(reader.ReadSheet(0, table)) << reader.Error();
+    EXPECT_EQ(table.MarkOf(1), RowMark::Shown);
+    EXPECT_EQ(table.MarkOf(2), RowMark::Filtered);
+    EXPECT_EQ(table.MarkOf(3), RowMark::Hidden);
+    EXPECT_EQ(table.FilteredRowCount(), 1u);
+    EXPECT_EQ(table.HiddenRowCount(), 1u);
+    EXPECT_EQ(table.Cell(4, 0), "合并");
+    EXPECT_EQ(table.Cell(4, 1), "");
+    EXPECT_EQ(table.Cell(5, 1), "");
+    EXPECT_EQ(table.Cell(5, 2), "旁边");
+    EXPECT_EQ(table.Notes().mergedValues, 2u);
+
+    ImportChoice choice{{0}, " ", true, false};
+    ImportedList list = BuildImportedList(table, choice);
+    EXPECT_EQ(list.entryCount, 2u);
+    EXPECT_EQ(list.filteredLeftOut, 1u);
+    EXPECT_EQ(list.hiddenLeftOut, 1u);
+    EXPECT_EQ(ReadingNotes(table, list),
+              (std::vector<std::string>{"未导入隐藏的行 1 行", "未导入被筛选隐藏的行 1 行",
+                                        "合并单元格里被遮住的值 2 个未读取"}));
+    choice.includeHidden = true;
+    list = BuildImportedList(table, choice);
+    EXPECT_EQ(list.entryCount, 4u);
+    EXPECT_EQ(list.hiddenLeftOut + list.filteredLeftOut, 0u);
+}
+
+TEST_F(XlsxTest, PackagesAreOpenedThroughTheirRelationships) {
+    const std::string packageRels =
+        "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">"
+        "<Relationship Id=\"r1\" Type=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships/"
+        "officeDocument\" Target=\"/Book/Main.xml\"/></Relationships>";
+    const std::string workbook =
+        "<workbook " + kMain +
+        " xmlns:r=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships\"><sheets>"
+        "<sheet name=\"隐藏页\" sheetId=\"1\" state=\"hidden\" r:id=\"rId2\"/>"
+        "<sheet name=\"名单\" sheetId=\"2\" r:id=\"rId1\"/></sheets></workbook>";
+    std::string rels = kRels;
+    rels.replace(
+        rels.find("</Relationships>"), 16,
+        "<Relationship Id=\"rId2\" Type=\"x/worksheet\" Target=\"Sheets/Other.xml\"/></Relationships>");
+    const std::filesystem::path path =
+        MakeZip("moved.xlsx", {{"_RELS/.rels", packageRels},
+                               {"book/main.xml", workbook},
+                               {"BOOK/_rels/Main.xml.rels", rels},
+                               {"Book/Worksheets/SHEET1.xml", Sheet("<row><c><v>1</v></c></row>")},
+                               {"book/sheets/other.xml", Sheet("<row><c><v>2</v></c></row>")}});
+    ListFile file;
+    ASSERT_TRUE(file.Open(path)) << file.Error();
+    EXPECT_TRUE(file.SheetHidden(0));
+    EXPECT_FALSE(file.SheetHidden(1));
+    EXPECT_EQ(file.VisibleSheet(1), std::optional<size_t>(1));
+    EXPECT_EQ(file.VisibleSheet(2), std::nullopt);
+    Rows rows;
+    ASSERT_EQ(Read(path, 1, &rows), "");
+    EXPECT_EQ(rows, (Rows{{"1"}}));
+    ASSERT_EQ(Read(path, 0, &rows), "");
+    EXPECT_EQ(rows, (Rows{{"2"}}));
+
+    // An old .xls (or a workbook with an opening password) named .xlsx is told as such.
+    ASSERT_TRUE(
+        WriteFileAtomic(m_dir / "old.xlsx", std::string("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 8) + "rest"));
+    EXPECT_TRUE(Read(m_dir / "old.xlsx", 0, nullptr).starts_with("这是旧版Excel格式（.xls）的文件"));
+}
+
+TEST_F(XlsxTest, WhatASheetBuildsIsBounded) {
+    const std::string huge(XlsxReader::kCellCharLimit + 1, 'x');
+    const std::string shared = "<sst " + kMain + "><si><t>" + huge + "</t></si><si><t>短</t></si></sst>";
+    // A string past a cell's limit is harmless until a cell uses it; then its row is named.
+    Rows rows;
+    ASSERT_EQ(
+        Read(MakeZip("unused.xlsx", WorkbookParts("<row><c t=\"s\"><v>1</v></c></row>", shared)), 0, &rows),
+        "");
+    EXPECT_EQ(rows, (Rows{{"短"}}));
+    EXPECT_EQ(Read(MakeZip("used.xlsx",
+                           WorkbookParts("<row r=\"7\"><c r=\"B7\" t=\"s\"><v>0</v></c></row>", shared)),
+                   0, nullptr),
+              "工作表第7行B列的文字超过32767个字符（Excel单元格的上限），文件可能是恶意构造的，拒绝读取。");
+    EXPECT_EQ(Read(MakeZip("inline.xlsx", WorkbookParts("<row r=\"3\"><c t=\"inlineStr\"><is><t>" + huge +
+                                                        "</t></is></c></row>")),
+                   0, nullptr),
+              "工作表第3行A列的文字超过32767个字符（Excel单元格的上限），文件可能是恶意构造的，拒绝读取。");
+    // A string used by many cells is kept once.
+    std::string many;
+    for (int i = 0; i < 2000; ++i) many += "<row><c t=\"s\"><v>0</v></c></row>";
+    const std::string long1 = "<sst " + kMain + "><si><t>" + std::string(30000, 'y') + "</t></si></sst>";
+    XlsxReader reader;
+    ListTable table;
+    ASSERT_TRUE(reader.Open(MakeZip("shared.xlsx", WorkbookParts(many, long1))));
+    ASSERT_TRUE(reader.ReadSheet(0, table));
+    EXPECT_EQ(table.Cell(1999, 0).size(), 30000u);
+    EXPECT_LT(table.MemoryBytes(), 200'000u);
 }
 
 std::string ZipPart(const std::filesystem::path& file, const char* name) {
