@@ -280,13 +280,14 @@ bool XlsxReader::ReadSharedStrings() {
                 if (m_sharedEnds.size() >= kSharedStringLimit)
                     return Fail("Excel文件的共享字符串超过" + std::to_string(kSharedStringLimit) +
                                 "个，远超一份名单所需，文件可能是恶意构造的，拒绝读取。");
-                std::string text = shared.substr(start);
-                shared.resize(start);
-                DecodeXlsxEscapes(text);
-                if (tooLong || Utf8CharCount(text) > kCellCharLimit) {
+                if (std::string_view(shared).substr(start).find("_x") != std::string_view::npos) {
+                    std::string text = shared.substr(start);
+                    DecodeXlsxEscapes(text);
+                    shared.replace(start, std::string::npos, text);
+                }
+                if (tooLong || Utf8CharCount(std::string_view(shared).substr(start)) > kCellCharLimit) {
                     m_sharedTooLong.push_back(static_cast<uint32_t>(m_sharedEnds.size()));
-                } else {
-                    shared += text;
+                    shared.resize(start);
                 }
                 m_sharedEnds.push_back(static_cast<uint32_t>(shared.size()));
             }
