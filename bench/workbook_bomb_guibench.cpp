@@ -1,5 +1,6 @@
 // Workbooks built to exhaust the reader: 500 MiB of empty shared strings in a zip of under a
-// megabyte, and shared strings that expand past what the reader keeps. Each is read in a child
+// megabyte, shared strings that expand past what the reader keeps, one string of 500 MiB, and a
+// string of a megabyte used by 12,000 cells. Each is read in a child
 // process, so the figures are the time and the peak memory of that one read; the baseline is
 // unzipping the same part without reading it.
 #include <sys/resource.h>
@@ -21,7 +22,9 @@ namespace {
 
 const std::string kMain = "xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\"";
 
-void WriteWorkbook(const std::filesystem::path& file, const std::string& shared) {
+enum class Bomb { EmptyStrings, ManyStrings, OneHugeString, OneLongStringManyCells };
+
+void WriteWorkbook(const std::filesystem::path& file, const std::string& shared, const std::string& cells) {
     const std::string workbook =
         "<workbook " + kMain +
         " xmlns:r=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships\">"
@@ -29,9 +32,7 @@ void WriteWorkbook(const std::filesystem::path& file, const std::string& shared)
     const std::string rels =
         "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">"
         "<Relationship Id=\"rId1\" Type=\"x/worksheet\" Target=\"worksheets/sheet1.xml\"/></Relationships>";
-    const std::string sheet =
-        "<worksheet " + kMain +
-        "><sheetData><row r=\"1\"><c t=\"s\"><v>0</v></c></row></sheetData></worksheet>";
+    const std::string sheet = "<worksheet " + kMain + "><sheetData>" + cells + "</sheetData></worksheet>";
     int error = 0;
     zip_t* archive = zip_open(file.c_str(), ZIP_CREATE | ZIP_TRUNCATE, &error);
     const std::pair<const char*, const std::string*> parts[] = {{"xl/workbook.xml", &workbook},
@@ -47,23 +48,31 @@ void WriteWorkbook(const std::filesystem::path& file, const std::string& shared)
 }
 
 // Made in a child process, so building the bomb costs this process nothing.
-void MakeInChild(const std::filesystem::path& file, bool emptyStrings) {
+void MakeInChild(const std::filesystem::path& file, Bomb bomb) {
     const pid_t child = ::fork();
     if (child == 0) {
         std::string shared = "<sst " + kMain + ">";
-        if (emptyStrings) {
+        std::string cells = "<row r=\"1\"><c t=\"s\"><v>0</v></c></row>";
+        if (bomb == Bomb::EmptyStrings) {
             const std::string one = "<si><t/></si>";
             while (shared.size() < 500ull * 1024 * 1024) shared += one;
-        } else {
+        } else if (bomb == Bomb::ManyStrings) {
             char text[64];
             for (uint64_t i = 0; shared.size() < 120ull * 1024 * 1024; ++i) {
                 std::snprintf(text, sizeof text, "<si><t>员工%020llu号名单</t></si>",
                               static_cast<unsigned long long>(i));
                 shared += text;
             }
+        } else if (bomb == Bomb::OneHugeString) {
+            shared += "<si><t>" + std::string(500ull * 1024 * 1024, 'a') + "</t></si>";
+        } else {
+            shared += "<si><t>" + std::string(1024 * 1024, 'a') + "</t></si>";
+            cells.clear();
+            for (int row = 1; row <= 12'000; ++row)
+                cells += "<row r=\"" + std::to_string(row) + "\"><c t=\"s\"><v>0</v></c></row>";
         }
         shared += "</sst>";
-        WriteWorkbook(file, shared);
+        WriteWorkbook(file, shared, cells);
         std::_Exit(0);
     }
     int status = 0;
@@ -129,16 +138,20 @@ int main() {
     const struct {
         const char* name;
         const char* file;
-        bool empty;
+        Bomb bomb;
         const char* target;
     } bombs[] = {
-        {"500 MiB of empty shared strings", "empty-strings.xlsx", true,
+        {"500 MiB of empty shared strings", "empty-strings.xlsx", Bomb::EmptyStrings,
          "refused in under 2 s at under 200 MB"},
-        {"shared strings past the kept bound", "long-strings.xlsx", false, "refused in under 2 s"},
+        {"shared strings past the kept bound", "many-strings.xlsx", Bomb::ManyStrings,
+         "refused in under 2 s"},
+        {"one shared string of 500 MiB", "huge-string.xlsx", Bomb::OneHugeString, "refused in under 2 s"},
+        {"a 1 MiB shared string in 12,000 cells", "repeated-string.xlsx", Bomb::OneLongStringManyCells,
+         "refused in under 2 s"},
     };
     for (const auto& bomb : bombs) {
         const std::filesystem::path file = dir.Path() / bomb.file;
-        MakeInChild(file, bomb.empty);
+        MakeInChild(file, bomb.bomb);
         const Figures figures = ReadInChild(file);
         const double unzip = UnzipSeconds(file);
         std::printf(

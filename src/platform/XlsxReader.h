@@ -31,7 +31,8 @@ size_t Utf8CharCount(std::string_view utf8);
 // The package is opened the standard way (the workbook found through the package's
 // relationships, part names matched regardless of letter case). A workbook comes from outside, so
 // the reader bounds what it builds as well as what it unzips: kUnzippedLimit bytes in all, at
-// most kSharedStringLimit shared strings holding kSharedTextLimit bytes, kCellLimit cells, and
+// most kSharedStringLimit shared strings (four for each row a sheet may have) holding
+// kSharedTextLimit bytes, kCellLimit cells, and
 // kCellCharLimit characters in a cell (a spreadsheet's own limit). It refuses XML that declares a
 // DTD (entity expansion), and an old .xls or encrypted workbook with a message of its own.
 class XlsxReader {
@@ -53,7 +54,7 @@ public:
     const std::string& Error() const { return m_error; }
 
     static constexpr uint64_t kUnzippedLimit = 512ull * 1024 * 1024;
-    static constexpr size_t kSharedStringLimit = 8'000'000;
+    static constexpr size_t kSharedStringLimit = 4'000'000;
     static constexpr size_t kSharedTextLimit = 64ull * 1024 * 1024;
     static constexpr size_t kCellLimit = 8'000'000;
     static constexpr size_t kCellCharLimit = 32'767;
