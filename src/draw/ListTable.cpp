@@ -61,6 +61,15 @@ size_t ListTable::ClearCells(size_t row, uint32_t first, uint32_t last) {
         if ((length & ~kShared) != 0) ++cleared;
         length &= kShared;
     }
+    if (cleared > 0) {
+        // A column whose only text was cleared no longer counts as used.
+        for (uint32_t column = first; column <= last && column < m_used.size(); ++column)
+            m_used[column] = false;
+        for (size_t i = 0; i < m_cellColumn.size(); ++i) {
+            const uint32_t column = m_cellColumn[i];
+            if (column >= first && column <= last && (m_cellLength[i] & ~kShared) != 0) m_used[column] = true;
+        }
+    }
     return cleared;
 }
 

@@ -351,6 +351,30 @@ TEST_F(XlsxTest, CellsReadAsTheSheetShowsThem) {
     EXPECT_EQ(rows, (Rows{{"1904/1/1"}}));
 }
 
+TEST_F(XlsxTest, FormatsWrittenByASpreadsheetProgramShowAsItShowsThem) {
+    const std::filesystem::path path = MakeWorkbook([](lxw_workbook* workbook) {
+        lxw_worksheet* sheet = workbook_add_worksheet(workbook, "员工");
+        const char* codes[] = {"000000", "yyyy-mm-dd", "yyyy\"年\"m\"月\"d\"日\"",
+                               "0%",     "¥#,##0.00",  "yyyy-mm-dd hh:mm"};
+        const double values[] = {123, 43525, 44027, 0.15, 1234.5, 42875.3958333333};
+        for (lxw_col_t c = 0; c < 6; ++c) {
+            lxw_format* format = workbook_add_format(workbook);
+            format_set_num_format(format, codes[c]);
+            worksheet_write_number(sheet, 0, c, values[c], format);
+        }
+        lxw_format* date = workbook_add_format(workbook);
+        format_set_num_format_index(date, 14);
+        lxw_datetime when = {2019, 3, 1, 0, 0, 0};
+        worksheet_write_datetime(sheet, 1, 0, &when, date);
+        worksheet_merge_range(sheet, 2, 0, 3, 1, "合并", nullptr);
+    });
+    Rows rows;
+    ASSERT_EQ(Read(path, 0, &rows), "");
+    EXPECT_EQ(rows, (Rows{{"000123", "2019-03-01", "2020年7月15日", "15%", "¥1,234.50", "2017-05-20 09:30"},
+                          {"2019/3/1"},
+                          {"合并"}}));
+}
+
 TEST_F(XlsxTest, HiddenRowsAreMarkedAndMergedValuesDropped) {
     const std::string rows =
         "<row r=\"1\"><c t=\"inlineStr\"><is><t>姓名</t></is></c></row>"
@@ -379,6 +403,8 @@ TEST_F(XlsxTest, HiddenRowsAreMarkedAndMergedValuesDropped) {
     EXPECT_EQ(table.Cell(5, 1), "");
     EXPECT_EQ(table.Cell(5, 2), "旁边");
     EXPECT_EQ(table.Notes().mergedValues, 2u);
+    EXPECT_FALSE(table.ColumnUsed(1));
+    EXPECT_TRUE(table.ColumnUsed(2));
 
     ImportChoice choice{{0}, " ", true, false};
     ImportedList list = BuildImportedList(table, choice);
