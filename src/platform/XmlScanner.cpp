@@ -76,7 +76,7 @@ bool XmlScanner::FindInBuffer(std::string_view what, size_t from, size_t* at) {
             *at = found;
             return true;
         }
-        if (m_buffer.size() - m_pos > kTagLimit) return false;
+        if (m_buffer.size() - m_pos >= kTagLimit) return false;
         from = m_buffer.size() - m_pos >= what.size() ? m_buffer.size() - m_pos - what.size() + 1 : 0;
         if (!Fill()) return false;
     }
@@ -315,7 +315,7 @@ XmlScanner::Token XmlScanner::Next() {
         char quote = 0;
         while (true) {
             if (end >= m_buffer.size()) {
-                if (m_buffer.size() - m_pos > kTagLimit) return Fail("标签太长");
+                if (m_buffer.size() - m_pos >= kTagLimit) return Fail("标签太长");
                 const size_t offset = end - m_pos;
                 if (!Fill()) return Fail(m_sourceFailed ? "文件已经损坏，无法解压" : "标签没有结束");
                 end = m_pos + offset;
