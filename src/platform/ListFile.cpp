@@ -1,6 +1,7 @@
 #include "platform/ListFile.h"
 
 #include <algorithm>
+#include <fstream>
 #include <new>
 #include <system_error>
 
@@ -21,6 +22,14 @@ std::string LowerExtension(const std::filesystem::path& file) {
 }
 
 const std::string kNoMemory = "内存不足，无法读完这个文件。名单过大或者文件被恶意构造，没有读取。";
+
+std::string ReadFileHead(const std::filesystem::path& file, size_t bytes) {
+    std::ifstream in(file, std::ios::binary);
+    std::string head(bytes, '\0');
+    in.read(head.data(), static_cast<std::streamsize>(bytes));
+    head.resize(static_cast<size_t>(std::max<std::streamsize>(0, in.gcount())));
+    return head;
+}
 
 // "第3、7、12行" with at most ten lines named.
 std::string LineList(const std::vector<size_t>& lines) {
@@ -58,7 +67,9 @@ bool ListFile::Open(const std::filesystem::path& file) try {
         return false;
     }
     const std::string extension = LowerExtension(file);
-    if (extension == ".xlsx" || extension == ".xlsm") {
+    // A workbook saved under the old name is still a workbook: the zip signature tells.
+    const bool zipNamedXls = extension == ".xls" && ReadFileHead(file, 4) == "PK\x03\x04";
+    if (extension == ".xlsx" || extension == ".xlsm" || zipNamedXls) {
         m_kind = Kind::Workbook;
         m_workbook = std::make_unique<XlsxReader>();
         if (!m_workbook->Open(file)) {

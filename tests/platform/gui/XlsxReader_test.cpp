@@ -452,6 +452,10 @@ TEST_F(XlsxTest, PackagesAreOpenedThroughTheirRelationships) {
     ASSERT_EQ(Read(path, 0, &rows), "");
     EXPECT_EQ(rows, (Rows{{"2"}}));
 
+    // A workbook named .xls is read as one.
+    std::filesystem::copy_file(path, m_dir / "renamed.xls");
+    ASSERT_TRUE(file.Open(m_dir / "renamed.xls")) << file.Error();
+    EXPECT_EQ(file.SheetNames().size(), 2u);
     // An old .xls (or a workbook with an opening password) named .xlsx is told as such.
     ASSERT_TRUE(
         WriteFileAtomic(m_dir / "old.xlsx", std::string("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 8) + "rest"));
