@@ -81,7 +81,6 @@ bool IsTrue(std::string_view flag) {
 // A part of the package being unzipped, counted against the limit as it comes out.
 struct XlsxReader::Part {
     zip_file_t* file = nullptr;
-    bool tooBig = false;
     ~Part() {
         if (file != nullptr) zip_fclose(file);
     }

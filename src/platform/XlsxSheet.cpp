@@ -188,14 +188,19 @@ bool XlsxReader::ParseSheet(XmlScanner& xml, ListTable& table) {
                 }
                 const std::string_view reference = xml.Attribute("r");
                 column = nextColumn;
+                bool pastLast = false;
                 if (!reference.empty()) {
                     size_t letters = 0;
                     while (letters < reference.size() && (reference[letters] | 0x20) >= 'a' &&
                            (reference[letters] | 0x20) <= 'z')
                         ++letters;
                     column = ColumnFromLetters(reference.substr(0, letters));
+                    pastLast = column < 0 && letters > 0;
                 }
-                if (column < 0 || column < nextColumn || column >= kSheetColumnLimit)
+                if (pastLast || column >= kSheetColumnLimit)
+                    return rowError("单元格" + std::string(reference) +
+                                    "超出了表格的最后一列（XFD列，第16384列），文件已经损坏。");
+                if (column < 0 || column < nextColumn)
                     return rowError("单元格位置" + std::string(reference) + "不正确。");
                 const std::string_view t = xml.Attribute("t");
                 type = t == "s"           ? CellType::Shared

@@ -224,10 +224,10 @@ TEST_F(XlsxTest, BadWorkbooksAreRefusedWithAReason) {
          "工作表的行号2不正确（行号必须递增，且不超过1048576）。"},
         {"a cell past the last column",
          MakeZip("cols.xlsx", WorkbookParts("<row r=\"1\"><c r=\"XFE1\"><v>1</v></c></row>")),
-         "工作表第1行：单元格位置XFE1不正确。"},
+         "工作表第1行：单元格XFE1超出了表格的最后一列（XFD列，第16384列），文件已经损坏。"},
         {"a cell past the last column without a reference",
          MakeZip("many.xlsx", WorkbookParts("<row r=\"1\"><c r=\"XFD1\"><v>1</v></c><c><v>2</v></c></row>")),
-         "工作表第1行：单元格位置不正确。"},
+         "工作表第1行：单元格超出了表格的最后一列（XFD列，第16384列），文件已经损坏。"},
         {"broken XML", MakeZip("xml.xlsx", WorkbookParts("<row><c><v>1</c></row>")), ""},
     };
     for (const auto& c : cases) {
