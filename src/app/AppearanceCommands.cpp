@@ -131,7 +131,7 @@ void AppearanceCommands::ChangeLabelFont(FontTarget target) {
     // Written whether or not the operator confirmed: the label's font as it now stands.
     const QFont font = label->font();
     const int points = font.pointSize() > 0 ? font.pointSize() : 0;
-    const std::string face = ToGbk(font.family());
+    const std::string face = ToGbk(ChosenFace(font));
     const std::string size = std::to_string(points);
     const std::string colour = std::to_string(RefFromColour(TextColour(label)));
     m_event.Config().WriteSettings({{kSectionYanse, FontFaceKey(target), face},

@@ -19,6 +19,7 @@ constexpr CommandOption kImportOptions[] = {
     {kHeaderOption, "", "第一行是表头，不导入"},
     {kUniqueOption, "", "去掉重复的名单"},
     {kSkipUnencodableOption, "", "跳过含有GBK无法保存的字符的行，导入其余名单（默认不导入）"},
+    {kHiddenOption, "", "工作表里隐藏的行（包括被筛选隐藏的行）也导入（默认不导入）"},
 };
 
 constexpr CommandOption kVerifyOptions[] = {

@@ -52,7 +52,10 @@ ImportDialog::ImportDialog(ListFile& file, const QString& fileName, QWidget* par
     m_encoding = new QLabel(this);
     m_encoding->setObjectName(QStringLiteral("导入_编码"));
     if (m_file.FileKind() == ListFile::Kind::Workbook) {
-        for (const std::string& sheet : m_file.SheetNames()) m_sheet->addItem(U(sheet));
+        for (size_t i = 0; i < m_file.SheetNames().size(); ++i) {
+            const QString sheetName = U(m_file.SheetNames()[i]);
+            m_sheet->addItem(m_file.SheetHidden(i) ? sheetName + QStringLiteral("（隐藏）") : sheetName);
+        }
         source->addRow(QStringLiteral("工作表："), m_sheet);
         m_encoding->hide();
     } else {
@@ -99,6 +102,10 @@ ImportDialog::ImportDialog(ListFile& file, const QString& fileName, QWidget* par
     m_unique = new QCheckBox(QStringLiteral("去掉重复的名单"), this);
     m_unique->setObjectName(QStringLiteral("导入_去重"));
     options->addRow(m_unique);
+    m_hidden = new QCheckBox(this);
+    m_hidden->setObjectName(QStringLiteral("导入_隐藏行"));
+    m_hidden->hide();
+    options->addRow(m_hidden);
     m_sample = new QLabel(this);
     m_sample->setObjectName(QStringLiteral("导入_示例"));
     options->addRow(QStringLiteral("第一条名单："), m_sample);
@@ -140,6 +147,7 @@ ImportDialog::ImportDialog(ListFile& file, const QString& fileName, QWidget* par
     connect(m_columns, &QListWidget::itemChanged, this, &ImportDialog::ScheduleRecompute);
     connect(m_joiner, &QLineEdit::textChanged, this, &ImportDialog::ScheduleRecompute);
     connect(m_unique, &QCheckBox::toggled, this, &ImportDialog::ScheduleRecompute);
+    connect(m_hidden, &QCheckBox::toggled, this, &ImportDialog::ScheduleRecompute);
     connect(m_header, &QCheckBox::toggled, this, [this] {
         FillPreview();
         for (int i = 0; i < m_columns->count(); ++i) {
@@ -153,7 +161,14 @@ ImportDialog::ImportDialog(ListFile& file, const QString& fileName, QWidget* par
     connect(up, &QPushButton::clicked, this, [this] { MoveColumn(-1); });
     connect(down, &QPushButton::clicked, this, [this] { MoveColumn(1); });
 
-    LoadSheet(0);
+    // The first sheet a person sees, as the workbook opens.
+    int first = 0;
+    while (first + 1 < m_sheet->count() && m_file.SheetHidden(static_cast<size_t>(first))) ++first;
+    {
+        QSignalBlocker block(m_sheet);
+        m_sheet->setCurrentIndex(first);
+    }
+    LoadSheet(first);
 }
 
 ImportDialog::~ImportDialog() = default;
@@ -164,7 +179,14 @@ void ImportDialog::LoadSheet(int index) {
     {
         QSignalBlocker block(m_header);
         m_header->setChecked(GuessHeaderRow(m_table));
+        QSignalBlocker blockHidden(m_hidden);
+        m_hidden->setChecked(false);
     }
+    const size_t hidden = m_table.HiddenRowCount() + m_table.FilteredRowCount();
+    m_hidden->setText(QStringLiteral("也导入隐藏的行（%1行，含被筛选隐藏的%2行）")
+                          .arg(hidden)
+                          .arg(m_table.FilteredRowCount()));
+    m_hidden->setVisible(hidden > 0);
     FillPreview();
     FillColumns();
     Recompute();
@@ -230,6 +252,7 @@ ImportChoice ImportDialog::Choice() const {
     choice.joiner = m_joiner->text().toStdString();
     choice.headerRow = m_header->isChecked();
     choice.dropRepeats = m_unique->isChecked();
+    choice.includeHidden = m_hidden->isChecked();
     return choice;
 }
 
@@ -241,8 +264,9 @@ void ImportDialog::Recompute() {
     m_recompute->stop();
     m_result = BuildImportedList(m_table, Choice());
 
-    if (!m_loadError.isEmpty()) {
-        m_count->setText(m_loadError);
+    const QString error = !m_loadError.isEmpty() ? m_loadError : U(m_result.error);
+    if (!error.isEmpty()) {
+        m_count->setText(error);
         m_sample->clear();
     } else {
         QString count = QStringLiteral("将导入 %1 条名单").arg(m_result.entryCount);
@@ -252,6 +276,7 @@ void ImportDialog::Recompute() {
         if (m_result.emptyRows > 0) details << QStringLiteral("空行 %1 行").arg(m_result.emptyRows);
         if (m_result.unencodableCount > 0)
             details << QStringLiteral("跳过无法保存的 %1 行").arg(m_result.unencodableCount);
+        for (const std::string& note : ReadingNotes(m_table, m_result)) details << U(note);
         if (!details.isEmpty())
             count += QStringLiteral("（") + details.join(QStringLiteral("，")) + QStringLiteral("）");
         m_count->setText(count);
@@ -286,7 +311,7 @@ void ImportDialog::Recompute() {
         m_problems->clear();
     }
     m_import->setText(problems ? QStringLiteral("跳过这些行并导入") : QStringLiteral("导入"));
-    m_import->setEnabled(m_loadError.isEmpty() && m_result.entryCount > 0);
+    m_import->setEnabled(error.isEmpty() && m_result.entryCount > 0);
 }
 
 void ImportDialog::accept() {

@@ -61,6 +61,7 @@ private:
     QLineEdit* m_joiner = nullptr;
     QCheckBox* m_header = nullptr;
     QCheckBox* m_unique = nullptr;
+    QCheckBox* m_hidden = nullptr;
     QLabel* m_sample = nullptr;
     QLabel* m_count = nullptr;
     QLabel* m_problemCaption = nullptr;

@@ -64,6 +64,11 @@ ParsedText ParseDelimitedText(std::string_view text, char separator) {
                 }
                 ++pos;
             }
+            if (column >= kSheetColumnLimit && (pos > start || !field.empty())) {
+                out.error = "第" + std::to_string(line) + "行超过了" + std::to_string(kSheetColumnLimit) +
+                            "列（表格最多这么多列），这一行的内容读不全，没有读取。请检查分隔符是否正确。";
+                return out;
+            }
             if (column < kSheetColumnLimit) {
                 if (field.empty()) {
                     table.AddCell(column, text.substr(start, pos - start));

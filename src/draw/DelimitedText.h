@@ -16,7 +16,8 @@ struct ParsedText {
 // Comma- or tab-separated values with RFC 4180 quoting: a field that starts with a quote runs to
 // the closing quote, may hold separators and line breaks, and writes a quote as two. A record
 // ends at CR LF, LF or a lone CR, so files with mixed line ends read as the lines they show.
-// Refused: a quote that is never closed, and NUL characters (the file is not text).
+// Refused: a quote that is never closed, NUL characters (the file is not text) and a non-empty
+// field past the last column a sheet may have.
 ParsedText ParseDelimitedText(std::string_view utf8, char separator);
 
 // One entry per line, in column A; lines end at CR LF, LF or a lone CR. NUL characters are refused.

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <new>
 #include <string_view>
 #include <unordered_set>
 
@@ -126,7 +127,7 @@ std::optional<ListColumns> JoinedColumns(const ListTable& table, const ImportCho
 
 }  // namespace
 
-ImportedList BuildImportedList(const ListTable& table, const ImportChoice& choice) {
+ImportedList BuildImportedList(const ListTable& table, const ImportChoice& choice) try {
     ImportedList out;
     out.columns = JoinedColumns(table, choice);
     std::string& bytes = out.fileBytes;
@@ -141,12 +142,25 @@ ImportedList BuildImportedList(const ListTable& table, const ImportChoice& choic
             const std::string_view cell = table.Cell(row, column);
             if (cell.empty()) continue;
             if (any) entry.append(choice.joiner);
-            AppendOneLine(entry, cell);
+            AppendOneLine(entry, cell.substr(0, kEntryByteLimit + 1));
             any = true;
+            if (entry.size() > kEntryByteLimit) break;
         }
         if (!any) {
             ++out.emptyRows;
             continue;
+        }
+        const RowMark mark = table.MarkOf(row);
+        if (mark != RowMark::Shown && !choice.includeHidden) {
+            ++(mark == RowMark::Filtered ? out.filteredLeftOut : out.hiddenLeftOut);
+            continue;
+        }
+        if (entry.size() > kEntryByteLimit) {
+            ImportedList refused;
+            refused.error = "第" + std::to_string(row + 1) + "行的名单超过了" +
+                            std::to_string(kEntryByteLimit) +
+                            "字节的上限，不像是一条名单。请只选择工号、姓名等组成名单的列。";
+            return refused;
         }
         missing.clear();
         const size_t begin = bytes.size();
@@ -173,6 +187,23 @@ ImportedList BuildImportedList(const ListTable& table, const ImportChoice& choic
         ++out.entryCount;
     }
     return out;
+} catch (const std::bad_alloc&) {
+    ImportedList refused;
+    refused.error = "内存不足，无法生成这么大的名单，没有导入。";
+    return refused;
+}
+
+std::vector<std::string> ReadingNotes(const ListTable& table, const ImportedList& list) {
+    std::vector<std::string> notes;
+    if (list.hiddenLeftOut > 0)
+        notes.push_back("未导入隐藏的行 " + std::to_string(list.hiddenLeftOut) + " 行");
+    if (list.filteredLeftOut > 0)
+        notes.push_back("未导入被筛选隐藏的行 " + std::to_string(list.filteredLeftOut) + " 行");
+    if (table.Notes().errorCells > 0)
+        notes.push_back("错误值（#N/A等）" + std::to_string(table.Notes().errorCells) + " 个按空白处理");
+    if (table.Notes().mergedValues > 0)
+        notes.push_back("合并单元格里被遮住的值 " + std::to_string(table.Notes().mergedValues) + " 个未读取");
+    return notes;
 }
 
 std::string DescribeCharacter(char32_t cp) {

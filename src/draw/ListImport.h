@@ -20,6 +20,7 @@ struct ImportChoice {
     std::string joiner = " ";       // UTF-8, put between the non-empty cells of a row
     bool headerRow = false;         // the first row names the columns and is no entry
     bool dropRepeats = false;       // an entry equal to an earlier one is left out
+    bool includeHidden = false;     // rows hidden in the sheet (by hand or by its filter) come in too
 };
 
 // A row whose entry the list cannot hold: characters GBK has no code for (rare names, emoji,
@@ -41,14 +42,26 @@ struct ImportedList {
     // The joined columns' names (the header row's cells, else "A列", "B列" …) and the joiner, when
     // two or more columns were joined by a non-empty joiner.
     std::optional<ListColumns> columns;
+    size_t hiddenLeftOut = 0;                 // rows hidden by hand, left out
+    size_t filteredLeftOut = 0;               // rows hidden by the sheet's filter, left out
+    std::string error;                        // UTF-8: why no list can be made; then nothing else is set
 };
 
 inline constexpr size_t kUnencodableListed = 1000;
+// An entry is one line on the stage: a row whose entry is longer than this is no participant.
+inline constexpr size_t kEntryByteLimit = 4096;
 
 // Builds the list: each row's chosen non-empty cells joined by the joiner; a line break inside a
 // cell becomes one blank, since an entry is one line of the list. Nothing else is trimmed or
-// changed. Rows that GBK cannot hold are counted and listed, never written.
+// changed. Rows that GBK cannot hold are counted and listed, never written; hidden rows are
+// counted and left out unless the choice takes them. An entry past kEntryByteLimit refuses the
+// whole list, naming its row.
 ImportedList BuildImportedList(const ListTable& table, const ImportChoice& choice);
+
+// What the reading and the choice left out or changed, one short phrase each, for the operator
+// (UTF-8): hidden and filtered rows left out, error values read as empty, values under merged
+// ranges dropped. Empty when there is nothing to say.
+std::vector<std::string> ReadingNotes(const ListTable& table, const ImportedList& list);
 
 // Whether the first row looks like column names (工号, 姓名, …): some column whose first cell is
 // not a number holds only numbers in the next rows.

@@ -1,5 +1,8 @@
 #include "draw/TextDecoding.h"
 
+#include <algorithm>
+#include <optional>
+
 #include "draw/JsonValue.h"
 #include "platform/GbkConversion.h"
 
@@ -61,13 +64,95 @@ std::string RepairUtf8(std::string_view bytes) {
     return out;
 }
 
+// Characters a list in UTF-8 is made of; a GBK line that happens to be valid UTF-8 makes others.
+bool ListCharacter(char32_t cp) {
+    return cp < 0x80 || cp == 0xB7 || (cp >= 0x2000 && cp <= 0x206F) || (cp >= 0x2E80 && cp <= 0x9FFF) ||
+           (cp >= 0xF900 && cp <= 0xFAFF) || (cp >= 0xFF00 && cp <= 0xFFEF) ||
+           (cp >= 0x1F300 && cp <= 0x1FAFF) || (cp >= 0x20000 && cp <= 0x3FFFF);
+}
+
+enum class LineKind { Ascii, Utf8, Unclear, Other };
+
+template <typename Visit>
+void ForEachLine(std::string_view bytes, Visit visit) {
+    size_t start = 0;
+    size_t number = 1;
+    while (start < bytes.size()) {
+        size_t end = bytes.find('\n', start);
+        if (end == std::string_view::npos) end = bytes.size();
+        visit(number++, bytes.substr(start, end - start), end);
+        start = end + 1;
+    }
+}
+
+LineKind KindOf(std::string_view line) {
+    bool ascii = true;
+    for (const char c : line) ascii = ascii && static_cast<unsigned char>(c) < 0x80;
+    if (ascii) return LineKind::Ascii;
+    if (!IsValidUtf8(line)) return LineKind::Other;
+    for (size_t i = 0; i < line.size();) {
+        size_t length = 1;
+        if (!ListCharacter(Utf8CodePointAt(line, i, &length))) return LineKind::Unclear;
+        i += length;
+    }
+    return LineKind::Utf8;
+}
+
+// UTF-16 without a byte order mark: plain text has no NUL bytes, but UTF-16 has one in every
+// character of the Latin range (digits, commas, line ends), always on the same side.
+std::optional<TextEncoding> Utf16WithoutBom(std::string_view bytes) {
+    const size_t pairs = std::min<size_t>(bytes.size(), 1 << 16) / 2;
+    size_t evenZeros = 0, oddZeros = 0;
+    for (size_t i = 0; i < pairs; ++i) {
+        evenZeros += bytes[2 * i] == '\0' ? 1 : 0;
+        oddZeros += bytes[2 * i + 1] == '\0' ? 1 : 0;
+    }
+    if (pairs == 0) return std::nullopt;
+    if (oddZeros * 10 >= pairs && evenZeros * 20 <= oddZeros) return TextEncoding::Utf16LeNoBom;
+    if (evenZeros * 10 >= pairs && oddZeros * 20 <= evenZeros) return TextEncoding::Utf16BeNoBom;
+    return std::nullopt;
+}
+
+std::string DecodeMixed(std::string_view bytes) {
+    std::string out;
+    out.reserve(bytes.size() * 3 / 2);
+    ForEachLine(bytes, [&](size_t, std::string_view line, size_t end) {
+        const LineKind kind = KindOf(line);
+        out += kind == LineKind::Other ? GbkToUtf8(line) : std::string(line);
+        if (end < bytes.size()) out.push_back('\n');
+    });
+    return out;
+}
+
 }  // namespace
 
 TextEncoding DetectEncoding(std::string_view bytes) {
     if (bytes.starts_with(kUtf8Bom)) return TextEncoding::Utf8Bom;
     if (bytes.starts_with("\xFF\xFE")) return TextEncoding::Utf16Le;
     if (bytes.starts_with("\xFE\xFF")) return TextEncoding::Utf16Be;
-    return IsValidUtf8(bytes) ? TextEncoding::Utf8 : TextEncoding::Gbk;
+    if (const std::optional<TextEncoding> utf16 = Utf16WithoutBom(bytes)) return *utf16;
+    if (IsValidUtf8(bytes)) return TextEncoding::Utf8;
+    bool utf8Line = false;
+    ForEachLine(bytes, [&](size_t, std::string_view line, size_t) {
+        utf8Line = utf8Line || KindOf(line) == LineKind::Utf8;
+    });
+    return utf8Line ? TextEncoding::Mixed : TextEncoding::Gbk;
+}
+
+std::vector<size_t> UnclearMixedLines(std::string_view bytes) {
+    std::vector<size_t> lines;
+    ForEachLine(bytes, [&](size_t number, std::string_view line, size_t) {
+        if (KindOf(line) == LineKind::Unclear) lines.push_back(number);
+    });
+    return lines;
+}
+
+std::vector<size_t> GbkLinesOfMixed(std::string_view bytes) {
+    std::vector<size_t> lines;
+    ForEachLine(bytes, [&](size_t number, std::string_view line, size_t) {
+        if (KindOf(line) == LineKind::Other) lines.push_back(number);
+    });
+    return lines;
 }
 
 std::string_view EncodingName(TextEncoding encoding) {
@@ -82,6 +167,12 @@ std::string_view EncodingName(TextEncoding encoding) {
             return "UTF-16 LE（带BOM）";
         case TextEncoding::Utf16Be:
             return "UTF-16 BE（带BOM）";
+        case TextEncoding::Utf16LeNoBom:
+            return "UTF-16 LE（无BOM）";
+        case TextEncoding::Utf16BeNoBom:
+            return "UTF-16 BE（无BOM）";
+        case TextEncoding::Mixed:
+            return "UTF-8与GBK混合（逐行识别）";
     }
     return "";
 }
@@ -98,6 +189,12 @@ std::string DecodeToUtf8(std::string_view bytes, TextEncoding encoding) {
             return DecodeUtf16(bytes.starts_with("\xFF\xFE") ? bytes.substr(2) : bytes, true);
         case TextEncoding::Utf16Be:
             return DecodeUtf16(bytes.starts_with("\xFE\xFF") ? bytes.substr(2) : bytes, false);
+        case TextEncoding::Utf16LeNoBom:
+            return DecodeUtf16(bytes, true);
+        case TextEncoding::Utf16BeNoBom:
+            return DecodeUtf16(bytes, false);
+        case TextEncoding::Mixed:
+            return DecodeMixed(bytes);
     }
     return {};
 }

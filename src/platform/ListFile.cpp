@@ -1,6 +1,8 @@
 #include "platform/ListFile.h"
 
 #include <algorithm>
+#include <fstream>
+#include <new>
 #include <system_error>
 
 #include "draw/DelimitedText.h"
@@ -19,6 +21,26 @@ std::string LowerExtension(const std::filesystem::path& file) {
     return extension;
 }
 
+const std::string kNoMemory = "内存不足，无法读完这个文件。名单过大或者文件被恶意构造，没有读取。";
+
+std::string ReadFileHead(const std::filesystem::path& file, size_t bytes) {
+    std::ifstream in(file, std::ios::binary);
+    std::string head(bytes, '\0');
+    in.read(head.data(), static_cast<std::streamsize>(bytes));
+    head.resize(static_cast<size_t>(std::max<std::streamsize>(0, in.gcount())));
+    return head;
+}
+
+// "第3、7、12行" with at most ten lines named.
+std::string LineList(const std::vector<size_t>& lines) {
+    std::string text = "第";
+    for (size_t i = 0; i < lines.size() && i < 10; ++i)
+        text += (i > 0 ? "、" : "") + std::to_string(lines[i]);
+    text += "行";
+    if (lines.size() > 10) text += "等" + std::to_string(lines.size()) + "行";
+    return text;
+}
+
 }  // namespace
 
 ListFile::ListFile() = default;
@@ -29,7 +51,7 @@ const std::vector<std::string>& ListFile::SheetNames() const {
     return m_workbook ? m_workbook->SheetNames() : kNone;
 }
 
-bool ListFile::Open(const std::filesystem::path& file) {
+bool ListFile::Open(const std::filesystem::path& file) try {
     m_workbook.reset();
     m_text.clear();
     m_encodingName.clear();
@@ -45,7 +67,9 @@ bool ListFile::Open(const std::filesystem::path& file) {
         return false;
     }
     const std::string extension = LowerExtension(file);
-    if (extension == ".xlsx" || extension == ".xlsm") {
+    // A workbook saved under the old name is still a workbook: the zip signature tells.
+    const bool zipNamedXls = extension == ".xls" && ReadFileHead(file, 4) == "PK\x03\x04";
+    if (extension == ".xlsx" || extension == ".xlsm" || zipNamedXls) {
         m_kind = Kind::Workbook;
         m_workbook = std::make_unique<XlsxReader>();
         if (!m_workbook->Open(file)) {
@@ -67,6 +91,16 @@ bool ListFile::Open(const std::filesystem::path& file) {
     }
     const TextEncoding encoding = DetectEncoding(*bytes);
     m_encodingName = std::string(korvani::EncodingName(encoding));
+    if (encoding == TextEncoding::Mixed) {
+        const std::vector<size_t> unclear = UnclearMixedLines(*bytes);
+        if (!unclear.empty()) {
+            m_error = "文件里既有UTF-8编码的行，也有GBK编码的行，其中" + LineList(unclear) +
+                      "无法确定是哪种编码，为免乱码没有读取。请在编辑器里把整个文件另存为同一种编码（如UTF-"
+                      "8）后再导入。";
+            return false;
+        }
+        m_encodingName += "：" + LineList(GbkLinesOfMixed(*bytes)) + "是GBK";
+    }
     if (encoding == TextEncoding::Utf8) {
         // Already checked to be valid UTF-8 while the encoding was found: taken as it is.
         m_text = std::move(*bytes);
@@ -74,9 +108,13 @@ bool ListFile::Open(const std::filesystem::path& file) {
         m_text = DecodeToUtf8(*bytes, encoding);
     }
     return true;
+} catch (const std::bad_alloc&) {
+    m_text.clear();
+    m_error = kNoMemory;
+    return false;
 }
 
-bool ListFile::Read(size_t sheet, ListTable& table) {
+bool ListFile::Read(size_t sheet, ListTable& table) try {
     if (m_kind == Kind::Workbook) {
         if (!m_workbook) return false;
         if (!m_workbook->ReadSheet(sheet, table)) {
@@ -94,6 +132,23 @@ bool ListFile::Read(size_t sheet, ListTable& table) {
     }
     table = std::move(parsed.table);
     return true;
+} catch (const std::bad_alloc&) {
+    table = ListTable();
+    m_error = kNoMemory;
+    return false;
+}
+
+bool ListFile::SheetHidden(size_t sheet) const {
+    return m_workbook && m_workbook->SheetHidden(sheet);
+}
+
+std::optional<size_t> ListFile::VisibleSheet(size_t ordinal) const {
+    size_t seen = 0;
+    for (size_t i = 0; i < SheetNames().size(); ++i) {
+        if (SheetHidden(i)) continue;
+        if (++seen == ordinal) return i;
+    }
+    return std::nullopt;
 }
 
 }  // namespace korvani

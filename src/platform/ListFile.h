@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -27,6 +28,10 @@ public:
     Kind FileKind() const { return m_kind; }
     // Workbooks: the sheets' names. Text files: none.
     const std::vector<std::string>& SheetNames() const;
+    // Workbooks: whether the sheet at 0-based `sheet` is hidden.
+    bool SheetHidden(size_t sheet) const;
+    // The 0-based sheet of the `ordinal`-th (from 1) sheet a person sees, hidden ones not counted.
+    std::optional<size_t> VisibleSheet(size_t ordinal) const;
     // Text files: the encoding found, as shown to the operator (UTF-8). Workbooks: empty.
     const std::string& EncodingName() const { return m_encodingName; }
     // Reads the rows: of the sheet at 0-based `sheet` for a workbook (ignored otherwise).

@@ -2,12 +2,13 @@
 
 #include <zip.h>
 
-#include <QByteArray>
-#include <QString>
-#include <QXmlStreamReader>
+#include <algorithm>
 #include <charconv>
-#include <cmath>
-#include <map>
+#include <fstream>
+#include <new>
+
+#include "draw/NumberFormat.h"
+#include "platform/XmlScanner.h"
 
 namespace korvani {
 
@@ -23,54 +24,67 @@ const std::string kTooBig = "Excel文件解压后超过512MB，可能是恶意�
 const std::string kNotWorkbook =
     "这不是一个有效的Excel工作簿（."
     "xlsx）：文件不是zip格式，或者已经损坏、不完整。设置了打开密码的文件请先在Excel里取消密码。";
-
-std::string Utf8(QStringView text) {
-    return text.toUtf8().toStdString();
-}
-
-QByteArray View(const std::string& bytes) {
-    return QByteArray::fromRawData(bytes.data(), static_cast<qsizetype>(bytes.size()));
-}
-
-// Joins a relationship target to the folder of the part that names it ("xl/").
-std::string ResolveTarget(const std::string& target) {
-    if (!target.empty() && target.front() == '/') return target.substr(1);
-    std::string path = "xl/" + target;
-    // Fold "dir/../" pairs; anything left that climbs out is not a part of this workbook.
-    size_t up;
-    while ((up = path.find("/../")) != std::string::npos) {
-        const size_t start = path.rfind('/', up == 0 ? 0 : up - 1);
-        path.erase(start == std::string::npos ? 0 : start + 1,
-                   up + 4 - (start == std::string::npos ? 0 : start + 1));
-    }
-    return path;
-}
-
-// A number cell's text as a person reads it: an integer without ".0", anything else with at most
-// 15 significant digits, as a spreadsheet shows it. Text that is not a number stays as it is.
-std::string NumberText(const std::string& raw) {
-    double value = 0;
-    const char* end = raw.data() + raw.size();
-    const auto parsed = std::from_chars(raw.data(), end, value);
-    if (parsed.ec != std::errc() || parsed.ptr != end || !std::isfinite(value)) return raw;
-    char buffer[64];
-    if (value == std::floor(value) && std::fabs(value) < 1e15) {
-        const auto out = std::to_chars(buffer, buffer + sizeof buffer, static_cast<long long>(value));
-        return std::string(buffer, out.ptr);
-    }
-    const auto out = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::general, 15);
-    return std::string(buffer, out.ptr);
-}
-
-// The XML guard shared by every part: no DTD, and the reader's own errors reported.
-bool RefuseDtd(const QXmlStreamReader& xml) {
-    return xml.tokenType() == QXmlStreamReader::DTD || xml.tokenType() == QXmlStreamReader::EntityReference;
-}
-
+const std::string kCompoundFile =
+    "这是旧版Excel格式（.xls）的文件，或者是设置了打开密码的工作簿（两者的文件格式相同），无法直接读取。"
+    "请在Excel里打开它，取消密码后另存为“Excel工作簿（.xlsx）”或CSV，再导入。";
 const std::string kDtdRefused =
     "文件里含有DTD或实体声明，正常的Excel文件不会有这些内容，为安全起见拒绝读取。";
+const std::string kNoMemory = "内存不足，无法读完这个文件。名单过大或者文件被恶意构造，没有读取。";
+
+std::string Lower(std::string_view name) {
+    std::string lower(name);
+    for (char& c : lower) {
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+        if (c == '\\') c = '/';
+    }
+    if (!lower.empty() && lower.front() == '/') lower.erase(0, 1);
+    return lower;
+}
+
+// Joins a relationship target to the folder of the part that names it; "dir/../" pairs fold.
+std::string ResolveTarget(const std::string& folder, std::string_view target) {
+    std::string path = !target.empty() && target.front() == '/' ? std::string(target.substr(1))
+                                                                : folder + std::string(target);
+    std::vector<std::string> pieces;
+    size_t start = 0;
+    while (start <= path.size()) {
+        size_t end = path.find('/', start);
+        if (end == std::string::npos) end = path.size();
+        const std::string piece = path.substr(start, end - start);
+        if (piece == "..") {
+            if (!pieces.empty()) pieces.pop_back();
+        } else if (!piece.empty() && piece != ".") {
+            pieces.push_back(piece);
+        }
+        start = end + 1;
+    }
+    std::string joined;
+    for (const std::string& piece : pieces) joined += (joined.empty() ? "" : "/") + piece;
+    return joined;
+}
+
+std::string FolderOf(const std::string& part) {
+    const size_t slash = part.rfind('/');
+    return slash == std::string::npos ? std::string() : part.substr(0, slash + 1);
+}
+
+bool EndsWith(std::string_view text, std::string_view end) {
+    return text.size() >= end.size() && text.substr(text.size() - end.size()) == end;
+}
+
+bool IsTrue(std::string_view flag) {
+    return flag == "1" || flag == "true";
+}
 
 }  // namespace
+
+// A part of the package being unzipped, counted against the limit as it comes out.
+struct XlsxReader::Part {
+    zip_file_t* file = nullptr;
+    ~Part() {
+        if (file != nullptr) zip_fclose(file);
+    }
+};
 
 void XlsxReader::SetUnzippedLimitForTesting(uint64_t bytes) {
     g_limitForTesting = bytes;
@@ -87,53 +101,87 @@ bool XlsxReader::Fail(std::string message) {
     return false;
 }
 
-XlsxReader::Entry XlsxReader::ReadEntry(const std::string& name, std::string& bytes) {
-    bytes.clear();
-    zip_stat_t stat;
-    zip_stat_init(&stat);
-    if (zip_stat(m_zip, name.c_str(), 0, &stat) != 0) return Entry::Missing;
-    if ((stat.valid & ZIP_STAT_SIZE) != 0 && stat.size > UnzippedLimit() - m_unzipped) {
-        Fail(kTooBig);
-        return Entry::Failed;
-    }
-    zip_file_t* file = zip_fopen(m_zip, name.c_str(), 0);
-    if (file == nullptr) {
-        Fail(kNotWorkbook);
-        return Entry::Failed;
-    }
-    if ((stat.valid & ZIP_STAT_SIZE) != 0) bytes.reserve(stat.size);
-    char buffer[1 << 16];
-    bool ok = true;
-    while (true) {
-        const zip_int64_t got = zip_fread(file, buffer, sizeof buffer);
-        if (got < 0) {
-            ok = Fail(kNotWorkbook);
-            break;
-        }
-        if (got == 0) break;
-        // The sizes in the zip's directory may lie: count what really comes out.
-        m_unzipped += static_cast<uint64_t>(got);
-        if (m_unzipped > UnzippedLimit()) {
-            ok = Fail(kTooBig);
-            break;
-        }
-        bytes.append(buffer, static_cast<size_t>(got));
-    }
-    zip_fclose(file);
-    if (!ok) {
-        bytes.clear();
-        bytes.shrink_to_fit();
-    }
-    return ok ? Entry::Read : Entry::Failed;
+bool XlsxReader::XmlFailed(const XmlScanner& xml, const std::string& what) {
+    if (xml.DtdRefused()) return Fail(kDtdRefused);
+    if (m_error == kTooBig) return false;
+    if (xml.SourceFailed()) return Fail(kNotWorkbook);
+    return Fail(what + xml.Error());
 }
 
-bool XlsxReader::Open(const std::filesystem::path& file) {
+bool XlsxReader::FindPart(const std::string& name, uint64_t* index) const {
+    const auto found = m_parts.find(Lower(name));
+    if (found == m_parts.end()) return false;
+    *index = found->second;
+    return true;
+}
+
+std::unique_ptr<XlsxReader::Part> XlsxReader::OpenPart(const std::string& name) {
+    uint64_t index = 0;
+    if (!FindPart(name, &index)) return nullptr;
+    auto part = std::make_unique<Part>();
+    part->file = zip_fopen_index(m_zip, index, 0);
+    if (part->file == nullptr) return nullptr;
+    return part;
+}
+
+namespace {
+
+XmlScanner::Source PartSource(zip_file_t* file, uint64_t& unzipped, std::string& error) {
+    return [file, &unzipped, &error](char* buffer, size_t size) -> int64_t {
+        const zip_int64_t got = zip_fread(file, buffer, size);
+        if (got < 0) return -1;
+        // The sizes in the zip's directory may lie: count what really comes out.
+        unzipped += static_cast<uint64_t>(got);
+        if (unzipped > UnzippedLimit()) {
+            error = kTooBig;
+            return -1;
+        }
+        return got;
+    };
+}
+
+}  // namespace
+
+bool XlsxReader::ReadRelationships(const std::string& part,
+                                   std::vector<std::pair<std::string, std::string>>& rels,
+                                   std::unordered_map<std::string, std::string>* byId) {
+    // The relationships of "xl/workbook.xml" are in "xl/_rels/workbook.xml.rels".
+    const std::string folder = FolderOf(part);
+    const std::string relsName = folder + "_rels/" + part.substr(folder.size()) + ".rels";
+    const std::unique_ptr<Part> file = OpenPart(relsName);
+    if (!file) return true;
+    XmlScanner xml(PartSource(file->file, m_unzipped, m_error));
+    while (true) {
+        const XmlScanner::Token token = xml.Next();
+        if (token == XmlScanner::Token::End) return true;
+        if (token == XmlScanner::Token::Error) return XmlFailed(xml, "Excel文件的关系部分已经损坏：");
+        if (token != XmlScanner::Token::StartElement || xml.Name() != "Relationship") continue;
+        if (xml.Attribute("TargetMode") == "External") continue;
+        const std::string target = ResolveTarget(folder, xml.Attribute("Target"));
+        rels.emplace_back(std::string(xml.Attribute("Type")), target);
+        if (byId != nullptr) (*byId)[std::string(xml.Attribute("Id"))] = target;
+    }
+}
+
+bool XlsxReader::Open(const std::filesystem::path& file) try {
     if (m_zip != nullptr) zip_discard(m_zip);
     m_zip = nullptr;
+    m_parts.clear();
     m_sheetNames.clear();
     m_sheetPaths.clear();
-    m_sharedRead = m_hasShared = false;
+    m_sheetHidden.clear();
+    m_sharedRead = m_hasShared = m_stylesRead = m_date1904 = false;
+    m_sharedPath.clear();
+    m_stylesPath.clear();
     m_unzipped = 0;
+    {
+        // An OLE compound file: an old .xls, or any workbook with an opening password.
+        std::ifstream in(file, std::ios::binary);
+        char signature[8] = {};
+        if (in.read(signature, sizeof signature) &&
+            std::string_view(signature, 8) == std::string_view("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 8))
+            return Fail(kCompoundFile);
+    }
     int error = 0;
     m_zip = zip_open(file.c_str(), ZIP_RDONLY, &error);
     if (m_zip == nullptr) {
@@ -141,252 +189,179 @@ bool XlsxReader::Open(const std::filesystem::path& file) {
             return Fail("无法打开文件：" + file.string());
         return Fail(kNotWorkbook);
     }
+    const zip_int64_t entries = zip_get_num_entries(m_zip, 0);
+    for (zip_int64_t i = 0; i < entries; ++i) {
+        const char* name = zip_get_name(m_zip, static_cast<zip_uint64_t>(i), ZIP_FL_ENC_RAW);
+        if (name != nullptr) m_parts.emplace(Lower(name), static_cast<uint64_t>(i));
+    }
 
-    // The sheets in workbook order and where their parts lie.
-    std::string rels;
-    std::map<std::string, std::string> targets;
-    const Entry relsRead = ReadEntry("xl/_rels/workbook.xml.rels", rels);
-    if (relsRead == Entry::Failed) return false;
-    if (relsRead == Entry::Read) {
-        QXmlStreamReader xml(View(rels));
-        while (!xml.atEnd()) {
-            xml.readNext();
-            if (RefuseDtd(xml)) return Fail(kDtdRefused);
-            if (xml.isStartElement() && xml.name() == u"Relationship") {
-                targets[Utf8(xml.attributes().value(QLatin1String("Id")))] =
-                    ResolveTarget(Utf8(xml.attributes().value(QLatin1String("Target"))));
-            }
-        }
+    // The package names its main part; a package without that note is looked into where it is usual.
+    std::vector<std::pair<std::string, std::string>> rels;
+    if (!ReadRelationships("", rels, nullptr)) return false;
+    std::string workbookPath = "xl/workbook.xml";
+    for (const auto& [type, target] : rels) {
+        if (EndsWith(type, "/officeDocument")) workbookPath = target;
     }
-    std::string workbook;
-    const Entry workbookRead = ReadEntry("xl/workbook.xml", workbook);
-    if (workbookRead == Entry::Failed) return false;
-    if (workbookRead == Entry::Missing) return Fail(kNotWorkbook);
-    QXmlStreamReader xml(View(workbook));
-    while (!xml.atEnd()) {
-        xml.readNext();
-        if (RefuseDtd(xml)) return Fail(kDtdRefused);
-        if (xml.isStartElement() && xml.name() == u"sheet") {
-            const QXmlStreamAttributes attributes = xml.attributes();
-            QStringView id;
-            for (const QXmlStreamAttribute& attribute : attributes) {
-                if (attribute.name() == u"id") id = attribute.value();
-            }
-            const auto target = targets.find(Utf8(id));
-            m_sheetNames.push_back(Utf8(attributes.value(QLatin1String("name"))));
-            m_sheetPaths.push_back(target != targets.end()
-                                       ? target->second
-                                       : "xl/worksheets/sheet" + std::to_string(m_sheetPaths.size() + 1) +
-                                             ".xml");
-        }
+    uint64_t index = 0;
+    if (!FindPart(workbookPath, &index)) {
+        if (!FindPart("xl/workbook.xml", &index)) return Fail(kNotWorkbook);
+        workbookPath = "xl/workbook.xml";
     }
-    if (xml.hasError()) return Fail("Excel文件的工作簿部分已经损坏：" + Utf8(xml.errorString()));
+    std::unordered_map<std::string, std::string> targets;
+    rels.clear();
+    if (!ReadRelationships(workbookPath, rels, &targets)) return false;
+    const std::string folder = FolderOf(workbookPath);
+    m_sharedPath = folder + "sharedStrings.xml";
+    m_stylesPath = folder + "styles.xml";
+    for (const auto& [type, target] : rels) {
+        if (EndsWith(type, "/sharedStrings")) m_sharedPath = target;
+        if (EndsWith(type, "/styles")) m_stylesPath = target;
+    }
+
+    const std::unique_ptr<Part> workbook = OpenPart(workbookPath);
+    if (!workbook) return Fail(kNotWorkbook);
+    XmlScanner xml(PartSource(workbook->file, m_unzipped, m_error));
+    while (true) {
+        const XmlScanner::Token token = xml.Next();
+        if (token == XmlScanner::Token::End) break;
+        if (token == XmlScanner::Token::Error) return XmlFailed(xml, "Excel文件的工作簿部分已经损坏：");
+        if (token != XmlScanner::Token::StartElement) continue;
+        if (xml.Name() == "workbookPr") m_date1904 = IsTrue(xml.Attribute("date1904"));
+        if (xml.Name() != "sheet") continue;
+        const auto target = targets.find(std::string(xml.Attribute("id")));
+        m_sheetNames.emplace_back(xml.Attribute("name"));
+        m_sheetHidden.push_back(xml.Attribute("state") == "hidden" || xml.Attribute("state") == "veryHidden");
+        m_sheetPaths.push_back(target != targets.end()
+                                   ? target->second
+                                   : folder + "worksheets/sheet" + std::to_string(m_sheetPaths.size() + 1) +
+                                         ".xml");
+    }
     if (m_sheetNames.empty()) return Fail("这个Excel文件里没有工作表。");
     m_error.clear();
     return true;
+} catch (const std::bad_alloc&) {
+    return Fail(kNoMemory);
 }
 
 bool XlsxReader::ReadSharedStrings() {
     m_sharedRead = true;
-    m_shared.clear();
+    m_shared = std::make_shared<std::string>();
     m_sharedEnds.clear();
-    std::string bytes;
-    const Entry read = ReadEntry("xl/sharedStrings.xml", bytes);
-    m_hasShared = read == Entry::Read;
+    m_sharedTooLong.clear();
+    const std::unique_ptr<Part> part = OpenPart(m_sharedPath);
+    m_hasShared = part != nullptr;
     // Without the table a sheet may still hold numbers and inline strings; a cell that names a
     // shared string is refused when it is met.
-    if (!m_hasShared) return read == Entry::Missing;
-    QXmlStreamReader xml(View(bytes));
+    if (!m_hasShared) return true;
+    XmlScanner xml(PartSource(part->file, m_unzipped, m_error));
+    std::string& shared = *m_shared;
     bool inText = false;
     int phonetic = 0;  // the reading aids of East Asian text are not part of the value
-    while (!xml.atEnd()) {
-        switch (xml.readNext()) {
-            case QXmlStreamReader::StartElement:
-                if (xml.name() == u"t" && phonetic == 0) inText = true;
-                if (xml.name() == u"rPh") ++phonetic;
-                break;
-            case QXmlStreamReader::EndElement:
-                if (xml.name() == u"t") inText = false;
-                if (xml.name() == u"rPh") --phonetic;
-                if (xml.name() == u"si") m_sharedEnds.push_back(m_shared.size());
-                break;
-            case QXmlStreamReader::Characters:
-                if (inText) m_shared += Utf8(xml.text());
-                break;
-            case QXmlStreamReader::DTD:
-            case QXmlStreamReader::EntityReference:
-                return Fail(kDtdRefused);
-            default:
-                break;
+    size_t start = 0;
+    bool tooLong = false;
+    const std::string broken = "Excel文件的共享字符串部分已经损坏：";
+    while (true) {
+        const XmlScanner::Token token = xml.Next();
+        if (token == XmlScanner::Token::End) break;
+        if (token == XmlScanner::Token::Error) return XmlFailed(xml, broken);
+        const std::string_view name = xml.Name();
+        if (token == XmlScanner::Token::StartElement) {
+            if (name == "si") {
+                start = shared.size();
+                tooLong = false;
+            }
+            if (name == "t" && phonetic == 0) inText = true;
+            if (name == "rPh") ++phonetic;
+        } else if (token == XmlScanner::Token::EndElement) {
+            if (name == "t") inText = false;
+            if (name == "rPh") --phonetic;
+            if (name == "si") {
+                if (m_sharedEnds.size() >= kSharedStringLimit)
+                    return Fail("Excel文件的共享字符串超过" + std::to_string(kSharedStringLimit) +
+                                "个，远超一份名单所需，文件可能是恶意构造的，拒绝读取。");
+                if (std::string_view(shared).substr(start).find("_x") != std::string_view::npos) {
+                    std::string text = shared.substr(start);
+                    DecodeXlsxEscapes(text);
+                    shared.replace(start, std::string::npos, text);
+                }
+                if (tooLong || Utf8CharCount(std::string_view(shared).substr(start)) > kCellCharLimit) {
+                    m_sharedTooLong.push_back(static_cast<uint32_t>(m_sharedEnds.size()));
+                    shared.resize(start);
+                }
+                m_sharedEnds.push_back(static_cast<uint32_t>(shared.size()));
+            }
+        } else if (token == XmlScanner::Token::Text && inText && !tooLong) {
+            // A string past a cell's limit is only kept as too long: its text is never held.
+            if (shared.size() - start + xml.Text().size() > kCellCharLimit * 4) {
+                tooLong = true;
+                shared.resize(start);
+            } else {
+                shared += xml.Text();
+            }
+            if (shared.size() > kSharedTextLimit)
+                return Fail("Excel文件的共享字符串超过" + std::to_string(kSharedTextLimit / 1024 / 1024) +
+                            "MB，远超一份名单所需，文件可能是恶意构造的，拒绝读取。");
         }
     }
-    if (xml.hasError()) return Fail("Excel文件的共享字符串部分已经损坏：" + Utf8(xml.errorString()));
     return true;
 }
 
-bool XlsxReader::ReadSheet(size_t index, ListTable& table) {
+bool XlsxReader::ReadStyles() {
+    m_stylesRead = true;
+    m_styleFormat.clear();
+    m_customFormats.clear();
+    const std::unique_ptr<Part> part = OpenPart(m_stylesPath);
+    if (!part) return true;  // every number then shows as General
+    XmlScanner xml(PartSource(part->file, m_unzipped, m_error));
+    bool inCellXfs = false;
+    constexpr size_t kStyleLimit = 65'536;
+    while (true) {
+        const XmlScanner::Token token = xml.Next();
+        if (token == XmlScanner::Token::End) return true;
+        if (token == XmlScanner::Token::Error) return XmlFailed(xml, "Excel文件的样式部分已经损坏：");
+        const std::string_view name = xml.Name();
+        if (token == XmlScanner::Token::EndElement && name == "cellXfs") inCellXfs = false;
+        if (token != XmlScanner::Token::StartElement) continue;
+        uint32_t id = 0;
+        const std::string_view idText = xml.Attribute("numFmtId");
+        const auto parsed = std::from_chars(idText.data(), idText.data() + idText.size(), id);
+        const bool hasId = parsed.ec == std::errc() && parsed.ptr == idText.data() + idText.size();
+        if (name == "numFmt" && hasId && m_customFormats.size() < kStyleLimit) {
+            m_customFormats[id] = std::string(xml.Attribute("formatCode"));
+        } else if (name == "cellXfs") {
+            inCellXfs = true;
+        } else if (name == "xf" && inCellXfs && m_styleFormat.size() < kStyleLimit) {
+            m_styleFormat.push_back(hasId ? id : 0);
+        }
+    }
+}
+
+std::string_view XlsxReader::FormatOf(uint32_t style) const {
+    if (style >= m_styleFormat.size()) return {};
+    const uint32_t id = m_styleFormat[style];
+    const auto custom = m_customFormats.find(id);
+    if (custom != m_customFormats.end()) return custom->second;
+    return BuiltInNumberFormat(id);
+}
+
+bool XlsxReader::ReadSheet(size_t index, ListTable& table) try {
     table = ListTable();
     if (m_zip == nullptr) return Fail(kNotWorkbook);
     if (index >= m_sheetPaths.size())
         return Fail("没有第" + std::to_string(index + 1) + "个工作表（共" +
                     std::to_string(m_sheetPaths.size()) + "个）。");
     if (!m_sharedRead && !ReadSharedStrings()) return false;
-    zip_stat_t stat;
-    zip_stat_init(&stat);
-    if (zip_stat(m_zip, m_sheetPaths[index].c_str(), 0, &stat) != 0)
-        return Fail("Excel文件里缺少工作表" + m_sheetPaths[index] + "，文件不完整或已经损坏。");
-    zip_file_t* sheet = zip_fopen(m_zip, m_sheetPaths[index].c_str(), 0);
-    if (sheet == nullptr) return Fail(kNotWorkbook);
-    const bool ok = ParseSheet(sheet, table);
-    zip_fclose(sheet);
+    if (!m_stylesRead && !ReadStyles()) return false;
+    const std::unique_ptr<Part> sheet = OpenPart(m_sheetPaths[index]);
+    if (!sheet) return Fail("Excel文件里缺少工作表" + m_sheetPaths[index] + "，文件不完整或已经损坏。");
+    table.SetSharedText(m_shared);
+    XmlScanner xml(PartSource(sheet->file, m_unzipped, m_error));
+    const bool ok = ParseSheet(xml, table);
     if (!ok) table = ListTable();
     return ok;
-}
-
-bool XlsxReader::ParseSheet(zip_file_t* sheet, ListTable& table) {
-    // The sheet is unzipped and parsed a slice at a time, so its XML is never held whole.
-    QXmlStreamReader xml;
-    std::string failure;
-    bool ended = false;
-    std::vector<char> buffer(1 << 18);
-    const auto feed = [&]() {
-        const zip_int64_t got = zip_fread(sheet, buffer.data(), buffer.size());
-        if (got < 0) {
-            failure = kNotWorkbook;
-            return false;
-        }
-        if (got == 0) {
-            ended = true;
-            return true;
-        }
-        m_unzipped += static_cast<uint64_t>(got);
-        if (m_unzipped > UnzippedLimit()) {
-            failure = kTooBig;
-            return false;
-        }
-        xml.addData(QByteArray(buffer.data(), static_cast<qsizetype>(got)));
-        return true;
-    };
-    enum class Inside { None, Value, InlineText };
-    Inside inside = Inside::None;
-    int phonetic = 0;
-    int64_t lastRow = 0;     // 1-based number of the last row begun
-    int64_t nextColumn = 0;  // 0-based column a cell without a reference takes
-    int64_t column = 0;
-    enum class CellType { Number, Shared, Inline, Boolean, Text };
-    CellType type = CellType::Number;
-    std::string value;
-    std::string inlineText;
-    bool inRow = false;
-    const auto rowError = [&](const std::string& what) {
-        return Fail("工作表第" + std::to_string(lastRow) + "行：" + what);
-    };
-    while (true) {
-        const QXmlStreamReader::TokenType token = xml.readNext();
-        if (token == QXmlStreamReader::Invalid) {
-            if (xml.error() != QXmlStreamReader::PrematureEndOfDocumentError || ended) break;
-            if (!feed()) return Fail(failure);
-            continue;
-        }
-        if (token == QXmlStreamReader::EndDocument) break;
-        switch (token) {
-            case QXmlStreamReader::StartElement: {
-                const QStringView name = xml.name();
-                if (name == u"row") {
-                    const QStringView r = xml.attributes().value(QLatin1String("r"));
-                    int64_t number = lastRow + 1;
-                    if (!r.isEmpty()) {
-                        bool ok = false;
-                        number = r.toLongLong(&ok);
-                        if (!ok) number = -1;
-                    }
-                    if (number <= lastRow || number > kSheetRowLimit)
-                        return Fail("工作表的行号" + Utf8(r) + "不正确（行号必须递增，且不超过1048576）。");
-                    // Rows missing from the sheet are empty rows.
-                    while (static_cast<int64_t>(table.RowCount()) < number - 1) table.BeginRow();
-                    table.BeginRow();
-                    lastRow = number;
-                    nextColumn = 0;
-                    inRow = true;
-                } else if (name == u"c") {
-                    if (!inRow) {
-                        table.BeginRow();
-                        lastRow = static_cast<int64_t>(table.RowCount());
-                        inRow = true;
-                    }
-                    const QXmlStreamAttributes attributes = xml.attributes();
-                    const QStringView reference = attributes.value(QLatin1String("r"));
-                    column = nextColumn;
-                    if (!reference.isEmpty()) {
-                        qsizetype letters = 0;
-                        while (letters < reference.size() && reference[letters].isLetter()) ++letters;
-                        column = ColumnFromLetters(Utf8(reference.left(letters)));
-                    }
-                    if (column < 0 || column < nextColumn || column >= kSheetColumnLimit)
-                        return rowError("单元格位置" + Utf8(reference) + "不正确。");
-                    const QStringView t = attributes.value(QLatin1String("t"));
-                    type = t == u"s"                                 ? CellType::Shared
-                           : t == u"inlineStr"                       ? CellType::Inline
-                           : t == u"b"                               ? CellType::Boolean
-                           : (t == u"str" || t == u"e" || t == u"d") ? CellType::Text
-                                                                     : CellType::Number;
-                    value.clear();
-                    inlineText.clear();
-                } else if (name == u"v") {
-                    inside = Inside::Value;
-                } else if (name == u"rPh") {
-                    ++phonetic;
-                } else if (name == u"t" && phonetic == 0) {
-                    inside = Inside::InlineText;
-                }
-                break;
-            }
-            case QXmlStreamReader::EndElement: {
-                const QStringView name = xml.name();
-                if (name == u"v" || name == u"t") {
-                    inside = Inside::None;
-                } else if (name == u"rPh") {
-                    --phonetic;
-                } else if (name == u"row") {
-                    inRow = false;
-                } else if (name == u"c") {
-                    std::string text;
-                    if (type == CellType::Shared) {
-                        if (!m_hasShared)
-                            return Fail("Excel文件缺少共享字符串表（sharedStrings.xml），无法读出文字。");
-                        size_t at = 0;
-                        const auto parsed = std::from_chars(value.data(), value.data() + value.size(), at);
-                        if (parsed.ec != std::errc() || at >= m_sharedEnds.size())
-                            return rowError("共享字符串编号" + value + "不存在。");
-                        const size_t start = at == 0 ? 0 : m_sharedEnds[at - 1];
-                        text = m_shared.substr(start, m_sharedEnds[at] - start);
-                    } else if (type == CellType::Inline) {
-                        text = inlineText;
-                    } else if (type == CellType::Boolean) {
-                        text = value == "1" ? "TRUE" : value == "0" ? "FALSE" : value;
-                    } else if (type == CellType::Text) {
-                        text = value;
-                    } else {
-                        text = NumberText(value);
-                    }
-                    table.AddCell(static_cast<uint32_t>(column), text);
-                    nextColumn = column + 1;
-                }
-                break;
-            }
-            case QXmlStreamReader::Characters:
-                if (inside == Inside::Value) value += Utf8(xml.text());
-                if (inside == Inside::InlineText) inlineText += Utf8(xml.text());
-                break;
-            case QXmlStreamReader::DTD:
-            case QXmlStreamReader::EntityReference:
-                return Fail(kDtdRefused);
-            default:
-                break;
-        }
-    }
-    if (xml.hasError()) return Fail("Excel工作表已经损坏：" + Utf8(xml.errorString()));
-    return true;
+} catch (const std::bad_alloc&) {
+    table = ListTable();
+    return Fail(kNoMemory);
 }
 
 }  // namespace korvani

@@ -2,23 +2,39 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <memory>
 #include <string>
+#include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "draw/ListTable.h"
 
 struct zip;
-struct zip_file;
 
 namespace korvani {
 
-// Reads the cells of an .xlsx workbook: shared and inline strings, numbers (an integer-valued
-// number without ".0"; a long ID number stored as text stays text), booleans, the cached values of
-// formulas, empty cells and rows and gaps in the row numbers.
+class XmlScanner;
+
+// Decodes the _xHHHH_ escapes with which a spreadsheet writes characters XML cannot carry
+// ("李_x56DB_" is "李四"; "_x005F_" is a literal underscore).
+void DecodeXlsxEscapes(std::string& text);
+// The number of characters of UTF-8 text.
+size_t Utf8CharCount(std::string_view utf8);
+
+// Reads the cells of an .xlsx workbook as the sheet shows them: shared and inline strings,
+// numbers through their number format (leading zeros, dates, percent, currency), booleans, the
+// cached values of formulas, empty cells and rows and gaps in the row numbers. Error values read
+// as empty and are counted; hidden rows and rows hidden by the filter are marked; values under a
+// merged range other than its first cell are dropped.
 //
-// A workbook comes from outside, so the reader guards itself: it refuses a file that is not a zip
-// or is damaged, stops unzipping past kUnzippedLimit bytes in all (a zip bomb claims gigabytes in
-// a few megabytes), and refuses XML that declares a DTD (entity expansion).
+// The package is opened the standard way (the workbook found through the package's
+// relationships, part names matched regardless of letter case). A workbook comes from outside, so
+// the reader bounds what it builds as well as what it unzips: kUnzippedLimit bytes in all, at
+// most kSharedStringLimit shared strings (four for each row a sheet may have) holding
+// kSharedTextLimit bytes, kCellLimit cells, and
+// kCellCharLimit characters in a cell (a spreadsheet's own limit). It refuses XML that declares a
+// DTD (entity expansion), and an old .xls or encrypted workbook with a message of its own.
 class XlsxReader {
 public:
     XlsxReader();
@@ -30,30 +46,51 @@ public:
     bool Open(const std::filesystem::path& file);
     // The sheets' names (UTF-8) in workbook order.
     const std::vector<std::string>& SheetNames() const { return m_sheetNames; }
+    // Whether the sheet at 0-based `index` is hidden (its tab is not shown).
+    bool SheetHidden(size_t index) const { return index < m_sheetHidden.size() && m_sheetHidden[index]; }
     // Reads the sheet at 0-based `index` into a fresh table. False, with Error(), when it cannot.
     bool ReadSheet(size_t index, ListTable& table);
     // Why the last call failed (UTF-8, for the operator).
     const std::string& Error() const { return m_error; }
 
     static constexpr uint64_t kUnzippedLimit = 512ull * 1024 * 1024;
+    static constexpr size_t kSharedStringLimit = 4'000'000;
+    static constexpr size_t kSharedTextLimit = 64ull * 1024 * 1024;
+    static constexpr size_t kCellLimit = 8'000'000;
+    static constexpr size_t kCellCharLimit = 32'767;
     // Tests lower the limit to try the guard without unzipping half a gigabyte; 0 restores it.
     static void SetUnzippedLimitForTesting(uint64_t bytes);
 
 private:
-    enum class Entry { Read, Missing, Failed };
-    Entry ReadEntry(const std::string& name, std::string& bytes);
+    struct Part;
+    bool FindPart(const std::string& name, uint64_t* index) const;
+    std::unique_ptr<Part> OpenPart(const std::string& name);
+    bool ReadRelationships(const std::string& part, std::vector<std::pair<std::string, std::string>>& rels,
+                           std::unordered_map<std::string, std::string>* byId);
     bool ReadSharedStrings();
-    bool ParseSheet(zip_file* sheet, ListTable& table);
+    bool ReadStyles();
+    bool ParseSheet(XmlScanner& xml, ListTable& table);
+    bool XmlFailed(const XmlScanner& xml, const std::string& what);
     bool Fail(std::string message);
+    std::string_view FormatOf(uint32_t style) const;
 
     zip* m_zip = nullptr;
     uint64_t m_unzipped = 0;
+    std::unordered_map<std::string, uint64_t> m_parts;  // lower-case part name -> zip index
     std::vector<std::string> m_sheetNames;
     std::vector<std::string> m_sheetPaths;
+    std::vector<bool> m_sheetHidden;
+    std::string m_sharedPath;
+    std::string m_stylesPath;
+    bool m_date1904 = false;
     bool m_sharedRead = false;
     bool m_hasShared = false;
-    std::string m_shared;                // every shared string back to back
-    std::vector<uint64_t> m_sharedEnds;  // where each ends
+    std::shared_ptr<std::string> m_shared;  // every shared string back to back
+    std::vector<uint32_t> m_sharedEnds;     // where each ends
+    std::vector<uint32_t> m_sharedTooLong;  // strings past kCellCharLimit, kept empty
+    bool m_stylesRead = false;
+    std::vector<uint32_t> m_styleFormat;  // number format id of each cell style
+    std::unordered_map<uint32_t, std::string> m_customFormats;
     std::string m_error;
 };
 

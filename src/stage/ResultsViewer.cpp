@@ -300,7 +300,7 @@ void ResultsViewer::ChangeFont(bool title) {
     if (m_services.config == nullptr) return;
     const QFont font = target->font();
     const uint32_t colour = RefFromColour(title ? m_titleColour : m_textColour);
-    const std::string face = ToGbk(font.family());
+    const std::string face = ToGbk(ChosenFace(font));
     const std::string size = std::to_string(PointsOf(font));
     const std::string colourText = std::to_string(colour);
     m_services.config->WriteSettings(

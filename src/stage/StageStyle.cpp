@@ -43,6 +43,14 @@ QFont WithDrawnBold(QFont font) {
     return font;
 }
 
+QString ChosenFace(const QFont& font) {
+    const QStringList families = font.families();
+    if (font.bold() && families.size() > 1 && BoldCjkFamilies().contains(families[0]) &&
+        !BoldCjkFamilies().contains(families[1]))
+        return families[1];
+    return font.family();
+}
+
 QStringList CjkFallbackFamilies(bool bold) {
     QStringList families;
     // Bold text reaches a face with a drawn bold before the ones without.

@@ -30,6 +30,9 @@ bool HasDrawnBold(const QString& family);
 // `font` as it is when it is not bold or its face has a bold weight; otherwise with a CJK face that
 // has one in front.
 QFont WithDrawnBold(QFont font);
+// The face the operator chose for `font`, also when a face with a drawn bold stands in front of it:
+// that is the face the settings keep.
+QString ChosenFace(const QFont& font);
 
 // Text colour of a label.
 void SetTextColour(QWidget* widget, const QColor& colour);

@@ -162,8 +162,9 @@ void WinnerLine::Lay(const QString& text, bool winners, bool fromPaint) {
         if (!m_rollingWidest) {
             double widest = -1;
             QString widestText;
+            // Measured as the winners will be, so that the block keeps its place at the stop.
             const auto consider = [&](const QString& entry) {
-                const double w = metrics.horizontalAdvance(entry);
+                const double w = SetWidth(entry, metrics);
                 if (w > widest) {
                     widest = w;
                     widestText = entry;
@@ -175,7 +176,7 @@ void WinnerLine::Lay(const QString& text, bool winners, bool fromPaint) {
             }
             m_rollingWidest = widestText;
         }
-        std::fill(widths.begin(), widths.end(), metrics.horizontalAdvance(*m_rollingWidest));
+        std::fill(widths.begin(), widths.end(), SetWidth(*m_rollingWidest, metrics));
     }
 
     // Sizes are measured at the set font; a cap (the rolling frames' size) measures at the cap.

@@ -150,7 +150,7 @@ TEST_F(CommandLineParserTest, HelpListsEveryCommandAndOptionOnce) {
     EXPECT_EQ(LinesNaming(m_out, "--export-xlsx FILE [DIR]"), 1u) << m_out;
     EXPECT_EQ(LinesNaming(m_out, "--verify [DIR]"), 1u) << m_out;
     EXPECT_EQ(LinesNaming(m_out, "--head CODE"), 1u) << m_out;
-    EXPECT_EQ(named, 12u) << "five commands, --head of --verify and the six options of --import";
+    EXPECT_EQ(named, 13u) << "five commands, --head of --verify and the seven options of --import";
 }
 
 TEST_F(CommandLineParserTest, CommandsPrintOnlyThroughTheGivenStreams) {

@@ -139,20 +139,20 @@ TEST_F(ExcelExportTest, TheTimeIsADateTimeValueShownAsSuch) {
     const Rows rows =
         Export({"20230082 江平 行政部  ------  一等奖", "20230107 李江 研发部  ------  一等奖"});
     ASSERT_EQ(rows.size(), 3u);
-    // A number, not the text "2026-12-16 14:03:05".
-    for (size_t r = 1; r < 3; ++r) {
-        size_t used = 0;
-        const double serial = std::stod(rows[r][5], &used);
-        EXPECT_EQ(used, rows[r][5].size()) << rows[r][5];
-        EXPECT_NEAR(serial, Serial(2026, 12, 16, 14, 3, 5), 1e-6);
-    }
-    // The cell carries a style whose number format shows a date and a time.
+    // The reader shows the cell as a spreadsheet shows it: the date-time value through its format.
+    for (size_t r = 1; r < 3; ++r) EXPECT_EQ(rows[r][5], "2026-12-16 14:03:05");
+    // A number, not the text of one: the cell carries a value and a style whose number format shows
+    // a date and a time.
     const std::string sheet = WorkbookPart(m_dir / "out.xlsx", "xl/worksheets/sheet1.xml");
     const size_t cell = sheet.find("<c r=\"F2\"");
     ASSERT_NE(cell, std::string::npos) << sheet;
     const std::string tag = sheet.substr(cell, sheet.find('>', cell) - cell);
     EXPECT_NE(tag.find(" s=\""), std::string::npos) << tag;
     EXPECT_EQ(tag.find(" t=\""), std::string::npos) << tag;
+    const size_t value = sheet.find("<v>", cell);
+    ASSERT_NE(value, std::string::npos);
+    EXPECT_NEAR(std::stod(sheet.substr(value + 3, sheet.find("</v>", value) - value - 3)),
+                Serial(2026, 12, 16, 14, 3, 5), 1e-6);
     EXPECT_NE(WorkbookPart(m_dir / "out.xlsx", "xl/styles.xml").find("formatCode=\"yyyy-mm-dd hh:mm:ss\""),
               std::string::npos);
 }

@@ -269,6 +269,49 @@ TEST_F(ImportTest, TheChosenSheetIsTheOnePreviewedAndImported) {
     EXPECT_EQ(dialog.Result().fileBytes, GbkBytes("乙\r\n丙\r\n"));
 }
 
+TEST_F(ImportTest, HiddenRowsAreLeftOutUnlessChosenAndHiddenSheetsAreMarked) {
+    StartEvent();
+    const std::filesystem::path path = m_dir / "cwd" / "筛选.xlsx";
+    lxw_workbook* workbook = workbook_new(path.c_str());
+    lxw_worksheet* old = workbook_add_worksheet(workbook, "旧表");
+    worksheet_write_string(old, 0, 0, "旧", nullptr);
+    lxw_worksheet* sheet = workbook_add_worksheet(workbook, "员工");
+    const char* rows[][2] = {
+        {"姓名", "状态"}, {"张三", "在职"}, {"李四", "离职"}, {"王五", "在职"}, {"赵六", "在职"}};
+    for (lxw_row_t r = 0; r < 5; ++r) {
+        worksheet_write_string(sheet, r, 0, rows[r][0], nullptr);
+        worksheet_write_string(sheet, r, 1, rows[r][1], nullptr);
+    }
+    // 离职 filtered away, 赵六 hidden by hand below the filter.
+    worksheet_autofilter(sheet, 0, 0, 3, 1);
+    lxw_row_col_options hide = {1, 0, 0};
+    worksheet_set_row_opt(sheet, 2, LXW_DEF_ROW_HEIGHT, nullptr, &hide);
+    worksheet_set_row_opt(sheet, 4, LXW_DEF_ROW_HEIGHT, nullptr, &hide);
+    worksheet_activate(sheet);
+    worksheet_hide(old);
+    ASSERT_EQ(workbook_close(workbook), LXW_NO_ERROR);
+
+    ListFile file;
+    ASSERT_TRUE(file.Open(path)) << file.Error();
+    ImportDialog dialog(file, QStringLiteral("筛选.xlsx"));
+    auto* sheets = Part<QComboBox>(dialog, "导入_工作表");
+    EXPECT_EQ(sheets->itemText(0), QStringLiteral("旧表（隐藏）"));
+    EXPECT_EQ(sheets->currentIndex(), 1);
+    CheckColumn(dialog, 1, false);
+    Part<QCheckBox>(dialog, "导入_标题行")->setChecked(true);
+    dialog.Recompute();
+    auto* hidden = Part<QCheckBox>(dialog, "导入_隐藏行");
+    EXPECT_FALSE(hidden->isHidden());
+    EXPECT_EQ(hidden->text(), QStringLiteral("也导入隐藏的行（2行，含被筛选隐藏的1行）"));
+    EXPECT_EQ(dialog.Result().fileBytes, GbkBytes("张三\r\n王五\r\n"));
+    EXPECT_EQ(Part<QLabel>(dialog, "导入_结果")->text(),
+              QStringLiteral("将导入 2 条名单（未导入隐藏的行 1 行，未导入被筛选隐藏的行 1 行）"));
+    hidden->setChecked(true);
+    dialog.Recompute();
+    EXPECT_EQ(dialog.Result().fileBytes, GbkBytes("张三\r\n李四\r\n王五\r\n赵六\r\n"));
+    EXPECT_EQ(Part<QLabel>(dialog, "导入_结果")->text(), QStringLiteral("将导入 4 条名单"));
+}
+
 TEST_F(ImportTest, BadFilesAreReportedAndTheListStays) {
     MainWindow& window = StartEvent();
     QSignalSpy imported(&window, &MainWindow::ListImported);
@@ -365,11 +408,11 @@ TEST_F(ImportTest, AnImportedSheetsColumnsComeBackInTheExportWithTheForfeitMarke
     EXPECT_EQ(table.Cell(3, 1), "特等奖");
     EXPECT_EQ(std::string(table.Cell(3, 3)), name.toStdString());
     EXPECT_EQ(table.Cell(3, 6), "放弃领奖");
-    // The time is a number (a date-time value), not the text of one.
+    // The time reads back as its date-time format shows it.
     const std::string time(table.Cell(1, 5));
-    EXPECT_FALSE(time.empty());
-    EXPECT_EQ(time.find('-'), std::string::npos) << time;
-    EXPECT_GT(std::stod(time), 40000.0);
+    ASSERT_EQ(time.size(), 19u) << time;
+    EXPECT_EQ(time[4], '-') << time;
+    EXPECT_EQ(time[13], ':') << time;
 }
 
 }  // namespace

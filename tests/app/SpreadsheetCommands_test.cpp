@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
+#include <xlsxwriter.h>
 
 #include <QProcess>
 #include <filesystem>
@@ -50,6 +51,36 @@ protected:
     QString m_out;
     QString m_err;
 };
+
+TEST_F(SpreadsheetCommandsTest, ImportCountsTheSheetsAPersonSeesAndLeavesHiddenRowsOut) {
+    const std::filesystem::path book = m_dir / "book.xlsx";
+    lxw_workbook* workbook = workbook_new(book.c_str());
+    lxw_worksheet* hidden = workbook_add_worksheet(workbook, "旧名单");
+    worksheet_write_string(hidden, 0, 0, "旧", nullptr);
+    lxw_worksheet* staff = workbook_add_worksheet(workbook, "在职");
+    lxw_format* id = workbook_add_format(workbook);
+    format_set_num_format(id, "000000");
+    for (lxw_row_t row = 0; row < 3; ++row) worksheet_write_number(staff, row, 0, 101 + row, id);
+    lxw_row_col_options hide = {1, 0, 0};
+    worksheet_set_row_opt(staff, 1, LXW_DEF_ROW_HEIGHT, nullptr, &hide);
+    worksheet_activate(staff);
+    worksheet_hide(hidden);
+    ASSERT_EQ(workbook_close(workbook), LXW_NO_ERROR);
+
+    const QString dir = QString::fromStdString(m_dir.string());
+    EXPECT_EQ(Run({QStringLiteral("--import"), Path("book.xlsx"), dir, QStringLiteral("--sheet"),
+                   QStringLiteral("1")}),
+              0)
+        << m_err.toStdString();
+    EXPECT_EQ(File("抽奖号码库.txt"), "000101\r\n000103\r\n");
+    EXPECT_TRUE(m_out.contains(QStringLiteral("说明：未导入隐藏的行 1 行。"))) << m_out.toStdString();
+    EXPECT_EQ(Run({QStringLiteral("--import"), Path("book.xlsx"), dir, QStringLiteral("--hidden")}), 0);
+    EXPECT_EQ(File("抽奖号码库.txt"), "000101\r\n000102\r\n000103\r\n");
+    EXPECT_EQ(Run({QStringLiteral("--import"), Path("book.xlsx"), dir, QStringLiteral("--sheet"),
+                   QStringLiteral("2")}),
+              1);
+    EXPECT_EQ(m_err, QStringLiteral("没有第2个工作表（能看到的工作表共1个，隐藏的不算）。\n"));
+}
 
 TEST_F(SpreadsheetCommandsTest, ImportTakesTheDialogsChoicesAsOptions) {
     Put("hr.csv",

@@ -315,3 +315,60 @@ TEST_F(ListFilesTest, TheEventHasBegunOnceAWinnerIsKnown) {
 
 }  // namespace
 }  // namespace korvani
+
+namespace korvani {
+namespace {
+
+TEST(TextDecodingTest, MixedAndBomlessFilesNeverTurnIntoMojibake) {
+    const std::string utf8Lines = "1001,张三\n1002,李四\n";
+    const struct {
+        const char* name;
+        std::string bytes;
+        TextEncoding expected;
+        std::string utf8;
+    } cases[] = {
+        {"a stray GBK line in UTF-8", utf8Lines + Gbk("1003,王五") + "\n1004,赵六\n", TextEncoding::Mixed,
+         "1001,张三\n1002,李四\n1003,王五\n1004,赵六\n"},
+        {"UTF-16 LE without BOM", std::string("1\0,\0\x20\x5F\x09\x4E\n\0", 10), TextEncoding::Utf16LeNoBom,
+         "1,张三\n"},
+        {"UTF-16 BE without BOM", std::string("\0001\0,\x5F\x20\x4E\x09\0\n", 10), TextEncoding::Utf16BeNoBom,
+         "1,张三\n"},
+        {"GBK alone stays GBK", Gbk("张三\n李四\n"), TextEncoding::Gbk, "张三\n李四\n"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(DetectEncoding(c.bytes), c.expected) << c.name;
+        EXPECT_EQ(DecodeToUtf8(c.bytes, c.expected), c.utf8) << c.name;
+    }
+    // A UTF-8 line of letters a GBK line could also make cannot be told apart in a mixed file.
+    const std::string unclear = utf8Lines + "José\n" + Gbk("王五") + "\n";
+    EXPECT_EQ(DetectEncoding(unclear), TextEncoding::Mixed);
+    EXPECT_EQ(UnclearMixedLines(unclear), (std::vector<size_t>{3}));
+    EXPECT_EQ(GbkLinesOfMixed(unclear), (std::vector<size_t>{4}));
+}
+
+TEST(DelimitedTextTest, FieldsPastTheLastColumnAreRefusedByLine) {
+    const std::string wide = "a" + std::string(kSheetColumnLimit, ',') + "x\n";
+    EXPECT_EQ(ParseDelimitedText("1,2\n" + wide, ',').error,
+              "第2行超过了16384列（表格最多这么多列），这一行的内容读不全，没有读取。请检查分隔符是否正确。");
+    // Empty fields past it lose nothing.
+    EXPECT_EQ(ParseDelimitedText("a" + std::string(kSheetColumnLimit + 5, ',') + "\n", ',').error, "");
+}
+
+TEST(ListImportTest, AnEntryPastTheLimitRefusesTheListByRow) {
+    ListTable table;
+    table.BeginRow();
+    table.AddCell(0, "张三");
+    table.BeginRow();
+    table.AddCell(0, std::string(kEntryByteLimit, 'x'));
+    table.AddCell(1, "y");
+    const ImportedList list = BuildImportedList(table, {{0, 1}, " ", false, false});
+    EXPECT_EQ(list.error,
+              "第2行的名单超过了4096字节的上限，不像是一条名单。请只选择工号、姓名等组成名单的列。");
+    EXPECT_EQ(list.entryCount, 0u);
+    EXPECT_TRUE(list.fileBytes.empty());
+    // Exactly at the limit is still an entry.
+    EXPECT_EQ(BuildImportedList(table, {{0}, " ", false, false}).entryCount, 2u);
+}
+
+}  // namespace
+}  // namespace korvani

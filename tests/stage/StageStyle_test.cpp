@@ -69,6 +69,13 @@ TEST(StageFont, KeepsTheFaceItWasAskedForAndLeavesRegularTextAlone) {
     const QFont regular = StageFont(QStringLiteral("WenQuanYi Micro Hei"), 14, false);
     EXPECT_EQ(QFontInfo(regular).family(), QStringLiteral("WenQuanYi Micro Hei"));
     EXPECT_FALSE(QFontInfo(regular).bold());
+    // A face without a bold of its own is drawn through one that has it, and still kept as chosen.
+    const QFont bold = StageFont(QStringLiteral("WenQuanYi Micro Hei"), 14, true);
+    EXPECT_EQ(QFontInfo(bold).family(), QStringLiteral("Noto Sans CJK SC"));
+    EXPECT_EQ(ChosenFace(bold), QStringLiteral("WenQuanYi Micro Hei"));
+    EXPECT_EQ(ChosenFace(StageFont(QStringLiteral("Noto Sans CJK SC"), 14, true)),
+              QStringLiteral("Noto Sans CJK SC"));
+    EXPECT_EQ(ChosenFace(StageFont(QStringLiteral("宋体"), 48, true)), QStringLiteral("宋体"));
 }
 
 TEST(WithDrawnBold, LeavesAFaceThatHasItsOwnBold) {

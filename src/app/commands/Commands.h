@@ -31,5 +31,6 @@ inline constexpr std::string_view kJoinerOption = "--joiner";
 inline constexpr std::string_view kHeaderOption = "--header";
 inline constexpr std::string_view kUniqueOption = "--unique";
 inline constexpr std::string_view kSkipUnencodableOption = "--skip-unencodable";
+inline constexpr std::string_view kHiddenOption = "--hidden";
 
 }  // namespace korvani

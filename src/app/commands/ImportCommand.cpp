@@ -26,11 +26,12 @@ int RunImportCommand(const CommandCall& call) {
     choice.headerRow = call.Has(kHeaderOption);
     choice.dropRepeats = call.Has(kUniqueOption);
     if (const std::string* joiner = call.Value(kJoinerOption)) choice.joiner = *joiner;
-    size_t sheet = 0;
+    choice.includeHidden = call.Has(kHiddenOption);
+    size_t sheetNumber = 1;
     if (const std::string* text = call.Value(kSheetOption)) {
         const std::optional<size_t> number = CountingNumber(*text);
         if (!number) return call.Refuse(std::string(kSheetOption) + " 需要一个从1开始的工作表序号。");
-        sheet = *number - 1;
+        sheetNumber = *number;
     }
     const std::string* columnsText = call.Value(kColumnsOption);
     if (columnsText != nullptr) {
@@ -46,13 +47,37 @@ int RunImportCommand(const CommandCall& call) {
     }
     ListFile file;
     ListTable table;
-    if (!file.Open(call.words[0]) || !file.Read(sheet, table)) {
+    if (!file.Open(call.words[0])) {
+        call.err << file.Error() << '\n';
+        return 1;
+    }
+    // Sheets count as their tabs show: hidden sheets are passed over.
+    size_t sheet = 0;
+    if (file.FileKind() == ListFile::Kind::Workbook) {
+        const std::optional<size_t> visible = file.VisibleSheet(sheetNumber);
+        if (!visible) {
+            size_t shown = 0;
+            for (size_t i = 0; i < file.SheetNames().size(); ++i) shown += file.SheetHidden(i) ? 0 : 1;
+            call.err << "没有第" << sheetNumber << "个工作表（能看到的工作表共" << shown
+                     << "个，隐藏的不算）。\n";
+            return 1;
+        }
+        sheet = *visible;
+    }
+    if (!file.Read(sheet, table)) {
         call.err << file.Error() << '\n';
         return 1;
     }
     if (!file.EncodingName().empty()) call.out << "文件编码：" << file.EncodingName() << '\n';
     if (columnsText == nullptr) choice.columns = AllColumns(table);
     const ImportedList list = BuildImportedList(table, choice);
+    if (!list.error.empty()) {
+        call.err << list.error << '\n';
+        return 1;
+    }
+    const std::vector<std::string> notes = ReadingNotes(table, list);
+    for (size_t i = 0; i < notes.size(); ++i) call.out << (i == 0 ? "说明：" : "，") << notes[i];
+    if (!notes.empty()) call.out << "。\n";
     if (list.unencodableCount > 0) {
         call.err << "有" << list.unencodableCount << "行含有GBK无法保存的字符：\n";
         for (const UnencodableRow& row : list.unencodable) {

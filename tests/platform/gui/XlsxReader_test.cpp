@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "app/SpreadsheetCommands.h"
+#include "draw/ListImport.h"
 #include "platform/FileIo.h"
 #include "platform/GbkLiteral.h"
 #include "platform/ListFile.h"
@@ -157,7 +158,8 @@ TEST_F(XlsxTest, ReadsInlineAndRichStringsAndCellsWithoutReferences) {
         "<c r=\"D5\"><f>A1</f></c></row>";
     Rows read;
     ASSERT_EQ(Read(MakeZip("rich.xlsx", WorkbookParts(rows, shared)), 0, &read), "");
-    EXPECT_EQ(read, (Rows{{"普通", "富 文本", "<a&b>"}, {"内联", "", "#N/A"}, {}, {}, {"", "7", "缓存"}}));
+    // An error value reads as an empty cell.
+    EXPECT_EQ(read, (Rows{{"普通", "富 文本", "<a&b>"}, {"内联"}, {}, {}, {"", "7", "缓存"}}));
 }
 
 TEST_F(XlsxTest, BigSheetsAndLongCells) {
@@ -222,10 +224,10 @@ TEST_F(XlsxTest, BadWorkbooksAreRefusedWithAReason) {
          "工作表的行号2不正确（行号必须递增，且不超过1048576）。"},
         {"a cell past the last column",
          MakeZip("cols.xlsx", WorkbookParts("<row r=\"1\"><c r=\"XFE1\"><v>1</v></c></row>")),
-         "工作表第1行：单元格位置XFE1不正确。"},
+         "工作表第1行：单元格XFE1超出了表格的最后一列（XFD列，第16384列），文件已经损坏。"},
         {"a cell past the last column without a reference",
          MakeZip("many.xlsx", WorkbookParts("<row r=\"1\"><c r=\"XFD1\"><v>1</v></c><c><v>2</v></c></row>")),
-         "工作表第1行：单元格位置不正确。"},
+         "工作表第1行：单元格超出了表格的最后一列（XFD列，第16384列），文件已经损坏。"},
         {"broken XML", MakeZip("xml.xlsx", WorkbookParts("<row><c><v>1</c></row>")), ""},
     };
     for (const auto& c : cases) {
@@ -240,10 +242,10 @@ TEST_F(XlsxTest, BadWorkbooksAreRefusedWithAReason) {
 
 TEST_F(XlsxTest, UnzippingStopsAtTheLimit) {
     const std::string tooBig = "Excel文件解压后超过512MB，可能是恶意构造的压缩炸弹，拒绝读取。";
-    // Two megabytes of zeros compress to a few kilobytes; the limit is lowered to one megabyte.
-    const std::string zeros(2 * 1024 * 1024, '0');
-    const std::filesystem::path bomb =
-        MakeZip("bomb.xlsx", WorkbookParts("<row r=\"1\"><c r=\"A1\"><v>" + zeros + "</v></c></row>"));
+    // Two megabytes of rows compress to a few kilobytes; the limit is lowered to one megabyte.
+    std::string many;
+    while (many.size() < 2 * 1024 * 1024) many += "<row><c><v>0</v></c></row>";
+    const std::filesystem::path bomb = MakeZip("bomb.xlsx", WorkbookParts(many));
     EXPECT_LT(std::filesystem::file_size(bomb), 64u * 1024);
     XlsxReader::SetUnzippedLimitForTesting(1024 * 1024);
     EXPECT_EQ(Read(bomb, 0, nullptr), tooBig);
@@ -289,6 +291,206 @@ TEST_F(XlsxTest, ListFilesOfEveryKind) {
     }
 }
 
+const std::string kStyles =
+    "<styleSheet " + kMain +
+    "><numFmts count=\"3\"><numFmt numFmtId=\"164\" formatCode=\"000000\"/>"
+    "<numFmt numFmtId=\"165\" formatCode=\"yyyy&quot;年&quot;m&quot;月&quot;d&quot;日&quot;\"/>"
+    "<numFmt numFmtId=\"166\" formatCode=\"&quot;¥&quot;#,##0.00\"/></numFmts><cellXfs count=\"7\">"
+    "<xf numFmtId=\"0\"/><xf numFmtId=\"164\" applyNumberFormat=\"1\"/><xf numFmtId=\"14\"/>"
+    "<xf numFmtId=\"165\"/><xf numFmtId=\"9\"/><xf numFmtId=\"166\"/><xf numFmtId=\"22\"/></cellXfs>"
+    "</styleSheet>";
+
+TEST_F(XlsxTest, CellsReadAsTheSheetShowsThem) {
+    const std::string shared =
+        "<sst " + kMain + "><si><t>张三</t></si><si><t>李_x56DB_</t></si><si><t>_x005F_x0041_</t></si></sst>";
+    const struct {
+        const char* name;
+        std::string cell;
+        std::string shown;
+    } cases[] = {
+        {"leading zeros", "<c s=\"1\"><v>123</v></c>", "000123"},
+        {"a built-in date", "<c s=\"2\"><v>43525</v></c>", "2019/3/1"},
+        {"a Chinese date", "<c s=\"3\"><v>44027</v></c>", "2020年7月15日"},
+        {"percent", "<c s=\"4\"><v>0.15</v></c>", "15%"},
+        {"currency", "<c s=\"5\"><v>1234.5</v></c>", "¥1,234.50"},
+        {"date and time", "<c s=\"6\"><v>42875.3958333333</v></c>", "2017/5/20 9:30"},
+        {"General", "<c><v>0.30000000000000004</v></c>", "0.3"},
+        {"an ISO date cell", "<c t=\"d\"><v>2019-03-01T00:00:00</v></c>", "2019-03-01"},
+        {"an ISO date cell with a format", "<c t=\"d\" s=\"3\"><v>2019-03-01</v></c>", "2019年3月1日"},
+        {"an error value", "<c t=\"e\"><v>#DIV/0!</v></c>", ""},
+        {"a self-closing shared cell", "<c t=\"s\"/>", ""},
+        {"an empty shared index", "<c t=\"s\"><v/></c>", ""},
+        {"a padded shared index", "<c t=\"s\"><v> 0\n</v></c>", "张三"},
+        {"an escaped character", "<c t=\"s\"><v>1</v></c>", "李四"},
+        {"an escaped underscore", "<c t=\"s\"><v>2</v></c>", "_x0041_"},
+        {"an escape in an inline string", "<c t=\"inlineStr\"><is><t>王_x4E94_</t></is></c>", "王五"},
+    };
+    for (const auto& c : cases) {
+        Parts parts = WorkbookParts("<row r=\"1\">" + c.cell + "</row>", shared);
+        parts.push_back({"xl/styles.xml", kStyles});
+        XlsxReader reader;
+        ListTable table;
+        ASSERT_TRUE(reader.Open(MakeZip("cells.xlsx", parts))) << c.name;
+        ASSERT_TRUE(reader.ReadSheet(0, table)) << c.name << ": " << reader.Error();
+        EXPECT_EQ(table.Cell(0, 0), c.shown) << c.name;
+        EXPECT_EQ(table.Notes().errorCells,
+                  c.shown.empty() && c.cell.find("t=\"e\"") != std::string::npos ? 1u : 0u)
+            << c.name;
+    }
+    // A shared-string index is a whole number and nothing else.
+    EXPECT_EQ(
+        Read(MakeZip("strict.xlsx", WorkbookParts("<row r=\"2\"><c t=\"s\"><v>1.0</v></c></row>", shared)), 0,
+             nullptr),
+        "工作表第2行：共享字符串编号1.0不存在。");
+    // The 1904 date system.
+    Parts parts = WorkbookParts("<row><c s=\"2\"><v>0</v></c></row>");
+    parts[0].second.replace(parts[0].second.find("<sheets>"), 8, "<workbookPr date1904=\"1\"/><sheets>");
+    parts.push_back({"xl/styles.xml", kStyles});
+    Rows rows;
+    ASSERT_EQ(Read(MakeZip("1904.xlsx", parts), 0, &rows), "");
+    EXPECT_EQ(rows, (Rows{{"1904/1/1"}}));
+}
+
+TEST_F(XlsxTest, FormatsWrittenByASpreadsheetProgramShowAsItShowsThem) {
+    const std::filesystem::path path = MakeWorkbook([](lxw_workbook* workbook) {
+        lxw_worksheet* sheet = workbook_add_worksheet(workbook, "员工");
+        const char* codes[] = {"000000", "yyyy-mm-dd", "yyyy\"年\"m\"月\"d\"日\"",
+                               "0%",     "¥#,##0.00",  "yyyy-mm-dd hh:mm"};
+        const double values[] = {123, 43525, 44027, 0.15, 1234.5, 42875.3958333333};
+        for (lxw_col_t c = 0; c < 6; ++c) {
+            lxw_format* format = workbook_add_format(workbook);
+            format_set_num_format(format, codes[c]);
+            worksheet_write_number(sheet, 0, c, values[c], format);
+        }
+        lxw_format* date = workbook_add_format(workbook);
+        format_set_num_format_index(date, 14);
+        lxw_datetime when = {2019, 3, 1, 0, 0, 0};
+        worksheet_write_datetime(sheet, 1, 0, &when, date);
+        worksheet_merge_range(sheet, 2, 0, 3, 1, "合并", nullptr);
+    });
+    Rows rows;
+    ASSERT_EQ(Read(path, 0, &rows), "");
+    EXPECT_EQ(rows, (Rows{{"000123", "2019-03-01", "2020年7月15日", "15%", "¥1,234.50", "2017-05-20 09:30"},
+                          {"2019/3/1"},
+                          {"合并"}}));
+}
+
+TEST_F(XlsxTest, HiddenRowsAreMarkedAndMergedValuesDropped) {
+    const std::string rows =
+        "<row r=\"1\"><c t=\"inlineStr\"><is><t>姓名</t></is></c></row>"
+        "<row r=\"2\"><c t=\"inlineStr\"><is><t>在职甲</t></is></c></row>"
+        "<row r=\"3\" hidden=\"1\"><c t=\"inlineStr\"><is><t>离职乙</t></is></c></row>"
+        "<row r=\"4\" hidden=\"true\"><c t=\"inlineStr\"><is><t>隐藏丙</t></is></c></row>"
+        "<row r=\"5\"><c r=\"A5\" t=\"inlineStr\"><is><t>合并</t></is></c>"
+        "<c r=\"B5\" t=\"inlineStr\"><is><t>遮住</t></is></c></row>"
+        "<row r=\"6\"><c r=\"B6\" t=\"inlineStr\"><is><t>也遮住</t></is></c>"
+        "<c r=\"C6\" t=\"inlineStr\"><is><t>旁边</t></is></c></row>";
+    Parts parts = WorkbookParts(rows);
+    parts[2].second.replace(parts[2].second.find("</worksheet>"), 12,
+                            "<autoFilter ref=\"A1:A3\"/><mergeCells count=\"1\"><mergeCell ref=\"A5:B6\"/>"
+                            "</mergeCells></worksheet>");
+    XlsxReader reader;
+    ListTable table;
+    ASSERT_TRUE(reader.Open(MakeZip("hidden.xlsx", parts)));
+    ASSERT_TRUE(reader.ReadSheet(0, table)) << reader.Error();
+    EXPECT_EQ(table.MarkOf(1), RowMark::Shown);
+    EXPECT_EQ(table.MarkOf(2), RowMark::Filtered);
+    EXPECT_EQ(table.MarkOf(3), RowMark::Hidden);
+    EXPECT_EQ(table.FilteredRowCount(), 1u);
+    EXPECT_EQ(table.HiddenRowCount(), 1u);
+    EXPECT_EQ(table.Cell(4, 0), "合并");
+    EXPECT_EQ(table.Cell(4, 1), "");
+    EXPECT_EQ(table.Cell(5, 1), "");
+    EXPECT_EQ(table.Cell(5, 2), "旁边");
+    EXPECT_EQ(table.Notes().mergedValues, 2u);
+    EXPECT_FALSE(table.ColumnUsed(1));
+    EXPECT_TRUE(table.ColumnUsed(2));
+
+    ImportChoice choice{{0}, " ", true, false};
+    ImportedList list = BuildImportedList(table, choice);
+    EXPECT_EQ(list.entryCount, 2u);
+    EXPECT_EQ(list.filteredLeftOut, 1u);
+    EXPECT_EQ(list.hiddenLeftOut, 1u);
+    EXPECT_EQ(ReadingNotes(table, list),
+              (std::vector<std::string>{"未导入隐藏的行 1 行", "未导入被筛选隐藏的行 1 行",
+                                        "合并单元格里被遮住的值 2 个未读取"}));
+    choice.includeHidden = true;
+    list = BuildImportedList(table, choice);
+    EXPECT_EQ(list.entryCount, 4u);
+    EXPECT_EQ(list.hiddenLeftOut + list.filteredLeftOut, 0u);
+}
+
+TEST_F(XlsxTest, PackagesAreOpenedThroughTheirRelationships) {
+    const std::string packageRels =
+        "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">"
+        "<Relationship Id=\"r1\" Type=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships/"
+        "officeDocument\" Target=\"/Book/Main.xml\"/></Relationships>";
+    const std::string workbook =
+        "<workbook " + kMain +
+        " xmlns:r=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships\"><sheets>"
+        "<sheet name=\"隐藏页\" sheetId=\"1\" state=\"hidden\" r:id=\"rId2\"/>"
+        "<sheet name=\"名单\" sheetId=\"2\" r:id=\"rId1\"/></sheets></workbook>";
+    std::string rels = kRels;
+    rels.replace(
+        rels.find("</Relationships>"), 16,
+        "<Relationship Id=\"rId2\" Type=\"x/worksheet\" Target=\"Sheets/Other.xml\"/></Relationships>");
+    const std::filesystem::path path =
+        MakeZip("moved.xlsx", {{"_RELS/.rels", packageRels},
+                               {"book/main.xml", workbook},
+                               {"BOOK/_rels/Main.xml.rels", rels},
+                               {"Book/Worksheets/SHEET1.xml", Sheet("<row><c><v>1</v></c></row>")},
+                               {"book/sheets/other.xml", Sheet("<row><c><v>2</v></c></row>")}});
+    ListFile file;
+    ASSERT_TRUE(file.Open(path)) << file.Error();
+    EXPECT_TRUE(file.SheetHidden(0));
+    EXPECT_FALSE(file.SheetHidden(1));
+    EXPECT_EQ(file.VisibleSheet(1), std::optional<size_t>(1));
+    EXPECT_EQ(file.VisibleSheet(2), std::nullopt);
+    Rows rows;
+    ASSERT_EQ(Read(path, 1, &rows), "");
+    EXPECT_EQ(rows, (Rows{{"1"}}));
+    ASSERT_EQ(Read(path, 0, &rows), "");
+    EXPECT_EQ(rows, (Rows{{"2"}}));
+
+    // A workbook named .xls is read as one.
+    std::filesystem::copy_file(path, m_dir / "renamed.xls");
+    ASSERT_TRUE(file.Open(m_dir / "renamed.xls")) << file.Error();
+    EXPECT_EQ(file.SheetNames().size(), 2u);
+    // An old .xls (or a workbook with an opening password) named .xlsx is told as such.
+    ASSERT_TRUE(
+        WriteFileAtomic(m_dir / "old.xlsx", std::string("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 8) + "rest"));
+    EXPECT_TRUE(Read(m_dir / "old.xlsx", 0, nullptr).starts_with("这是旧版Excel格式（.xls）的文件"));
+}
+
+TEST_F(XlsxTest, WhatASheetBuildsIsBounded) {
+    const std::string huge(XlsxReader::kCellCharLimit + 1, 'x');
+    const std::string shared = "<sst " + kMain + "><si><t>" + huge + "</t></si><si><t>短</t></si></sst>";
+    // A string past a cell's limit is harmless until a cell uses it; then its row is named.
+    Rows rows;
+    ASSERT_EQ(
+        Read(MakeZip("unused.xlsx", WorkbookParts("<row><c t=\"s\"><v>1</v></c></row>", shared)), 0, &rows),
+        "");
+    EXPECT_EQ(rows, (Rows{{"短"}}));
+    EXPECT_EQ(Read(MakeZip("used.xlsx",
+                           WorkbookParts("<row r=\"7\"><c r=\"B7\" t=\"s\"><v>0</v></c></row>", shared)),
+                   0, nullptr),
+              "工作表第7行B列的文字超过32767个字符（Excel单元格的上限），文件可能是恶意构造的，拒绝读取。");
+    EXPECT_EQ(Read(MakeZip("inline.xlsx", WorkbookParts("<row r=\"3\"><c t=\"inlineStr\"><is><t>" + huge +
+                                                        "</t></is></c></row>")),
+                   0, nullptr),
+              "工作表第3行A列的文字超过32767个字符（Excel单元格的上限），文件可能是恶意构造的，拒绝读取。");
+    // A string used by many cells is kept once.
+    std::string many;
+    for (int i = 0; i < 2000; ++i) many += "<row><c t=\"s\"><v>0</v></c></row>";
+    const std::string long1 = "<sst " + kMain + "><si><t>" + std::string(30000, 'y') + "</t></si></sst>";
+    XlsxReader reader;
+    ListTable table;
+    ASSERT_TRUE(reader.Open(MakeZip("shared.xlsx", WorkbookParts(many, long1))));
+    ASSERT_TRUE(reader.ReadSheet(0, table));
+    EXPECT_EQ(table.Cell(1999, 0).size(), 30000u);
+    EXPECT_LT(table.MemoryBytes(), 200'000u);
+}
+
 std::string ZipPart(const std::filesystem::path& file, const char* name) {
     int error = 0;
     zip_t* archive = zip_open(file.c_str(), ZIP_RDONLY, &error);
@@ -323,16 +525,15 @@ TEST_F(XlsxTest, ExportedWinnersReadBackWithTimesAndForfeits) {
     EXPECT_EQ(ExportResultsWorkbook(m_dir, log, out, &error), std::optional<size_t>(3)) << error;
     Rows rows;
     ASSERT_EQ(Read(out, 0, &rows), "");
-    // 时间 is a date-time value: it reads back as its serial, days since 1899-12-30 (2026-12-16 is
-    // day 46372) with the time as the fraction.
+    // 时间 is a date-time value: it reads back through its format as the time of the line.
     ASSERT_EQ(rows.size(), 5u);
     const struct {
         size_t row;
-        int seconds;
-    } times[] = {{1, 14 * 3600 + 3 * 60 + 5}, {2, 14 * 3600 + 3 * 60 + 5}, {4, 14 * 3600 + 10 * 60}};
+        const char* shown;
+    } times[] = {{1, "2026-12-16 14:03:05"}, {2, "2026-12-16 14:03:05"}, {4, "2026-12-16 14:10:00"}};
     for (const auto& t : times) {
         ASSERT_GE(rows[t.row].size(), 4u);
-        EXPECT_NEAR(std::stod(rows[t.row][3]), 46372 + t.seconds / 86400.0, 1e-6) << rows[t.row][3];
+        EXPECT_EQ(rows[t.row][3], t.shown);
         rows[t.row][3] = "time";
     }
     // The forfeit row carries the tier of the winner it marks.
