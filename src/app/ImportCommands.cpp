@@ -1,14 +1,13 @@
 #include "app/ImportCommands.h"
 
-#include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
 #include <memory>
 
 #include "app/AppContext.h"
 #include "app/ImportDialog.h"
-#include "app/LoadingSplash.h"
 #include "app/ModalDialog.h"
+#include "app/ReadingProgress.h"
 #include "app/SpreadsheetCommands.h"
 #include "app/StageMessages.h"
 #include "draw/Event.h"
@@ -36,19 +35,26 @@ void ImportCommands::ImportParticipantList() {
         QStringLiteral("名单文件 (*.xlsx *.csv *.tsv *.txt);;所有文件 (*)"));
     if (!chosen || chosen->isEmpty()) return;
 
-    // A list of millions of rows takes a moment to read; the splash says so meanwhile.
-    auto splash = std::make_unique<LoadingSplash>();
-    splash->SetStatus(QStringLiteral("正在读取名单，请稍后..."));
-    splash->show();
-    QCoreApplication::processEvents();
+    // A list of millions of rows takes a while to read: it is read off the window's thread, behind a
+    // progress window that can cancel it, so the stage keeps painting. Cancelled, nothing changes.
+    const ImportDialog::Reader reader = [this, &caption](
+                                            QWidget* parent, const QString& status,
+                                            const std::function<void(const ReadProgress&)>& work) {
+        return RunReading(m_context, parent, status, caption, work) == ReadingOutcome::Done;
+    };
     ListFile file;
-    if (!file.Open(std::filesystem::path(QFile::encodeName(*chosen).toStdString()))) {
-        splash.reset();
+    bool opened = false;
+    const std::filesystem::path path(QFile::encodeName(*chosen).toStdString());
+    if (!reader(
+            m_window, QStringLiteral("正在读取名单，请稍候…"),
+            [&file, &opened, &path](const ReadProgress& progress) { opened = file.Open(path, progress); }))
+        return;
+    if (!opened) {
         tell(Utf8(file.Error()));
         return;
     }
-    ImportDialog dialog(file, QFileInfo(*chosen).fileName(), m_window);
-    splash.reset();
+    ImportDialog dialog(file, QFileInfo(*chosen).fileName(), reader, m_window);
+    if (!dialog.Load()) return;
     RunModalDialog(m_context, dialog, [this, &dialog] { Q_EMIT DialogShown(dialog.windowTitle()); });
     if (dialog.result() != QDialog::Accepted) return;
 

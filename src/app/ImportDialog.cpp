@@ -35,8 +35,8 @@ QString ColumnCaption(const ListTable& table, uint32_t column, bool header) {
 
 }  // namespace
 
-ImportDialog::ImportDialog(ListFile& file, const QString& fileName, QWidget* parent)
-    : QDialog(parent), m_file(file) {
+ImportDialog::ImportDialog(ListFile& file, const QString& fileName, Reader reader, QWidget* parent)
+    : QDialog(parent), m_file(file), m_reader(std::move(reader)) {
     setObjectName(QStringLiteral("导入名单"));
     setWindowTitle(QStringLiteral("导入名单"));
     resize(960, 720);
@@ -143,7 +143,7 @@ ImportDialog::ImportDialog(ListFile& file, const QString& fileName, QWidget* par
     connect(buttons, &QDialogButtonBox::accepted, this, &ImportDialog::accept);
     connect(buttons, &QDialogButtonBox::rejected, this, &ImportDialog::reject);
     connect(m_recompute, &QTimer::timeout, this, &ImportDialog::Recompute);
-    connect(m_sheet, &QComboBox::currentIndexChanged, this, &ImportDialog::LoadSheet);
+    connect(m_sheet, &QComboBox::currentIndexChanged, this, &ImportDialog::SwitchSheet);
     connect(m_columns, &QListWidget::itemChanged, this, &ImportDialog::ScheduleRecompute);
     connect(m_joiner, &QLineEdit::textChanged, this, &ImportDialog::ScheduleRecompute);
     connect(m_unique, &QCheckBox::toggled, this, &ImportDialog::ScheduleRecompute);
@@ -160,7 +160,11 @@ ImportDialog::ImportDialog(ListFile& file, const QString& fileName, QWidget* par
     });
     connect(up, &QPushButton::clicked, this, [this] { MoveColumn(-1); });
     connect(down, &QPushButton::clicked, this, [this] { MoveColumn(1); });
+}
 
+ImportDialog::~ImportDialog() = default;
+
+bool ImportDialog::Load() {
     // The first sheet a person sees, as the workbook opens.
     int first = 0;
     while (first + 1 < m_sheet->count() && m_file.SheetHidden(static_cast<size_t>(first))) ++first;
@@ -168,17 +172,45 @@ ImportDialog::ImportDialog(ListFile& file, const QString& fileName, QWidget* par
         QSignalBlocker block(m_sheet);
         m_sheet->setCurrentIndex(first);
     }
-    LoadSheet(first);
+    return LoadSheet(first);
 }
 
-ImportDialog::~ImportDialog() = default;
+void ImportDialog::SwitchSheet(int index) {
+    if (LoadSheet(index)) return;
+    // Cancelled: the sheet shown before stays, with its list.
+    QSignalBlocker block(m_sheet);
+    m_sheet->setCurrentIndex(m_sheetShown);
+}
 
-void ImportDialog::LoadSheet(int index) {
-    m_loadError.clear();
-    if (!m_file.Read(static_cast<size_t>(std::max(0, index)), m_table)) m_loadError = U(m_file.Error());
+bool ImportDialog::LoadSheet(int index) {
+    // The sheet is read and its list built in one go, with the choices a fresh sheet starts with.
+    ListTable table;
+    ImportedList result;
+    std::vector<uint32_t> columns;
+    bool read = false;
+    bool header = false;
+    ImportChoice choice;
+    choice.joiner = m_joiner->text().toStdString();
+    choice.dropRepeats = m_unique->isChecked();
+    const bool done = m_reader(isVisible() ? this : parentWidget(), QStringLiteral("正在读取名单，请稍候…"),
+                               [&](const ReadProgress& progress) {
+                                   read =
+                                       m_file.Read(static_cast<size_t>(std::max(0, index)), table, progress);
+                                   if (m_file.Stopped()) return;
+                                   header = GuessHeaderRow(table);
+                                   columns = AllColumns(table);
+                                   choice.columns = columns;
+                                   choice.headerRow = header;
+                                   result = BuildImportedList(table, choice, progress);
+                               });
+    if (!done) return false;
+
+    m_sheetShown = index;
+    m_table = std::move(table);
+    m_loadError = read ? QString() : U(m_file.Error());
     {
         QSignalBlocker block(m_header);
-        m_header->setChecked(GuessHeaderRow(m_table));
+        m_header->setChecked(header);
         QSignalBlocker blockHidden(m_hidden);
         m_hidden->setChecked(false);
     }
@@ -188,8 +220,12 @@ void ImportDialog::LoadSheet(int index) {
                           .arg(m_table.FilteredRowCount()));
     m_hidden->setVisible(hidden > 0);
     FillPreview();
-    FillColumns();
-    Recompute();
+    FillColumns(columns);
+    m_recompute->stop();
+    m_result = std::move(result);
+    m_resultStale = false;
+    ShowResult();
+    return true;
 }
 
 void ImportDialog::FillPreview() {
@@ -218,10 +254,10 @@ void ImportDialog::FillPreview() {
     for (int c = 0; c < columns; ++c) m_preview->setColumnWidth(c, std::min(m_preview->columnWidth(c), 320));
 }
 
-void ImportDialog::FillColumns() {
+void ImportDialog::FillColumns(const std::vector<uint32_t>& columns) {
     QSignalBlocker block(m_columns);
     m_columns->clear();
-    for (const uint32_t column : AllColumns(m_table)) {
+    for (const uint32_t column : columns) {
         auto* item = new QListWidgetItem(ColumnCaption(m_table, column, m_header->isChecked()), m_columns);
         item->setData(Qt::UserRole, column);
         item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
@@ -260,10 +296,27 @@ void ImportDialog::ScheduleRecompute() {
     m_recompute->start();
 }
 
-void ImportDialog::Recompute() {
+bool ImportDialog::Recompute() {
     m_recompute->stop();
-    m_result = BuildImportedList(m_table, Choice());
+    const ImportChoice choice = Choice();
+    ImportedList result;
+    const bool done = m_reader(
+        isVisible() ? this : parentWidget(), QStringLiteral("正在生成名单，请稍候…"),
+        [&](const ReadProgress& progress) { result = BuildImportedList(m_table, choice, progress); });
+    if (!done) {
+        m_resultStale = true;
+        m_count->setText(QStringLiteral("已取消生成名单。按“导入”或更改选项时重新生成。"));
+        m_sample->clear();
+        m_import->setEnabled(true);
+        return false;
+    }
+    m_result = std::move(result);
+    m_resultStale = false;
+    ShowResult();
+    return true;
+}
 
+void ImportDialog::ShowResult() {
     const QString error = !m_loadError.isEmpty() ? m_loadError : U(m_result.error);
     if (!error.isEmpty()) {
         m_count->setText(error);
@@ -315,7 +368,7 @@ void ImportDialog::Recompute() {
 }
 
 void ImportDialog::accept() {
-    if (m_recompute->isActive()) Recompute();
+    if ((m_recompute->isActive() || m_resultStale) && !Recompute()) return;
     if (!m_import->isEnabled()) return;
     QDialog::accept();
 }

@@ -1,10 +1,12 @@
 #pragma once
 
 #include <QDialog>
+#include <functional>
 #include <memory>
 
 #include "draw/ListImport.h"
 #include "draw/ListTable.h"
+#include "draw/ReadProgress.h"
 
 class QCheckBox;
 class QComboBox;
@@ -24,35 +26,51 @@ class ListFile;
 // entry and their order, the text between them, whether the first row is a header and whether
 // repeats are dropped, and how many entries result. Rows that GBK cannot hold are listed; the
 // operator then imports without them or cancels. The dialog only decides; the caller writes.
+// Reading a sheet and building the list run through `reader`, off the window's thread.
 class ImportDialog final : public QDialog {
     Q_OBJECT
 public:
-    // `file` is open; its first sheet (or its text) is read at once.
-    ImportDialog(ListFile& file, const QString& fileName, QWidget* parent = nullptr);
+    // Runs `work` behind a progress window with the status text; true when it ran to its end, false
+    // when it was cancelled or failed (the failure already told).
+    using Reader = std::function<bool(QWidget* parent, const QString& status,
+                                      const std::function<void(const ReadProgress&)>& work)>;
+
+    // `file` is open.
+    ImportDialog(ListFile& file, const QString& fileName, Reader reader, QWidget* parent = nullptr);
     ~ImportDialog() override;
+
+    // Reads the first sheet a person sees (or the text) and builds the list from it. False when
+    // that was cancelled or failed: the dialog is then not to be shown.
+    bool Load();
 
     // The list as the present choices make it.
     const ImportedList& Result() const { return m_result; }
     ImportChoice Choice() const;
     // Builds the list from the present choices now (changes otherwise rebuild it a moment later,
-    // so typing a joiner into a list of millions stays smooth).
-    void Recompute();
+    // so typing a joiner into a list of millions stays smooth). False when cancelled or failed: the
+    // list is then built again before it is taken.
+    bool Recompute();
 
     static constexpr int kPreviewRows = 20;
 
     void accept() override;
 
 private:
-    void LoadSheet(int index);
+    bool LoadSheet(int index);
+    void SwitchSheet(int index);
+    void ShowResult();
     void FillPreview();
-    void FillColumns();
+    void FillColumns(const std::vector<uint32_t>& columns);
     void MoveColumn(int step);
     void ScheduleRecompute();
 
     ListFile& m_file;
+    Reader m_reader;
     ListTable m_table;
     ImportedList m_result;
+    bool m_resultStale = false;  // the last building was cancelled: m_result is not the choices'
     QString m_loadError;
+    int m_sheetShown = 0;
 
     QComboBox* m_sheet = nullptr;
     QLabel* m_encoding = nullptr;

@@ -1,6 +1,12 @@
 #include "app/SpreadsheetCommands.h"
 
+#include <algorithm>
+#include <iterator>
+
+#include "draw/AuditLog.h"
+#include "draw/AuditRecord.h"
 #include "draw/AuditWinners.h"
+#include "draw/CheckCode.h"
 #include "draw/DrawCycle.h"
 #include "draw/DrawMessage.h"
 #include "draw/Event.h"
@@ -23,7 +29,8 @@ ListWriteOutcome WriteImportedList(const std::filesystem::path& appDir, const Im
 }
 
 std::optional<size_t> ExportResultsWorkbook(const std::filesystem::path& appDir, std::string_view resultsGbk,
-                                            const std::filesystem::path& file, std::string* error) {
+                                            const std::filesystem::path& file, std::string* error,
+                                            size_t rowsPerSheet) {
     std::vector<ResultRow> rows = ParseResultsLog(resultsGbk);
     AssignWinnerTimes(rows, ReadAuditWinners(appDir));
     GbkDecoder decoder;
@@ -43,26 +50,23 @@ std::optional<size_t> ExportResultsWorkbook(const std::filesystem::path& appDir,
     const bool withColumns = splitRows > 0;
     const bool withJoined = !withColumns || splitRows < rows.size();
 
-    SheetContent sheet;
-    sheet.name = "中奖结果";
-    sheet.header = {"序号", "奖项"};
-    if (withJoined) sheet.header.emplace_back("中奖人");
+    std::vector<std::string> header = {"序号", "奖项"};
+    if (withJoined) header.emplace_back("中奖人");
     if (withColumns) {
-        for (const std::string& name : columns->names) sheet.header.push_back(utf8(name));
+        for (const std::string& name : columns->names) header.push_back(utf8(name));
     }
-    sheet.dateTimeColumns = {sheet.header.size()};
-    sheet.header.emplace_back("时间");
-    sheet.header.emplace_back("备注");
-    sheet.numberColumns = {0};
+    const size_t timeColumn = header.size();
+    header.emplace_back("时间");
+    header.emplace_back("备注");
 
-    size_t winners = 0;
+    std::vector<std::vector<std::string>> table;
+    table.reserve(rows.size());
     for (size_t i = 0; i < rows.size(); ++i) {
         const ResultRow& row = rows[i];
         std::vector<std::string> cells;
         std::string note;
         switch (row.kind) {
             case ResultRow::Kind::Winner:
-                ++winners;
                 cells = {std::to_string(row.ordinal), utf8(row.tier)};
                 note = row.forfeited ? "已放弃领奖" : "";
                 break;
@@ -81,10 +85,48 @@ std::optional<size_t> ExportResultsWorkbook(const std::filesystem::path& appDir,
         }
         cells.push_back(row.kind == ResultRow::Kind::Winner ? row.time : std::string());
         cells.push_back(std::move(note));
-        sheet.rows.push_back(std::move(cells));
+        table.push_back(std::move(cells));
     }
-    if (!WriteXlsx(file, sheet, error)) return std::nullopt;
-    return winners;
+
+    // What a sheet cannot hold goes on to the next one, each under the same header.
+    std::vector<SheetContent> sheets;
+    for (const ResultsSheet& part : SplitIntoSheets(table.size(), rowsPerSheet)) {
+        SheetContent& sheet = sheets.emplace_back();
+        sheet.name = part.name;
+        sheet.header = header;
+        sheet.dateTimeColumns = {timeColumn};
+        sheet.numberColumns = {0};
+        sheet.rows.assign(std::make_move_iterator(table.begin() + static_cast<std::ptrdiff_t>(part.begin)),
+                          std::make_move_iterator(table.begin() + static_cast<std::ptrdiff_t>(part.end)));
+    }
+    // The audit record's end as it stands now, on a sheet of its own so that the results keep
+    // their plain table.
+    if (const std::optional<std::string> code = AuditCheckCodeLine(appDir)) {
+        SheetContent& sheet = sheets.emplace_back();
+        sheet.name = "审计校验码";
+        sheet.header = {*code};
+    }
+
+    const std::optional<size_t> written = WriteXlsx(file, sheets, error);
+    if (!written) return std::nullopt;
+    if (*written != rows.size()) {
+        if (error != nullptr)
+            *error = "只写入了" + std::to_string(*written) + "行，少于应有的" + std::to_string(rows.size()) +
+                     "行，导出的文件不完整。";
+        return std::nullopt;
+    }
+    return static_cast<size_t>(std::count_if(
+        rows.begin(), rows.end(), [](const ResultRow& row) { return row.kind == ResultRow::Kind::Winner; }));
+}
+
+std::optional<std::string> AuditCheckCodeLine(const std::filesystem::path& appDir) {
+    AuditLog audit(appDir);
+    const std::optional<std::string> head = audit.HeadSha256();
+    if (!head) return "审计校验码：审计记录无法读取";
+    if (*head == kFirstPrev) return std::nullopt;
+    const std::string code = ShortCheckCode(*head);
+    if (code.empty()) return "审计校验码：审计记录无法读取";
+    return "审计校验码：" + code;
 }
 
 }  // namespace korvani

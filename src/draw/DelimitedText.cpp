@@ -8,9 +8,19 @@ std::string NulMessage(size_t line) {
     return "第" + std::to_string(line) + "行含有空字符（NUL），这不是文本文件。";
 }
 
+ParsedText Stopped() {
+    ParsedText out;
+    out.error = std::string(kReadingStopped);
+    out.stopped = true;
+    return out;
+}
+
+constexpr uint64_t kProgressStep = 256 * 1024;
+
 }  // namespace
 
-ParsedText ParseDelimitedText(std::string_view text, char separator) {
+ParsedText ParseDelimitedText(std::string_view text, char separator, const ReadProgress& progress) {
+    ProgressCheck check(progress, text.size(), kProgressStep);
     ParsedText out;
     ListTable& table = out.table;
     const size_t n = text.size();
@@ -18,6 +28,7 @@ ParsedText ParseDelimitedText(std::string_view text, char separator) {
     size_t line = 1;
     std::string field;
     while (pos < n) {
+        if (!check.At(pos)) return Stopped();
         // One record.
         table.BeginRow();
         uint32_t column = 0;
@@ -92,12 +103,14 @@ ParsedText ParseDelimitedText(std::string_view text, char separator) {
     return out;
 }
 
-ParsedText ParseTextLines(std::string_view text) {
+ParsedText ParseTextLines(std::string_view text, const ReadProgress& progress) {
+    ProgressCheck check(progress, text.size(), kProgressStep);
     ParsedText out;
     const size_t n = text.size();
     size_t pos = 0;
     size_t line = 1;
     while (pos < n) {
+        if (!check.At(pos)) return Stopped();
         size_t end = pos;
         while (end < n && text[end] != '\n' && text[end] != '\r') {
             if (text[end] == '\0') {

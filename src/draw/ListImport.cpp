@@ -127,7 +127,9 @@ std::optional<ListColumns> JoinedColumns(const ListTable& table, const ImportCho
 
 }  // namespace
 
-ImportedList BuildImportedList(const ListTable& table, const ImportChoice& choice) try {
+ImportedList BuildImportedList(const ListTable& table, const ImportChoice& choice,
+                               const ReadProgress& progress) try {
+    ProgressCheck check(progress, table.RowCount(), 16 * 1024);
     ImportedList out;
     out.columns = JoinedColumns(table, choice);
     std::string& bytes = out.fileBytes;
@@ -136,6 +138,12 @@ ImportedList BuildImportedList(const ListTable& table, const ImportChoice& choic
     std::string entry;
     std::vector<char32_t> missing;
     for (size_t row = choice.headerRow ? 1 : 0; row < table.RowCount(); ++row) {
+        if (!check.At(row)) {
+            ImportedList stopped;
+            stopped.error = std::string(kReadingStopped);
+            stopped.stopped = true;
+            return stopped;
+        }
         entry.clear();
         bool any = false;
         for (const uint32_t column : choice.columns) {

@@ -11,6 +11,7 @@
 #include "draw/ListColumns.h"
 #include "draw/ListTable.h"
 #include "draw/ParticipantPool.h"
+#include "draw/ReadProgress.h"
 
 namespace korvani {
 
@@ -42,9 +43,10 @@ struct ImportedList {
     // The joined columns' names (the header row's cells, else "A列", "B列" …) and the joiner, when
     // two or more columns were joined by a non-empty joiner.
     std::optional<ListColumns> columns;
-    size_t hiddenLeftOut = 0;                 // rows hidden by hand, left out
-    size_t filteredLeftOut = 0;               // rows hidden by the sheet's filter, left out
-    std::string error;                        // UTF-8: why no list can be made; then nothing else is set
+    size_t hiddenLeftOut = 0;    // rows hidden by hand, left out
+    size_t filteredLeftOut = 0;  // rows hidden by the sheet's filter, left out
+    std::string error;           // UTF-8: why no list can be made; then nothing else is set
+    bool stopped = false;        // the building was stopped by its progress; error says so
 };
 
 inline constexpr size_t kUnencodableListed = 1000;
@@ -55,8 +57,9 @@ inline constexpr size_t kEntryByteLimit = 4096;
 // cell becomes one blank, since an entry is one line of the list. Nothing else is trimmed or
 // changed. Rows that GBK cannot hold are counted and listed, never written; hidden rows are
 // counted and left out unless the choice takes them. An entry past kEntryByteLimit refuses the
-// whole list, naming its row.
-ImportedList BuildImportedList(const ListTable& table, const ImportChoice& choice);
+// whole list, naming its row. `progress` is told the rows gone through and may stop the building.
+ImportedList BuildImportedList(const ListTable& table, const ImportChoice& choice,
+                               const ReadProgress& progress = {});
 
 // What the reading and the choice left out or changed, one short phrase each, for the operator
 // (UTF-8): hidden and filtered rows left out, error values read as empty, values under merged

@@ -1,5 +1,7 @@
 #include "draw/ResultsLogRows.h"
 
+#include <algorithm>
+
 #include "platform/GbkLiteral.h"
 
 namespace korvani {
@@ -51,6 +53,19 @@ void AssignWinnerTimes(std::vector<ResultRow>& rows, const std::vector<TimedWinn
         --next;
         if (audited[next].entry == it->entry) it->time = audited[next].time;
     }
+}
+
+std::vector<ResultsSheet> SplitIntoSheets(size_t rowCount, size_t rowsPerSheet) {
+    rowsPerSheet = std::max<size_t>(rowsPerSheet, 1);
+    std::vector<ResultsSheet> sheets;
+    size_t begin = 0;
+    do {
+        const size_t end = begin + std::min(rowsPerSheet, rowCount - begin);
+        sheets.push_back(
+            {sheets.empty() ? "中奖结果" : "结果" + std::to_string(sheets.size() + 1), begin, end});
+        begin = end;
+    } while (begin < rowCount);
+    return sheets;
 }
 
 }  // namespace korvani

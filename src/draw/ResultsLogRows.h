@@ -36,4 +36,18 @@ struct TimedWinner {
 // agree.
 void AssignWinnerTimes(std::vector<ResultRow>& rows, const std::vector<TimedWinner>& audited);
 
+// The data rows a spreadsheet sheet holds below its header row.
+inline constexpr size_t kSheetDataRows = 1'048'575;
+
+// A run of result rows that share one sheet: rows [begin, end) under the sheet's name (UTF-8).
+struct ResultsSheet {
+    std::string name;
+    size_t begin = 0;
+    size_t end = 0;
+};
+
+// Spreads `rowCount` rows over sheets of at most `rowsPerSheet` (at least 1) rows each, in order:
+// "中奖结果", then "结果2", "结果3" … for what the first cannot hold. No rows make one empty sheet.
+std::vector<ResultsSheet> SplitIntoSheets(size_t rowCount, size_t rowsPerSheet = kSheetDataRows);
+
 }  // namespace korvani

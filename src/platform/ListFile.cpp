@@ -8,6 +8,7 @@
 #include "draw/DelimitedText.h"
 #include "draw/TextDecoding.h"
 #include "platform/FileIo.h"
+#include "platform/FileReader.h"
 #include "platform/XlsxReader.h"
 
 namespace korvani {
@@ -31,6 +32,26 @@ std::string ReadFileHead(const std::filesystem::path& file, size_t bytes) {
     return head;
 }
 
+// The whole file in slices, so that the reading can be followed and stopped; nothing when it
+// cannot be read or was stopped.
+std::optional<std::string> ReadInSlices(const std::filesystem::path& file, uint64_t size,
+                                        ProgressCheck& check) {
+    FileReader reader;
+    if (reader.Open(file) != FileReader::OpenResult::Opened) return std::nullopt;
+    constexpr size_t kSlice = 1024 * 1024;
+    std::string bytes;
+    bytes.reserve(static_cast<size_t>(size));
+    std::string slice(kSlice, '\0');
+    while (true) {
+        if (!check.At(bytes.size())) return std::nullopt;
+        const std::optional<size_t> got = reader.ReadSome(slice.data(), kSlice);
+        if (!got) return std::nullopt;
+        if (*got == 0) return bytes;
+        bytes.append(slice.data(), *got);
+        if (bytes.size() > ListFile::kListFileLimit) return std::nullopt;
+    }
+}
+
 // "第3、7、12行" with at most ten lines named.
 std::string LineList(const std::vector<size_t>& lines) {
     std::string text = "第";
@@ -51,11 +72,12 @@ const std::vector<std::string>& ListFile::SheetNames() const {
     return m_workbook ? m_workbook->SheetNames() : kNone;
 }
 
-bool ListFile::Open(const std::filesystem::path& file) try {
+bool ListFile::Open(const std::filesystem::path& file, const ReadProgress& progress) try {
     m_workbook.reset();
     m_text.clear();
     m_encodingName.clear();
     m_error.clear();
+    m_stopped = false;
     std::error_code sizeError;
     if (!IsRegularFile(file)) {
         m_error = "找不到文件，或者它不是一个普通文件：" + file.string();
@@ -72,8 +94,9 @@ bool ListFile::Open(const std::filesystem::path& file) try {
     if (extension == ".xlsx" || extension == ".xlsm" || zipNamedXls) {
         m_kind = Kind::Workbook;
         m_workbook = std::make_unique<XlsxReader>();
-        if (!m_workbook->Open(file)) {
+        if (!m_workbook->Open(file, progress)) {
             m_error = m_workbook->Error();
+            m_stopped = m_workbook->Stopped();
             m_workbook.reset();
             return false;
         }
@@ -84,12 +107,15 @@ bool ListFile::Open(const std::filesystem::path& file) try {
         return false;
     }
     m_kind = extension == ".csv" ? Kind::Csv : extension == ".tsv" ? Kind::Tsv : Kind::Text;
-    std::optional<std::string> bytes = ReadWholeFile(file);
+    ProgressCheck check(progress, size, 1024 * 1024);
+    std::optional<std::string> bytes = ReadInSlices(file, size, check);
+    if (check.Stopped()) return Stop();
     if (!bytes) {
         m_error = "无法读取文件：" + file.string();
         return false;
     }
     const TextEncoding encoding = DetectEncoding(*bytes);
+    if (progress && !progress(size, size)) return Stop();
     m_encodingName = std::string(korvani::EncodingName(encoding));
     if (encoding == TextEncoding::Mixed) {
         const std::vector<size_t> unclear = UnclearMixedLines(*bytes);
@@ -114,18 +140,30 @@ bool ListFile::Open(const std::filesystem::path& file) try {
     return false;
 }
 
-bool ListFile::Read(size_t sheet, ListTable& table) try {
+bool ListFile::Stop() {
+    m_text.clear();
+    m_encodingName.clear();
+    m_error = std::string(kReadingStopped);
+    m_stopped = true;
+    return false;
+}
+
+bool ListFile::Read(size_t sheet, ListTable& table, const ReadProgress& progress) try {
+    m_stopped = false;
     if (m_kind == Kind::Workbook) {
         if (!m_workbook) return false;
-        if (!m_workbook->ReadSheet(sheet, table)) {
+        if (!m_workbook->ReadSheet(sheet, table, progress)) {
             m_error = m_workbook->Error();
+            m_stopped = m_workbook->Stopped();
             return false;
         }
         return true;
     }
-    ParsedText parsed = m_kind == Kind::Text ? ParseTextLines(m_text)
-                                             : ParseDelimitedText(m_text, m_kind == Kind::Csv ? ',' : '\t');
+    ParsedText parsed = m_kind == Kind::Text
+                            ? ParseTextLines(m_text, progress)
+                            : ParseDelimitedText(m_text, m_kind == Kind::Csv ? ',' : '\t', progress);
     if (!parsed.error.empty()) {
+        m_stopped = parsed.stopped;
         m_error = parsed.error;
         table = ListTable();
         return false;

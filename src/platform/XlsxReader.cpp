@@ -103,7 +103,7 @@ bool XlsxReader::Fail(std::string message) {
 
 bool XlsxReader::XmlFailed(const XmlScanner& xml, const std::string& what) {
     if (xml.DtdRefused()) return Fail(kDtdRefused);
-    if (m_error == kTooBig) return false;
+    if (m_error == kTooBig || m_stopped) return false;
     if (xml.SourceFailed()) return Fail(kNotWorkbook);
     return Fail(what + xml.Error());
 }
@@ -124,23 +124,34 @@ std::unique_ptr<XlsxReader::Part> XlsxReader::OpenPart(const std::string& name) 
     return part;
 }
 
-namespace {
+uint64_t XlsxReader::PartSize(const std::string& name) const {
+    uint64_t index = 0;
+    zip_stat_t stat;
+    zip_stat_init(&stat);
+    if (!FindPart(name, &index) || zip_stat_index(m_zip, index, 0, &stat) != 0 ||
+        (stat.valid & ZIP_STAT_SIZE) == 0)
+        return 0;
+    return std::min<uint64_t>(stat.size, UnzippedLimit());
+}
 
-XmlScanner::Source PartSource(zip_file_t* file, uint64_t& unzipped, std::string& error) {
-    return [file, &unzipped, &error](char* buffer, size_t size) -> int64_t {
+XmlScanner::Source XlsxReader::PartSource(zip_file_t* file) {
+    return [this, file](char* buffer, size_t size) -> int64_t {
         const zip_int64_t got = zip_fread(file, buffer, size);
         if (got < 0) return -1;
         // The sizes in the zip's directory may lie: count what really comes out.
-        unzipped += static_cast<uint64_t>(got);
-        if (unzipped > UnzippedLimit()) {
-            error = kTooBig;
+        m_unzipped += static_cast<uint64_t>(got);
+        if (m_unzipped > UnzippedLimit()) {
+            m_error = kTooBig;
+            return -1;
+        }
+        if (m_check != nullptr && !m_check->At(m_unzipped - m_checkBase)) {
+            m_stopped = true;
+            m_error = std::string(kReadingStopped);
             return -1;
         }
         return got;
     };
 }
-
-}  // namespace
 
 bool XlsxReader::ReadRelationships(const std::string& part,
                                    std::vector<std::pair<std::string, std::string>>& rels,
@@ -150,7 +161,7 @@ bool XlsxReader::ReadRelationships(const std::string& part,
     const std::string relsName = folder + "_rels/" + part.substr(folder.size()) + ".rels";
     const std::unique_ptr<Part> file = OpenPart(relsName);
     if (!file) return true;
-    XmlScanner xml(PartSource(file->file, m_unzipped, m_error));
+    XmlScanner xml(PartSource(file->file));
     while (true) {
         const XmlScanner::Token token = xml.Next();
         if (token == XmlScanner::Token::End) return true;
@@ -163,7 +174,18 @@ bool XlsxReader::ReadRelationships(const std::string& part,
     }
 }
 
-bool XlsxReader::Open(const std::filesystem::path& file) try {
+bool XlsxReader::Open(const std::filesystem::path& file, const ReadProgress& progress) try {
+    // The parts read here are small; the bar moves by the whole file's size.
+    std::error_code sizeError;
+    const uintmax_t fileSize = std::filesystem::file_size(file, sizeError);
+    ProgressCheck check(progress, sizeError ? 0 : fileSize, 64 * 1024);
+    m_check = &check;
+    m_checkBase = 0;
+    m_stopped = false;
+    struct Unwatch {
+        ProgressCheck*& check;
+        ~Unwatch() { check = nullptr; }
+    } unwatch{m_check};
     if (m_zip != nullptr) zip_discard(m_zip);
     m_zip = nullptr;
     m_parts.clear();
@@ -220,7 +242,7 @@ bool XlsxReader::Open(const std::filesystem::path& file) try {
 
     const std::unique_ptr<Part> workbook = OpenPart(workbookPath);
     if (!workbook) return Fail(kNotWorkbook);
-    XmlScanner xml(PartSource(workbook->file, m_unzipped, m_error));
+    XmlScanner xml(PartSource(workbook->file));
     while (true) {
         const XmlScanner::Token token = xml.Next();
         if (token == XmlScanner::Token::End) break;
@@ -253,7 +275,7 @@ bool XlsxReader::ReadSharedStrings() {
     // Without the table a sheet may still hold numbers and inline strings; a cell that names a
     // shared string is refused when it is met.
     if (!m_hasShared) return true;
-    XmlScanner xml(PartSource(part->file, m_unzipped, m_error));
+    XmlScanner xml(PartSource(part->file));
     std::string& shared = *m_shared;
     bool inText = false;
     int phonetic = 0;  // the reading aids of East Asian text are not part of the value
@@ -312,7 +334,7 @@ bool XlsxReader::ReadStyles() {
     m_customFormats.clear();
     const std::unique_ptr<Part> part = OpenPart(m_stylesPath);
     if (!part) return true;  // every number then shows as General
-    XmlScanner xml(PartSource(part->file, m_unzipped, m_error));
+    XmlScanner xml(PartSource(part->file));
     bool inCellXfs = false;
     constexpr size_t kStyleLimit = 65'536;
     while (true) {
@@ -344,18 +366,37 @@ std::string_view XlsxReader::FormatOf(uint32_t style) const {
     return BuiltInNumberFormat(id);
 }
 
-bool XlsxReader::ReadSheet(size_t index, ListTable& table) try {
+bool XlsxReader::ReadSheet(size_t index, ListTable& table, const ReadProgress& progress) try {
     table = ListTable();
+    m_stopped = false;
     if (m_zip == nullptr) return Fail(kNotWorkbook);
     if (index >= m_sheetPaths.size())
         return Fail("没有第" + std::to_string(index + 1) + "个工作表（共" +
                     std::to_string(m_sheetPaths.size()) + "个）。");
-    if (!m_sharedRead && !ReadSharedStrings()) return false;
-    if (!m_stylesRead && !ReadStyles()) return false;
+    // The bar moves by the bytes unzipped of every part this reading needs.
+    uint64_t total = PartSize(m_sheetPaths[index]);
+    if (!m_sharedRead) total += PartSize(m_sharedPath);
+    if (!m_stylesRead) total += PartSize(m_stylesPath);
+    ProgressCheck check(progress, total, 256 * 1024);
+    m_check = &check;
+    m_checkBase = m_unzipped;
+    struct Unwatch {
+        ProgressCheck*& check;
+        ~Unwatch() { check = nullptr; }
+    } unwatch{m_check};
+    // A part whose reading was stopped is read again next time.
+    if (!m_sharedRead && !ReadSharedStrings()) {
+        m_sharedRead = !m_stopped;
+        return false;
+    }
+    if (!m_stylesRead && !ReadStyles()) {
+        m_stylesRead = !m_stopped;
+        return false;
+    }
     const std::unique_ptr<Part> sheet = OpenPart(m_sheetPaths[index]);
     if (!sheet) return Fail("Excel文件里缺少工作表" + m_sheetPaths[index] + "，文件不完整或已经损坏。");
     table.SetSharedText(m_shared);
-    XmlScanner xml(PartSource(sheet->file, m_unzipped, m_error));
+    XmlScanner xml(PartSource(sheet->file));
     const bool ok = ParseSheet(xml, table);
     if (!ok) table = ListTable();
     return ok;

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -9,8 +10,10 @@
 #include <vector>
 
 #include "draw/ListTable.h"
+#include "draw/ReadProgress.h"
 
 struct zip;
+struct zip_file;
 
 namespace korvani {
 
@@ -43,13 +46,17 @@ public:
     XlsxReader& operator=(const XlsxReader&) = delete;
 
     // Opens the workbook and reads its sheet names. False, with Error(), when it cannot.
-    bool Open(const std::filesystem::path& file);
+    // `progress` is told the bytes unzipped so far, of what the parts to read say they hold, and
+    // may stop the reading (false, Stopped()); so for ReadSheet.
+    bool Open(const std::filesystem::path& file, const ReadProgress& progress = {});
     // The sheets' names (UTF-8) in workbook order.
     const std::vector<std::string>& SheetNames() const { return m_sheetNames; }
     // Whether the sheet at 0-based `index` is hidden (its tab is not shown).
     bool SheetHidden(size_t index) const { return index < m_sheetHidden.size() && m_sheetHidden[index]; }
     // Reads the sheet at 0-based `index` into a fresh table. False, with Error(), when it cannot.
-    bool ReadSheet(size_t index, ListTable& table);
+    bool ReadSheet(size_t index, ListTable& table, const ReadProgress& progress = {});
+    // Whether the last call failed because its progress stopped it.
+    bool Stopped() const { return m_stopped; }
     // Why the last call failed (UTF-8, for the operator).
     const std::string& Error() const { return m_error; }
 
@@ -64,6 +71,8 @@ public:
 private:
     struct Part;
     bool FindPart(const std::string& name, uint64_t* index) const;
+    uint64_t PartSize(const std::string& name) const;
+    std::function<int64_t(char*, size_t)> PartSource(zip_file* file);
     std::unique_ptr<Part> OpenPart(const std::string& name);
     bool ReadRelationships(const std::string& part, std::vector<std::pair<std::string, std::string>>& rels,
                            std::unordered_map<std::string, std::string>* byId);
@@ -92,6 +101,9 @@ private:
     std::vector<uint32_t> m_styleFormat;  // number format id of each cell style
     std::unordered_map<uint32_t, std::string> m_customFormats;
     std::string m_error;
+    ProgressCheck* m_check = nullptr;  // of the call under way
+    uint64_t m_checkBase = 0;          // m_unzipped when that call began
+    bool m_stopped = false;
 };
 
 }  // namespace korvani

@@ -9,6 +9,8 @@
 #include <string_view>
 #include <system_error>
 
+#include "platform/XlsxReader.h"
+
 namespace korvani {
 
 namespace {
@@ -61,65 +63,118 @@ double TextDisplayWidth(const std::string& utf8) {
     return width;
 }
 
-bool WriteXlsx(const std::filesystem::path& file, const SheetContent& sheet, std::string* error) {
+namespace {
+
+// Where a cell sits, as the operator finds it in the workbook.
+std::string CellPlace(const SheetContent& sheet, size_t row, size_t column) {
+    std::string place = "工作表“" + sheet.name + "”第" + std::to_string(row + 1) + "行";
+    if (column < sheet.header.size() && row > 0) place += "“" + sheet.header[column] + "”一栏";
+    return place;
+}
+
+// Why the sheets cannot be written as they are; empty when they can.
+std::string Refusal(const std::vector<SheetContent>& sheets) {
+    for (const SheetContent& sheet : sheets) {
+        if (sheet.rows.size() + 1 > kSheetRowLimit)
+            return "工作表“" + sheet.name + "”有" + std::to_string(sheet.rows.size()) +
+                   "行，超过Excel一个工作表能放的" + std::to_string(kSheetRowLimit - 1) + "行，没有导出。";
+        for (size_t r = 0; r <= sheet.rows.size(); ++r) {
+            const std::vector<std::string>& cells = r == 0 ? sheet.header : sheet.rows[r - 1];
+            for (size_t c = 0; c < cells.size(); ++c) {
+                const size_t length = Utf8CharCount(cells[c]);
+                if (length > kCellTextLimit)
+                    return CellPlace(sheet, r, c) + "有" + std::to_string(length) +
+                           "个字符，超过Excel一个单元格最多能放的" + std::to_string(kCellTextLimit) +
+                           "个字符，没有导出。";
+            }
+        }
+    }
+    return {};
+}
+
+}  // namespace
+
+std::optional<size_t> WriteXlsx(const std::filesystem::path& file, const std::vector<SheetContent>& sheets,
+                                std::string* error) {
     const std::filesystem::path temporary =
         file.parent_path() / (".~" + file.filename().string() + "." + std::to_string(::getpid()) + ".tmp");
-    const auto fail = [&](const std::string& message) {
+    const auto fail = [&](const std::string& message) -> std::optional<size_t> {
         std::error_code ignored;
         std::filesystem::remove(temporary, ignored);
         if (error != nullptr) *error = message;
-        return false;
+        return std::nullopt;
     };
+    if (const std::string refusal = Refusal(sheets); !refusal.empty()) return fail(refusal);
 
     lxw_workbook_options options{};
     options.constant_memory = LXW_TRUE;
     lxw_workbook* workbook = workbook_new_opt(temporary.c_str(), &options);
     if (workbook == nullptr) return fail("无法创建文件：" + file.string());
-    lxw_worksheet* worksheet =
-        workbook_add_worksheet(workbook, sheet.name.empty() ? nullptr : sheet.name.c_str());
+    // Any step that goes wrong abandons the whole workbook: nothing half written is kept.
+    const auto abandon = [&](const std::string& message) {
+        workbook_close(workbook);
+        return fail(message + "，没有导出。");
+    };
+    const auto broken = [&file](const std::string& what, lxw_error code) {
+        return "写入" + file.string() + "时" + what + "出错（" + lxw_strerror(code) + "）";
+    };
     lxw_format* bold = workbook_add_format(workbook);
-    format_set_bold(bold);
     lxw_format* dateTime = workbook_add_format(workbook);
+    if (bold == nullptr || dateTime == nullptr) return abandon("无法创建文件的格式：" + file.string());
+    format_set_bold(bold);
     format_set_num_format(dateTime, "yyyy-mm-dd hh:mm:ss");
 
-    std::vector<double> widths(sheet.header.size(), kMinColumnWidth);
-    const auto widen = [&widths](size_t column, const std::string& text) {
-        if (column >= widths.size()) widths.resize(column + 1, kMinColumnWidth);
-        widths[column] = std::max(widths[column], std::min(kMaxColumnWidth, TextDisplayWidth(text) + 2));
-    };
-    for (size_t c = 0; c < sheet.header.size(); ++c) widen(c, sheet.header[c]);
-    for (const auto& row : sheet.rows) {
-        for (size_t c = 0; c < row.size(); ++c) widen(c, row[c]);
-    }
-    // Column sizes and the frozen header must be set before the rows in constant-memory mode.
-    for (size_t c = 0; c < widths.size(); ++c) {
-        worksheet_set_column(worksheet, static_cast<lxw_col_t>(c), static_cast<lxw_col_t>(c), widths[c],
-                             nullptr);
-    }
-    worksheet_freeze_panes(worksheet, 1, 0);
-    for (size_t c = 0; c < sheet.header.size(); ++c) {
-        worksheet_write_string(worksheet, 0, static_cast<lxw_col_t>(c), sheet.header[c].c_str(), bold);
-    }
-    lxw_row_t r = 1;
-    for (const auto& row : sheet.rows) {
-        for (size_t c = 0; c < row.size(); ++c) {
-            if (row[c].empty()) continue;
-            const auto column = static_cast<lxw_col_t>(c);
-            long long number = 0;
-            const char* end = row[c].data() + row[c].size();
-            const bool numeric =
-                InColumns(sheet.numberColumns, c) && std::from_chars(row[c].data(), end, number).ptr == end;
-            std::optional<lxw_datetime> when;
-            if (InColumns(sheet.dateTimeColumns, c)) when = ParseDateTime(row[c]);
-            if (when) {
-                worksheet_write_datetime(worksheet, r, column, &*when, dateTime);
-            } else if (numeric) {
-                worksheet_write_number(worksheet, r, column, static_cast<double>(number), nullptr);
-            } else {
-                worksheet_write_string(worksheet, r, column, row[c].c_str(), nullptr);
-            }
+    size_t written = 0;
+    for (const SheetContent& sheet : sheets) {
+        lxw_worksheet* worksheet =
+            workbook_add_worksheet(workbook, sheet.name.empty() ? nullptr : sheet.name.c_str());
+        if (worksheet == nullptr) return abandon("无法在文件里建立工作表“" + sheet.name + "”");
+
+        std::vector<double> widths(sheet.header.size(), kMinColumnWidth);
+        const auto widen = [&widths](size_t column, const std::string& text) {
+            if (column >= widths.size()) widths.resize(column + 1, kMinColumnWidth);
+            widths[column] = std::max(widths[column], std::min(kMaxColumnWidth, TextDisplayWidth(text) + 2));
+        };
+        for (size_t c = 0; c < sheet.header.size(); ++c) widen(c, sheet.header[c]);
+        for (const auto& row : sheet.rows) {
+            for (size_t c = 0; c < row.size(); ++c) widen(c, row[c]);
         }
-        ++r;
+        // Column sizes and the frozen header must be set before the rows in constant-memory mode.
+        for (size_t c = 0; c < widths.size(); ++c) {
+            const lxw_error set = worksheet_set_column(worksheet, static_cast<lxw_col_t>(c),
+                                                       static_cast<lxw_col_t>(c), widths[c], nullptr);
+            if (set != LXW_NO_ERROR) return abandon(broken("设置列宽", set));
+        }
+        worksheet_freeze_panes(worksheet, 1, 0);
+        for (size_t c = 0; c < sheet.header.size(); ++c) {
+            const lxw_error put = worksheet_write_string(worksheet, 0, static_cast<lxw_col_t>(c),
+                                                         sheet.header[c].c_str(), bold);
+            if (put != LXW_NO_ERROR) return abandon(broken(CellPlace(sheet, 0, c), put));
+        }
+        lxw_row_t r = 1;
+        for (const auto& row : sheet.rows) {
+            for (size_t c = 0; c < row.size(); ++c) {
+                if (row[c].empty()) continue;
+                const auto column = static_cast<lxw_col_t>(c);
+                long long number = 0;
+                const char* end = row[c].data() + row[c].size();
+                const bool numeric = InColumns(sheet.numberColumns, c) &&
+                                     std::from_chars(row[c].data(), end, number).ptr == end;
+                std::optional<lxw_datetime> when;
+                if (InColumns(sheet.dateTimeColumns, c)) when = ParseDateTime(row[c]);
+                lxw_error put = LXW_NO_ERROR;
+                if (when) {
+                    put = worksheet_write_datetime(worksheet, r, column, &*when, dateTime);
+                } else if (numeric) {
+                    put = worksheet_write_number(worksheet, r, column, static_cast<double>(number), nullptr);
+                } else {
+                    put = worksheet_write_string(worksheet, r, column, row[c].c_str(), nullptr);
+                }
+                if (put != LXW_NO_ERROR) return abandon(broken(CellPlace(sheet, r, c), put));
+            }
+            ++r;
+        }
+        written += sheet.rows.size();
     }
     const lxw_error closed = workbook_close(workbook);
     if (closed != LXW_NO_ERROR)
@@ -127,7 +182,7 @@ bool WriteXlsx(const std::filesystem::path& file, const SheetContent& sheet, std
     std::error_code renameError;
     std::filesystem::rename(temporary, file, renameError);
     if (renameError) return fail("无法写入文件：" + file.string());
-    return true;
+    return written;
 }
 
 }  // namespace korvani

@@ -1,8 +1,11 @@
 #pragma once
 
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
+
+#include "draw/ListTable.h"
 
 namespace korvani {
 
@@ -19,10 +22,17 @@ struct SheetContent {
     std::vector<size_t> dateTimeColumns;
 };
 
-// Writes an .xlsx workbook with libxlsxwriter. The workbook is written beside `file` under a
-// temporary name and renamed over it, so an existing file is replaced whole or not at all.
-// False, with `error` (UTF-8) set, when it could not be written.
-bool WriteXlsx(const std::filesystem::path& file, const SheetContent& sheet, std::string* error);
+// Writes an .xlsx workbook of `sheets`, in order, with libxlsxwriter. The workbook is written
+// beside `file` under a temporary name and renamed over it, so an existing file is replaced whole
+// or not at all. Every cell is checked before anything is written: a text past kCellTextLimit
+// characters, or a sheet past kSheetRowLimit rows, refuses the workbook naming where it is.
+// Returns the number of rows written below the headers, all sheets together; nothing, with `error`
+// (UTF-8) set, when the workbook could not be written whole.
+std::optional<size_t> WriteXlsx(const std::filesystem::path& file, const std::vector<SheetContent>& sheets,
+                                std::string* error);
+
+// The characters a cell holds at most.
+inline constexpr size_t kCellTextLimit = 32'767;
 
 // The display width of a text in a spreadsheet column, in character widths: a wide (CJK)
 // character counts two.

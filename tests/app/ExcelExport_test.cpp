@@ -9,9 +9,11 @@
 
 #include "app/SpreadsheetCommands.h"
 #include "draw/ListColumns.h"
+#include "draw/Sha256.h"
 #include "platform/FileIo.h"
 #include "platform/GbkLiteral.h"
 #include "platform/XlsxReader.h"
+#include "platform/XlsxWriter.h"
 
 namespace korvani {
 namespace {
@@ -57,16 +59,24 @@ protected:
     }
     void TearDown() override { std::filesystem::remove_all(m_dir); }
 
-    // Exports the results log (UTF-8 lines) and reads the sheet back as rows of cells.
-    std::vector<std::vector<std::string>> Export(std::initializer_list<std::string_view> lines) {
+    static std::string Log(std::initializer_list<std::string_view> lines) {
         std::string log;
         for (std::string_view line : lines) log += Gbk(line) + "\r\n";
+        return log;
+    }
+
+    // Exports the results log (UTF-8 lines) and reads the sheet back as rows of cells.
+    std::vector<std::vector<std::string>> Export(std::initializer_list<std::string_view> lines) {
         std::string error;
-        EXPECT_TRUE(ExportResultsWorkbook(m_dir, log, m_dir / "out.xlsx", &error)) << error;
+        EXPECT_TRUE(ExportResultsWorkbook(m_dir, Log(lines), m_dir / "out.xlsx", &error)) << error;
+        return Sheet(0);
+    }
+
+    std::vector<std::vector<std::string>> Sheet(size_t index) {
         XlsxReader reader;
         ListTable table;
         EXPECT_TRUE(reader.Open(m_dir / "out.xlsx")) << reader.Error();
-        EXPECT_TRUE(reader.ReadSheet(0, table)) << reader.Error();
+        EXPECT_TRUE(reader.ReadSheet(index, table)) << reader.Error();
         std::vector<std::vector<std::string>> rows;
         for (size_t r = 0; r < table.RowCount(); ++r) {
             std::vector<std::string> row;
@@ -155,6 +165,99 @@ TEST_F(ExcelExportTest, TheTimeIsADateTimeValueShownAsSuch) {
                 Serial(2026, 12, 16, 14, 3, 5), 1e-6);
     EXPECT_NE(WorkbookPart(m_dir / "out.xlsx", "xl/styles.xml").find("formatCode=\"yyyy-mm-dd hh:mm:ss\""),
               std::string::npos);
+}
+
+std::vector<std::string> SheetNames(const std::filesystem::path& file) {
+    XlsxReader reader;
+    EXPECT_TRUE(reader.Open(file)) << reader.Error();
+    return reader.SheetNames();
+}
+
+TEST_F(ExcelExportTest, AnEntryTooLongForACellIsRefusedNamingItsRow) {
+    ASSERT_TRUE(WriteFileAtomic(m_dir / "out.xlsx", "an earlier export"));
+    const std::string huge(40'000, 'x');
+    std::string error;
+    EXPECT_EQ(ExportResultsWorkbook(m_dir, Log({"张三  ------  一等奖", huge + "  ------  一等奖"}),
+                                    m_dir / "out.xlsx", &error),
+              std::nullopt);
+    EXPECT_EQ(
+        error,
+        "工作表“中奖结果”第3行“中奖人”一栏有40000个字符，超过Excel一个单元格最多能放的32767个字符，没有导"
+        "出。");
+    // Nothing is written: the earlier file stays, and no temporary is left beside it.
+    EXPECT_EQ(ReadWholeFile(m_dir / "out.xlsx"), "an earlier export");
+    for (const auto& entry : std::filesystem::directory_iterator(m_dir))
+        EXPECT_EQ(entry.path().filename().string().find(".~"), std::string::npos) << entry.path();
+
+    // Exactly a cell's worth is written whole.
+    const std::string full(32'767, 'y');
+    ASSERT_EQ(ExportResultsWorkbook(m_dir, Log({full + "  ------  一等奖"}), m_dir / "out.xlsx", &error),
+              std::optional<size_t>(1))
+        << error;
+    EXPECT_EQ(Sheet(0)[1][2], full);
+}
+
+TEST_F(ExcelExportTest, RowsPastASheetGoOnToTheNextSheetAndAllAreCounted) {
+    std::string error;
+    const std::optional<size_t> winners =
+        ExportResultsWorkbook(m_dir,
+                              Log({"甲  ------  一等奖", "乙  ------  一等奖", "（甲---放弃领奖）",
+                                   "丙  ------  二等奖", "丁  ------  二等奖", "戊  ------  二等奖"}),
+                              m_dir / "out.xlsx", &error, 2);
+    ASSERT_EQ(winners, std::optional<size_t>(5)) << error;
+    EXPECT_EQ(SheetNames(m_dir / "out.xlsx"),
+              (std::vector<std::string>{"中奖结果", "结果2", "结果3", "审计校验码"}));
+    const std::vector<std::string> header{"序号", "奖项", "中奖人", "时间", "备注"};
+    const std::vector<std::vector<std::string>> expected[] = {
+        {{"1", "一等奖", "甲"}, {"2", "一等奖", "乙"}},
+        {{"", "一等奖", "甲"}, {"3", "二等奖", "丙"}},
+        {{"4", "二等奖", "丁"}, {"5", "二等奖", "戊"}},
+    };
+    for (size_t s = 0; s < 3; ++s) {
+        const Rows rows = Sheet(s);
+        ASSERT_EQ(rows.size(), 3u) << s;
+        EXPECT_EQ(rows[0], header) << s;
+        for (size_t r = 0; r < 2; ++r)
+            EXPECT_EQ((std::vector<std::string>(rows[r + 1].begin(), rows[r + 1].begin() + 3)),
+                      expected[s][r])
+                << s << "/" << r;
+    }
+}
+
+TEST_F(ExcelExportTest, TheAuditRecordsCheckCodeIsOnASheetOfItsOwn) {
+    const std::string record = ReadWholeFile(m_dir / "抽奖审计记录.jsonl").value_or("");
+    ASSERT_FALSE(record.empty());
+    // The newest line's hash, as the next line would chain to it.
+    const std::string head = Sha256Hex(std::string_view(record).substr(0, record.size() - 1));
+    const Rows winners = Export({"20230082 江平 行政部  ------  一等奖"});
+    EXPECT_EQ(winners.size(), 2u);
+    EXPECT_EQ(SheetNames(m_dir / "out.xlsx"), (std::vector<std::string>{"中奖结果", "审计校验码"}));
+    const Rows code = Sheet(1);
+    ASSERT_EQ(code.size(), 1u);
+    ASSERT_EQ(code[0].size(), 1u);
+    EXPECT_EQ(code[0][0], "审计校验码：" + head.substr(0, 4) + " " + head.substr(4, 4));
+    // Read, never written.
+    EXPECT_EQ(ReadWholeFile(m_dir / "抽奖审计记录.jsonl"), record);
+
+    // Without a record there is no code to give.
+    std::filesystem::remove(m_dir / "抽奖审计记录.jsonl");
+    Export({"20230082 江平 行政部  ------  一等奖"});
+    EXPECT_EQ(SheetNames(m_dir / "out.xlsx"), (std::vector<std::string>{"中奖结果"}));
+    EXPECT_FALSE(std::filesystem::exists(m_dir / "抽奖审计记录.jsonl"));
+}
+
+TEST_F(ExcelExportTest, AWorkbookTheLibraryRefusesIsReportedAndNotKept) {
+    // A sheet name a spreadsheet cannot have: the library refuses the sheet.
+    SheetContent bad;
+    bad.name = "结果[1]";
+    bad.header = {"序号"};
+    bad.rows = {{"1"}};
+    std::string error;
+    EXPECT_EQ(WriteXlsx(m_dir / "bad.xlsx", {bad}, &error), std::nullopt);
+    EXPECT_EQ(error, "无法在文件里建立工作表“结果[1]”，没有导出。");
+    EXPECT_FALSE(std::filesystem::exists(m_dir / "bad.xlsx"));
+    for (const auto& entry : std::filesystem::directory_iterator(m_dir))
+        EXPECT_EQ(entry.path().filename().string().find(".~"), std::string::npos) << entry.path();
 }
 
 }  // namespace

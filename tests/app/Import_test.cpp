@@ -9,6 +9,7 @@
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTableWidget>
+#include <map>
 
 #include "app/ImportDialog.h"
 #include "app/OutcomeCommands.h"
@@ -99,6 +100,15 @@ protected:
         m_window->StartDraw();
         m_window->StopDraw();
         m_window->NextFrame();
+    }
+
+    // Reads as the window's import does, through the progress window.
+    ImportDialog::Reader Reader() {
+        return [this](QWidget* parent, const QString& status,
+                      const std::function<void(const ReadProgress&)>& work) {
+            return RunReading(m_context, parent, status, QStringLiteral("导入名单"), work) ==
+                   ReadingOutcome::Done;
+        };
     }
 
     bool m_dialogSeen = false;
@@ -223,7 +233,8 @@ TEST_F(ImportTest, TheDialogJoinsColumnsInTheChosenOrder) {
         TextFile("名单.tsv", Gbk("工号\t姓名\t部门\r\n1001\t张三\t销售部\r\n1002\t李四\t\r\n"));
     ListFile file;
     ASSERT_TRUE(file.Open(tsv));
-    ImportDialog dialog(file, QStringLiteral("名单.tsv"));
+    ImportDialog dialog(file, QStringLiteral("名单.tsv"), Reader());
+    ASSERT_TRUE(dialog.Load());
     EXPECT_EQ(Part<QLabel>(dialog, "导入_编码")->text(), QStringLiteral("GBK"));
     EXPECT_EQ(Part<QLabel>(dialog, "导入_结果")->text(), QStringLiteral("将导入 2 条名单"));
     // 姓名 first, then 工号, joined by "/"; the empty 部门 adds no joiner.
@@ -259,7 +270,8 @@ TEST_F(ImportTest, TheChosenSheetIsTheOnePreviewedAndImported) {
     ASSERT_EQ(workbook_close(workbook), LXW_NO_ERROR);
     ListFile file;
     ASSERT_TRUE(file.Open(path));
-    ImportDialog dialog(file, QStringLiteral("两页.xlsx"));
+    ImportDialog dialog(file, QStringLiteral("两页.xlsx"), Reader());
+    ASSERT_TRUE(dialog.Load());
     auto* sheets = Part<QComboBox>(dialog, "导入_工作表");
     ASSERT_EQ(sheets->count(), 2);
     EXPECT_EQ(sheets->itemText(1), QStringLiteral("二部"));
@@ -293,7 +305,8 @@ TEST_F(ImportTest, HiddenRowsAreLeftOutUnlessChosenAndHiddenSheetsAreMarked) {
 
     ListFile file;
     ASSERT_TRUE(file.Open(path)) << file.Error();
-    ImportDialog dialog(file, QStringLiteral("筛选.xlsx"));
+    ImportDialog dialog(file, QStringLiteral("筛选.xlsx"), Reader());
+    ASSERT_TRUE(dialog.Load());
     auto* sheets = Part<QComboBox>(dialog, "导入_工作表");
     EXPECT_EQ(sheets->itemText(0), QStringLiteral("旧表（隐藏）"));
     EXPECT_EQ(sheets->currentIndex(), 1);
@@ -413,6 +426,93 @@ TEST_F(ImportTest, AnImportedSheetsColumnsComeBackInTheExportWithTheForfeitMarke
     ASSERT_EQ(time.size(), 19u) << time;
     EXPECT_EQ(time[4], '-') << time;
     EXPECT_EQ(time[13], ':') << time;
+}
+
+// Every file of the folder and what it holds.
+std::map<std::string, std::string> Snapshot(const std::filesystem::path& dir) {
+    std::map<std::string, std::string> files;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(dir)) {
+        if (entry.is_regular_file())
+            files[entry.path().string()] = ReadWholeFile(entry.path()).value_or("<unreadable>");
+    }
+    return files;
+}
+
+TEST_F(ImportTest, CancellingAReadingLeavesTheListAndEveryFileAsTheyWere) {
+    MainWindow& window = StartEvent();
+    const std::filesystem::path workbook = StaffWorkbook();
+    // The file's opening, then the reading of its first sheet.
+    for (const int cancelled : {1, 2}) {
+        SCOPED_TRACE(cancelled);
+        const std::map<std::string, std::string> before = Snapshot(m_dir);
+        int readings = 0;
+        m_onReading = [&readings, cancelled](ReadingProgressDialog& dialog) {
+            if (++readings == cancelled) dialog.Cancel();
+            dialog.exec();
+        };
+        m_dialogSeen = false;
+        AnswerImport(nullptr, true);
+        ChooseFile(workbook);
+        QSignalSpy imported(&window, &MainWindow::ListImported);
+        const size_t messages = m_messages.calls.size();
+        window.RunMenuCommand(QStringLiteral("导入名单…"));
+        EXPECT_EQ(readings, cancelled);
+        EXPECT_FALSE(m_dialogSeen);
+        EXPECT_EQ(imported.count(), 0);
+        EXPECT_EQ(m_messages.calls.size(), messages);
+        EXPECT_EQ(Snapshot(m_dir), before);
+        EXPECT_EQ(window.Pool().Count(), 3u);
+    }
+    // Not cancelled, the same file imports.
+    m_onReading = nullptr;
+    ChooseFile(workbook);
+    window.RunMenuCommand(QStringLiteral("导入名单…"));
+    EXPECT_TRUE(m_dialogSeen);
+    EXPECT_EQ(File("抽奖号码库.txt"),
+              GbkBytes("1001 张三 销售部\r\n1002 李四 研发部\r\n1003 王五 行政部\r\n1002 李四 研发部\r\n"));
+}
+
+TEST_F(ImportTest, ACancelledSheetKeepsTheSheetShownAndACancelledListIsBuiltAgainBeforeItIsTaken) {
+    StartEvent();
+    const std::filesystem::path path = m_dir / "cwd" / "两页.xlsx";
+    lxw_workbook* workbook = workbook_new(path.c_str());
+    worksheet_write_string(workbook_add_worksheet(workbook, "一部"), 0, 0, "甲", nullptr);
+    lxw_worksheet* second = workbook_add_worksheet(workbook, "二部");
+    worksheet_write_string(second, 0, 0, "乙", nullptr);
+    ASSERT_EQ(workbook_close(workbook), LXW_NO_ERROR);
+    ListFile file;
+    ASSERT_TRUE(file.Open(path));
+    ImportDialog dialog(file, QStringLiteral("两页.xlsx"), Reader());
+    ASSERT_TRUE(dialog.Load());
+    int readings = 0;
+    m_onReading = [&readings](ReadingProgressDialog& reading) {
+        ++readings;
+        reading.Cancel();
+        reading.exec();
+    };
+    auto* sheets = Part<QComboBox>(dialog, "导入_工作表");
+    sheets->setCurrentIndex(1);
+    EXPECT_EQ(readings, 1);
+    EXPECT_EQ(sheets->currentIndex(), 0);
+    EXPECT_EQ(Part<QTableWidget>(dialog, "导入_预览")->item(0, 0)->text(), QStringLiteral("甲"));
+    EXPECT_EQ(dialog.Result().fileBytes, GbkBytes("甲\r\n"));
+
+    // A cancelled building says so; taking the list then builds it first, and a second cancel keeps
+    // the dialog open.
+    Part<QLineEdit>(dialog, "导入_连接符")->setText(QStringLiteral("/"));
+    EXPECT_FALSE(dialog.Recompute());
+    EXPECT_EQ(Part<QLabel>(dialog, "导入_结果")->text(),
+              QStringLiteral("已取消生成名单。按“导入”或更改选项时重新生成。"));
+    dialog.accept();
+    EXPECT_EQ(readings, 3);
+    EXPECT_NE(dialog.result(), QDialog::Accepted);
+    m_onReading = nullptr;
+    Part<QCheckBox>(dialog, "导入_去重")->setChecked(true);
+    dialog.accept();
+    EXPECT_EQ(dialog.result(), QDialog::Accepted);
+    EXPECT_TRUE(dialog.Choice().dropRepeats);
+    EXPECT_EQ(dialog.Result().fileBytes, GbkBytes("甲\r\n"));
+    EXPECT_EQ(Part<QLabel>(dialog, "导入_结果")->text(), QStringLiteral("将导入 1 条名单"));
 }
 
 }  // namespace

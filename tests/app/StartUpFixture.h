@@ -12,14 +12,15 @@
 #include <string>
 
 #include "app/MainWindow.h"
+#include "app/ReadingProgress.h"
 #include "platform/Clock.h"
 #include "platform/ColourPicker.h"
 #include "platform/Dialogs.h"
+#include "platform/FileChooser.h"
 #include "platform/FileIo.h"
 #include "platform/FontDialog.h"
 #include "platform/GbkLiteral.h"
 #include "platform/SoundPlayer.h"
-#include "platform/FileChooser.h"
 
 namespace korvani::testing {
 
@@ -59,8 +60,18 @@ protected:
         context.exitProgram = [this](int code) { m_exitCode = code; };
         // A modal window is handed to the test instead of blocking; by default it is left unanswered.
         context.runDialog = [this](QDialog& dialog) {
+            // A reading's progress window runs until the reading ends, unless the test takes it.
+            if (auto* reading = qobject_cast<ReadingProgressDialog*>(&dialog)) {
+                if (m_onReading) {
+                    m_onReading(*reading);
+                } else {
+                    reading->exec();
+                }
+                return;
+            }
             if (m_onDialog) m_onDialog(dialog);
         };
+        m_context = context;
         m_window = std::make_unique<MainWindow>(context);
         m_started = m_window->RunStartUp();
         return *m_window;
@@ -86,6 +97,8 @@ protected:
     std::optional<int> m_exitCode;
     bool m_started = false;
     std::function<void(QDialog&)> m_onDialog;
+    std::function<void(ReadingProgressDialog&)> m_onReading;
+    AppContext m_context;  // as the window was given it
     std::unique_ptr<MainWindow> m_window;
 };
 

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -368,6 +369,60 @@ TEST(ListImportTest, AnEntryPastTheLimitRefusesTheListByRow) {
     EXPECT_TRUE(list.fileBytes.empty());
     // Exactly at the limit is still an entry.
     EXPECT_EQ(BuildImportedList(table, {{0}, " ", false, false}).entryCount, 2u);
+}
+
+// Counts the reports and stops once it has seen `stopAfter` of them.
+struct StoppingProgress {
+    size_t stopAfter;
+    size_t reports = 0;
+    uint64_t lastDone = 0;
+    uint64_t total = 0;
+    ReadProgress Callback() {
+        return [this](uint64_t done, uint64_t all) {
+            EXPECT_GE(done, lastDone);
+            lastDone = done;
+            total = all;
+            return ++reports < stopAfter;
+        };
+    }
+};
+
+TEST(ReadProgressTest, AFollowedReadingGivesWhatAnUnfollowedOneGivesAndAStoppedOneNothing) {
+    std::string text;
+    for (int i = 0; i < 200'000; ++i)
+        text += "工号" + std::to_string(i) + ",姓名" + std::to_string(i % 977) + "\r\n";
+    const ParsedText plain = ParseDelimitedText(text, ',');
+    StoppingProgress never{SIZE_MAX};
+    const ParsedText followed = ParseDelimitedText(text, ',', never.Callback());
+    EXPECT_EQ(RowsOf(followed.table), RowsOf(plain.table));
+    EXPECT_FALSE(followed.stopped);
+    EXPECT_GT(never.reports, 2u);
+    EXPECT_EQ(never.total, text.size());
+
+    StoppingProgress soon{2};
+    const ParsedText stopped = ParseDelimitedText(text, ',', soon.Callback());
+    EXPECT_TRUE(stopped.stopped);
+    EXPECT_EQ(stopped.error, kReadingStopped);
+    EXPECT_EQ(stopped.table.RowCount(), 0u);
+    EXPECT_EQ(soon.reports, 2u);
+    StoppingProgress lines{1};
+    EXPECT_TRUE(ParseTextLines(text, lines.Callback()).stopped);
+
+    ImportChoice choice;
+    choice.columns = {1, 0};
+    choice.dropRepeats = true;
+    const ImportedList list = BuildImportedList(plain.table, choice);
+    StoppingProgress rows{SIZE_MAX};
+    const ImportedList followedList = BuildImportedList(plain.table, choice, rows.Callback());
+    EXPECT_EQ(followedList.fileBytes, list.fileBytes);
+    EXPECT_EQ(followedList.entryCount, list.entryCount);
+    EXPECT_EQ(followedList.repeatsDropped, list.repeatsDropped);
+    EXPECT_EQ(rows.total, plain.table.RowCount());
+    StoppingProgress stopRows{3};
+    const ImportedList stoppedList = BuildImportedList(plain.table, choice, stopRows.Callback());
+    EXPECT_TRUE(stoppedList.stopped);
+    EXPECT_EQ(stoppedList.entryCount, 0u);
+    EXPECT_EQ(stoppedList.fileBytes, "");
 }
 
 }  // namespace

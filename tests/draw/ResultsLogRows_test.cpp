@@ -72,5 +72,34 @@ TEST(ResultsLogRowsTest, TimesComeFromTheRecordsLastWinnersWhereTheTextsAgree) {
     EXPECT_EQ(unrecorded[0].time, "");
 }
 
+struct SplitCase {
+    size_t rows;
+    size_t perSheet;
+    std::vector<ResultsSheet> sheets;
+};
+
+TEST(ResultsLogRowsTest, RowsPastASheetGoOnToNumberedSheets) {
+    const SplitCase cases[] = {
+        {0, 3, {{"中奖结果", 0, 0}}},
+        {3, 3, {{"中奖结果", 0, 3}}},
+        {4, 3, {{"中奖结果", 0, 3}, {"结果2", 3, 4}}},
+        {10, 3, {{"中奖结果", 0, 3}, {"结果2", 3, 6}, {"结果3", 6, 9}, {"结果4", 9, 10}}},
+        {2, 0, {{"中奖结果", 0, 1}, {"结果2", 1, 2}}},
+        {kSheetDataRows + 1,
+         kSheetDataRows,
+         {{"中奖结果", 0, kSheetDataRows}, {"结果2", kSheetDataRows, kSheetDataRows + 1}}},
+    };
+    for (const SplitCase& c : cases) {
+        const std::vector<ResultsSheet> sheets = SplitIntoSheets(c.rows, c.perSheet);
+        ASSERT_EQ(sheets.size(), c.sheets.size()) << c.rows << "/" << c.perSheet;
+        for (size_t i = 0; i < sheets.size(); ++i) {
+            EXPECT_EQ(sheets[i].name, c.sheets[i].name) << c.rows << "/" << c.perSheet;
+            EXPECT_EQ(sheets[i].begin, c.sheets[i].begin) << c.rows << "/" << c.perSheet << " #" << i;
+            EXPECT_EQ(sheets[i].end, c.sheets[i].end) << c.rows << "/" << c.perSheet << " #" << i;
+        }
+    }
+    EXPECT_EQ(SplitIntoSheets(5).size(), 1u);
+}
+
 }  // namespace
 }  // namespace korvani
