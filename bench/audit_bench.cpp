@@ -1,7 +1,7 @@
 // The audit record: appending a draw's line (fsync included) against a bare write and fsync of the
 // same bytes, and checking a whole event of the largest list (1,000 draws across a resume) against
 // loading that list once, with the memory the check takes beside the list's size. Then hostile
-// records: a line over the cap, a line just under it made of distinct keys, and 10 MB of bare line
+// records: a line over the cap, a 1.5 MB line of distinct keys, and 10 MB of bare line
 // ends, each checked with its time and the number of report lines it gives.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
@@ -260,14 +260,15 @@ void RunHostile(benchmark::State& state, const HostileFolder& folder, HostileFig
 }
 
 void BM_HostileLineOverTheCap(benchmark::State& state) {
-    // About 1.5 MB of distinct keys: refused unread.
-    static const HostileFolder folder("korvani_audit_overcap", ManyKeys(100'000));
+    // About 20 MB of distinct keys: refused unread.
+    static const HostileFolder folder("korvani_audit_overcap", ManyKeys(1'500'000));
     RunHostile(state, folder, g_overCap);
 }
 
 void BM_HostileLineJustUnderTheCap(benchmark::State& state) {
-    // Distinct keys filling the cap: parsed, every key looked up once.
-    static const HostileFolder folder("korvani_audit_undercap", ManyKeys(75'000));
+    // About 1.5 MB of distinct keys (100,000): parsed, every key looked up once, and refused as no
+    // line the program writes.
+    static const HostileFolder folder("korvani_audit_undercap", ManyKeys(100'000));
     RunHostile(state, folder, g_underCap);
 }
 
@@ -314,8 +315,8 @@ int main(int argc, char** argv) {
         const HostileFigure& figure;
         double targetMs;
     } hostile[] = {
-        {"a record line over the 1 MiB cap", g_overCap, 500},
-        {"a record line of distinct keys just under the cap", g_underCap, 500},
+        {"a record line over the 16 MiB cap", g_overCap, 500},
+        {"a 1.5 MB record line of 100,000 distinct keys", g_underCap, 500},
         {"10 MB of bare line ends", g_bareLines, 0},
     };
     for (const auto& [what, figure, targetMs] : hostile) {

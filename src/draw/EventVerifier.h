@@ -38,10 +38,10 @@ enum class AuditFault {
     HeadDiffers,        // the record does not end at the check code published for its end
 };
 
-// The verifier refuses a record line longer than this (1 MiB) unread: the program writes lines of a
-// few KiB, and a draw of the largest batch of phone numbers about half of this. A hostile line
-// costs no more than reading past it.
-inline constexpr size_t kMaxVerifiedLineBytes = size_t{1} << 20;
+// The verifier refuses a record line longer than the program itself reads back (16 MiB) unread. A
+// genuine draw of the largest batch (10,000 winners of "工号 姓名 部门" entries) is over 1 MiB, so
+// the cap cannot be much lower; every line below it is parsed in time linear in its length.
+inline constexpr size_t kMaxVerifiedLineBytes = kMaxRecordLineBytes;
 
 // Findings past this many are counted, not listed: a hostile record cannot flood the report.
 inline constexpr size_t kListedFindings = 100;

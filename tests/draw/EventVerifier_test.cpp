@@ -392,5 +392,28 @@ TEST_F(EventVerifierTest, FingerprintIsTheListsHashAndTheLoadersCount) {
     EXPECT_FALSE(FingerprintList(m_dir / "missing.txt"));
 }
 
+// The largest batch the program draws at once, of long staff entries, makes a record line of over a
+// MiB; the verifier reads it like any other.
+TEST_F(EventVerifierTest, TheLargestBatchOfLongEntriesVerifies) {
+    std::vector<std::string> entries;
+    for (int i = 0; i < kMaxDrawBatch; ++i)
+        entries.push_back(std::to_string(20230000 + i) +
+                          Gbk(" 欧阳明华 人力资源部 高级工程师 13800138000 北京市朝阳区建国路"));
+    WriteList(m_dir, entries);
+    {
+        ProgramRun run(m_dir, ResumeChoice::Continued, false, 5'000);
+        run.Model().tiers[1].quota = std::to_string(kMaxDrawBatch);
+        run.Model().tiers[1].perDraw = std::to_string(kMaxDrawBatch);
+        EXPECT_EQ(run.Draw(2, 17).size(), static_cast<size_t>(kMaxDrawBatch));
+        run.Exit();
+    }
+    size_t longest = 0;
+    for (const std::string& line : RecordLines(m_dir)) longest = std::max(longest, line.size());
+    EXPECT_GT(longest, size_t{1} << 20);
+    const EventVerdict verdict = VerifyEvent(m_dir);
+    EXPECT_TRUE(verdict.ok) << Describe(verdict);
+    EXPECT_EQ(verdict.drawsOk, 1u);
+}
+
 }  // namespace
 }  // namespace korvani

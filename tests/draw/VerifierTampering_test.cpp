@@ -320,7 +320,7 @@ TEST_F(VerifierTamperingTest, HostileLinesAreRefusedAndTheirFindingsBounded) {
     for (int i = 0; i < 60'000; ++i) manyKeys += "\"k" + std::to_string(i) + "\":0,";
     manyKeys.back() = '}';
     const HostileCase cases[] = {
-        {"a line over 1 MiB", "{\"type\":\"" + std::string(kMaxVerifiedLineBytes, 'x') + "\"}\n",
+        {"a line over the cap", "{\"type\":\"" + std::string(kMaxVerifiedLineBytes, 'x') + "\"}\n",
          AuditFault::LineTooLong, "超出了审计记录行应有的长度"},
         {"a key given twice", "{\"type\":\"reset\",\"time\":\"t\",\"type\":\"draw\",\"prev\":\"0\"}\n",
          AuditFault::InvalidJson, "键名“type”出现了两次"},
