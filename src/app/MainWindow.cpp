@@ -136,7 +136,7 @@ void MainWindow::CreateBehaviour() {
     m_layout = std::make_unique<LayoutEditor>(m_event, m_controls);
     m_draw = std::make_unique<StageDraw>(m_event, m_context, m_controls, *m_layout);
     m_appearance = std::make_unique<AppearanceCommands>(m_event, m_context, m_controls, *m_draw);
-    m_settings = std::make_unique<SettingsCommand>(m_event, m_context, m_controls, *m_draw);
+    m_settings = std::make_unique<SettingsCommand>(m_event, m_context, m_controls, *m_draw, *m_layout);
     m_import = std::make_unique<ImportCommands>(m_event, m_context, this);
     m_shutdown = std::make_unique<ShutdownFlow>(m_event, m_context, m_controls, *m_draw);
     m_hotKey = std::make_unique<ResultsHotKey>(m_event);
