@@ -129,7 +129,9 @@ void ResultsViewer::CreateControls(const QRect& mainGeometry) {
     m_audit->setFont(auditFont);
     m_audit->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     const int auditHeight = m_auditLine.isEmpty() ? 0 : QFontMetrics(auditFont).height() + 4;
-    m_audit->setGeometry(5, height - auditHeight - 2, std::max(0, width - 10), auditHeight);
+    const int auditMargin = std::max(5, height / 100);
+    m_audit->setGeometry(auditMargin, height - auditHeight - 2, std::max(0, width - 2 * auditMargin),
+                         auditHeight);
     m_audit->setVisible(!m_auditLine.isEmpty());
     m_audit->installEventFilter(this);
 
