@@ -1,6 +1,8 @@
 #include "app/LayoutEditor.h"
 
 #include <QComboBox>
+#include <QEvent>
+#include <QLabel>
 #include <algorithm>
 #include <cmath>
 #include <string>
@@ -19,6 +21,7 @@
 #include "stage/ElementDrag.h"
 #include "stage/PictureBox.h"
 #include "stage/PictureButton.h"
+#include "stage/StageStyle.h"
 #include "stage/TransparentLabel.h"
 #include "stage/WinnerLine.h"
 
@@ -28,6 +31,11 @@ namespace {
 
 // How many pool entries are measured to foresee the widest entry that may roll.
 constexpr size_t kRollingSampleSize = 256;
+// The check code's character height as a share of the stage's height: legible from the front rows,
+// small beside the winners.
+constexpr double kCheckCodeShare = 0.018;
+// The widest text the check code shows; its place is kept for this width whatever it shows.
+constexpr char kWidestCheckCode[] = "名单校验码 0000 0000";
 
 void PlaceScaled(QWidget* widget, const DesignRect& design, QSize window) {
     const DesignRect r = ScaleDesignRect(design, window.width(), window.height());
@@ -43,7 +51,32 @@ void ScaleFont(QWidget* widget, int designPoints, int windowHeight) {
 }  // namespace
 
 LayoutEditor::LayoutEditor(Event& event, const StageControls& controls)
-    : m_event(event), m_controls(controls) {}
+    : m_event(event), m_controls(controls) {
+    // The check code follows the stage's size and keeps clear of whatever moves into its corner.
+    const StageControls& c = m_controls;
+    for (QWidget* watched : {c.window, static_cast<QWidget*>(c.prizePicture),
+                             static_cast<QWidget*>(c.prizeName), static_cast<QWidget*>(c.startButton),
+                             static_cast<QWidget*>(c.stopButton), static_cast<QWidget*>(c.tierChooser),
+                             static_cast<QWidget*>(c.tierHint), static_cast<QWidget*>(c.progress),
+                             static_cast<QWidget*>(c.unsavedMark), static_cast<QWidget*>(c.winnerLine)}) {
+        watched->installEventFilter(this);
+    }
+}
+
+bool LayoutEditor::eventFilter(QObject* watched, QEvent* event) {
+    switch (event->type()) {
+        case QEvent::Resize:
+        case QEvent::Move:
+        case QEvent::Show:
+        case QEvent::Hide:
+            // The winner line's height follows its block: only its place counts.
+            if (watched != m_controls.winnerLine || event->type() == QEvent::Move) PlaceCheckCode();
+            break;
+        default:
+            break;
+    }
+    return QObject::eventFilter(watched, event);
+}
 
 LayoutEditor::~LayoutEditor() = default;
 
@@ -221,14 +254,65 @@ void LayoutEditor::RestoreLayout() {
     restore(false);
 
     // A picture size set in pixels on the saved screen keeps its share of the current one.
-    if (m_event.Settings().pictureSizeSaved) {
-        QWidget* picture = m_controls.prizePicture;
-        // A damaged saved size never makes the box larger than the screen.
-        picture->resize(std::min(ScaleSize(picture->width(), savedWidth, screen.width()),
-                                 std::max(screen.width(), picture->width())),
-                        std::min(ScaleSize(picture->height(), savedHeight, screen.height()),
-                                 std::max(screen.height(), picture->height())));
+    if (m_event.Settings().pictureSizeSaved)
+        m_controls.prizePicture->resize(SavedPictureSize(m_controls.prizePicture->size()));
+}
+
+QSize LayoutEditor::SavedPictureSize(QSize saved) const {
+    const IniFile& config = m_event.Config();
+    const QSize screen = PrimaryScreenSize();
+    const int32_t savedWidth =
+        EffectiveSavedScreen(config.ReadSetting(kSectionWeizhi, ScreenWidthKey()), screen.width());
+    const int32_t savedHeight =
+        EffectiveSavedScreen(config.ReadSetting(kSectionWeizhi, ScreenHeightKey()), screen.height());
+    // A damaged saved size never makes the box larger than the screen.
+    return {std::min(ScaleSize(saved.width(), savedWidth, screen.width()),
+                     std::max(screen.width(), saved.width())),
+            std::min(ScaleSize(saved.height(), savedHeight, screen.height()),
+                     std::max(screen.height(), saved.height()))};
+}
+
+void LayoutEditor::PlaceCheckCode() {
+    const StageControls& c = m_controls;
+    QLabel* code = c.checkCode;
+    const int width = c.window->width();
+    const int height = c.window->height();
+    QFont font = StageFont(QStringLiteral("黑体"), 12, false);
+    font.setPixelSize(std::max(12, static_cast<int>(std::lround(height * kCheckCodeShare))));
+    code->setFont(font);
+    // The stage's own text colour, subdued.
+    QColor colour = TextColour(c.subtitle);
+    colour.setAlpha(170);
+    SetTextColour(code, colour);
+    const QFontMetrics metrics(font);
+    const QSize size(metrics.horizontalAdvance(QString::fromUtf8(kWidestCheckCode)) + 4, metrics.height());
+    const int margin = std::max(6, height / 100);
+
+    // What the code must not meet; the picture counts where it stands, shown or not, so the code
+    // does not jump when a tier brings its picture.
+    std::vector<QRect> taken{c.prizePicture->geometry(), c.prizeName->geometry()};
+    for (const QWidget* widget :
+         {static_cast<const QWidget*>(c.startButton), static_cast<const QWidget*>(c.stopButton),
+          static_cast<const QWidget*>(c.tierChooser), static_cast<const QWidget*>(c.tierHint),
+          static_cast<const QWidget*>(c.progress), static_cast<const QWidget*>(c.unsavedMark)}) {
+        if (widget == c.unsavedMark && widget->isHidden()) continue;
+        if (!widget->isHidden() && widget->height() > 0) taken.push_back(widget->geometry());
     }
+    const int right = width - margin - size.width();
+    const int bottom = height - margin - size.height();
+    const QPoint corners[] = {{right, bottom}, {margin, bottom}, {right, margin}, {margin, margin}};
+    QPoint chosen = corners[0];
+    for (const QPoint& corner : corners) {
+        const QRect place(corner, size);
+        // The winners use the stage from their line's top down: a top corner must lie above it.
+        if (corner.y() == margin && place.bottom() >= c.winnerLine->y()) continue;
+        if (std::none_of(taken.begin(), taken.end(), [&](const QRect& r) { return r.intersects(place); })) {
+            chosen = corner;
+            break;
+        }
+    }
+    code->setGeometry(QRect(chosen, size));
+    code->setAlignment((chosen.x() == right ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter);
 }
 
 void LayoutEditor::PrepareWinnerLine() {
@@ -248,6 +332,12 @@ void LayoutEditor::PrepareWinnerLine() {
         if (row->isVisible() && row->y() > line.top()) bottom = std::min(bottom, row->y());
     }
     bottom -= std::max(2, height / 100);
+    // The check code's corner stays clear, shown or not yet: the code may appear under a draw. A
+    // code in a top corner stands above the line (PlaceCheckCode sees to that).
+    const QRect code = c.checkCode->geometry();
+    if (code.isValid() && code.top() > line.top() && code.top() < bottom && code.left() < right &&
+        code.right() >= left)
+        bottom = code.top() - std::max(2, height / 100);
     const QRect area(left, line.top(), std::max(0, right - left), std::max(0, bottom - line.top()));
     const QRect picture = c.prizePicture->isVisible() ? c.prizePicture->geometry() : QRect();
     c.winnerRows->SetFreeArea(area, LegibleFloorPixels(height), picture);

@@ -28,6 +28,14 @@ public:
     // Gives the winner line the part of the stage the winners may use and the sample of entries a
     // draw may roll.
     void PrepareWinnerLine();
+    // Sizes the check code for the window and puts it in the first corner that meets none of the
+    // picture, the buttons and the tier row; the winners keep clear of its place.
+    void PlaceCheckCode();
+    // A prize picture size given in pixels on the saved screen, for the current screen.
+    QSize SavedPictureSize(QSize saved) const;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void BeginDragPress(const DragRule& rule, bool moving);

@@ -123,13 +123,20 @@ void MainWindow::CreateControls() {
         "QLabel { background-color: rgba(0, 0, 0, 210); color: #ffe033; border: 2px solid #ffe033;"
         " border-radius: 6px; padding: 4px 12px; }"));
     c.unsavedMark->hide();
+
+    // The code the hall can write down and check the record against later: small, in a corner the
+    // layout keeps free, never taking a press meant for the stage.
+    c.checkCode = new QLabel(this);
+    c.checkCode->setObjectName(QStringLiteral("透明标签_校验码"));
+    c.checkCode->setAttribute(Qt::WA_TransparentForMouseEvents);
+    c.checkCode->hide();
 }
 
 void MainWindow::CreateBehaviour() {
     m_layout = std::make_unique<LayoutEditor>(m_event, m_controls);
     m_draw = std::make_unique<StageDraw>(m_event, m_context, m_controls, *m_layout);
     m_appearance = std::make_unique<AppearanceCommands>(m_event, m_context, m_controls, *m_draw);
-    m_settings = std::make_unique<SettingsCommand>(m_event, m_context, m_controls, *m_draw);
+    m_settings = std::make_unique<SettingsCommand>(m_event, m_context, m_controls, *m_draw, *m_layout);
     m_import = std::make_unique<ImportCommands>(m_event, m_context, this);
     m_shutdown = std::make_unique<ShutdownFlow>(m_event, m_context, m_controls, *m_draw);
     m_hotKey = std::make_unique<ResultsHotKey>(m_event);
@@ -160,6 +167,7 @@ void MainWindow::ConnectControls() {
     connect(m_settings.get(), &SettingsCommand::PanelShown, this, &MainWindow::SettingsPanelShown);
     connect(m_import.get(), &ImportCommands::DialogShown, this, &MainWindow::DialogShown);
     connect(m_import.get(), &ImportCommands::ListImported, this, &MainWindow::ListImported);
+    connect(m_import.get(), &ImportCommands::ListImported, m_draw.get(), &StageDraw::UpdateCheckCode);
     connect(m_hotKey.get(), &ResultsHotKey::Handled, this, &MainWindow::HotKeyHandled);
     // The space bar belongs to the draw wherever the focus is on the stage.
     for (QObject* target : {static_cast<QObject*>(c.tierChooser), static_cast<QObject*>(c.startButton),

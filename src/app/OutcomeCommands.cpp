@@ -198,8 +198,14 @@ void OutcomeCommands::ViewResults() {
     services.colourPicker = m_window.Context().colourPicker;
     services.inputBox = m_window.Context().inputBox;
     services.printDialog = m_services.printDialog;
+    // The record's end as it stands on disk; a result still waiting for the disk is said plainly.
+    Event& event = m_window.GetEvent();
+    const std::string code = event.HasUnsaved() ? std::string() : event.HeadCheckCode();
+    const QString auditLine = event.HasUnsaved() ? QStringLiteral("审计校验码：尚有结果未保存到磁盘")
+                              : code.empty() ? QString()
+                                             : QStringLiteral("审计校验码：") + QString::fromStdString(code);
     ResultsViewer viewer(services, m_window.MainTitleText(), m_window.Records().ResultsText(),
-                         m_window.frameGeometry(), &m_window);
+                         m_window.frameGeometry(), &m_window, auditLine);
     m_viewer = &viewer;
     RunModalDialog(m_window.Context(), viewer, [this, &viewer] { Q_EMIT DialogShown(viewer.windowTitle()); });
     m_viewer = nullptr;

@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "app/AppContext.h"
+#include "app/LayoutEditor.h"
 #include "app/ModalDialog.h"
 #include "app/StageControls.h"
 #include "app/StageDraw.h"
@@ -17,8 +18,8 @@
 namespace korvani {
 
 SettingsCommand::SettingsCommand(Event& event, const AppContext& context, const StageControls& controls,
-                                 StageDraw& draw)
-    : m_event(event), m_context(context), m_controls(controls), m_draw(draw) {}
+                                 StageDraw& draw, LayoutEditor& layout)
+    : m_event(event), m_context(context), m_controls(controls), m_draw(draw), m_layout(layout) {}
 
 void SettingsCommand::OpenSettings() {
     PasswordDialog dialog(
@@ -36,9 +37,10 @@ SettingsPanelHooks SettingsCommand::PanelHooks() {
     SettingsPanelHooks hooks;
     hooks.refillTierChooser = [this] { m_draw.FillTierChooser(); };
     hooks.setTierHint = [&c](const QString& text) { c.tierHint->setText(text); };
-    hooks.resetPrizePicture = [&c](int width, int height) {
+    // The size is typed in pixels of the screen the places were saved on, as the start reads it.
+    hooks.resetPrizePicture = [this, &c](int width, int height) {
         c.prizePicture->ClearPicture();
-        c.prizePicture->resize(width, height);
+        c.prizePicture->resize(m_layout.SavedPictureSize(QSize(width, height)));
         c.prizePicture->hide();
     };
     hooks.setButtonHeights = [&c](int height) {

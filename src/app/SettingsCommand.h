@@ -5,6 +5,7 @@
 namespace korvani {
 
 class Event;
+class LayoutEditor;
 class StageDraw;
 struct AppContext;
 struct SettingsPanelHooks;
@@ -15,7 +16,8 @@ struct StageControls;
 class SettingsCommand final : public QObject {
     Q_OBJECT
 public:
-    SettingsCommand(Event& event, const AppContext& context, const StageControls& controls, StageDraw& draw);
+    SettingsCommand(Event& event, const AppContext& context, const StageControls& controls, StageDraw& draw,
+                    LayoutEditor& layout);
 
     void OpenSettings();
     // What the settings panel may do to the stage.
@@ -32,6 +34,7 @@ private:
     const AppContext& m_context;
     const StageControls& m_controls;
     StageDraw& m_draw;
+    LayoutEditor& m_layout;
 };
 
 }  // namespace korvani

@@ -38,6 +38,7 @@ struct StageControls {
     PictureBox* prizePicture = nullptr;
     TransparentLabel* prizeName = nullptr;
     QLabel* unsavedMark = nullptr;  // shown while winners are not on disk
+    QLabel* checkCode = nullptr;    // the code of the record's end (or of the list) for the hall
     SettingsPanel* settingsPanel = nullptr;
     StageMenu* menu = nullptr;
     StageBackground* background = nullptr;

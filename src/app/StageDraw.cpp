@@ -282,7 +282,24 @@ void StageDraw::ShowUnsaved(const std::optional<SaveProblem>& problem) {
                                    "退出时也可以另存到其他文件夹（例如U盘）。"));
 }
 
+void StageDraw::UpdateCheckCode() {
+    if (m_event.HasUnsaved()) return;
+    const bool recorded = m_event.OutcomeRecorded();
+    const std::string code = recorded ? m_event.HeadCheckCode() : m_event.ListCheckCode();
+    QLabel* label = m_controls.checkCode;
+    if (code.empty()) {
+        label->hide();
+        return;
+    }
+    label->setText((recorded ? QStringLiteral("校验码 ") : QStringLiteral("名单校验码 ")) +
+                   QString::fromStdString(code));
+    m_layout.PlaceCheckCode();
+    label->show();
+}
+
 void StageDraw::UpdateUnsavedMark() {
+    // Whatever changed the mark changed what is on disk.
+    UpdateCheckCode();
     QLabel* mark = m_controls.unsavedMark;
     if (!m_event.HasUnsaved()) {
         mark->hide();

@@ -47,6 +47,10 @@ public:
     // and the operator is told the cause.
     void ShowUnsaved(const std::optional<SaveProblem>& problem);
     void UpdateUnsavedMark();
+    // The code in the stage's corner: the record's newest line once this run has recorded an
+    // outcome, the participant list's before that. Only what is on disk is shown: while an outcome
+    // waits for the disk the last code stays.
+    void UpdateCheckCode();
     // How many winners the last draw showed at once; the winner line's height follows it.
     int32_t LastDrawBatch() const { return m_lastDrawBatch; }
 

@@ -205,6 +205,8 @@ void StartUpSequence::WriteSessionWhenReady() {
                     QStringLiteral(
                         "\n\n审计记录写不进去时，抽到的中奖人也无法保存。请先解决这个问题再开始抽奖。"));
         }
+        // The list's code is known now; the hall sees it before the first draw.
+        m_draw.UpdateCheckCode();
     });
     poll->start(kSessionPollMs);
 }

@@ -90,6 +90,7 @@ bool AuditLog::FlushSession() {
     if (!m_pending) return true;
     if (m_pending->facts.listSha256.empty())
         m_pending->facts.listSha256 = m_pending->listFingerprint.Get().value_or(std::string());
+    m_listSha256 = m_pending->facts.listSha256;
     if (!AppendSession(m_pending->facts)) return false;  // kept, and tried again before the next line
     m_pending.reset();
     return true;
@@ -115,9 +116,12 @@ bool AuditLog::AppendForfeit(std::string_view gbkText, std::string_view resultsS
 }
 
 bool AuditLog::AppendList(std::string_view listSha256, size_t listCount) {
-    return FlushSession() && Append([&](std::string_view time, std::string_view prev) {
-               return ListRecordLine(listSha256, listCount, time, prev);
-           });
+    if (!FlushSession() || !Append([&](std::string_view time, std::string_view prev) {
+            return ListRecordLine(listSha256, listCount, time, prev);
+        }))
+        return false;
+    m_listSha256 = listSha256;
+    return true;
 }
 
 std::optional<std::string> AuditLog::RecordClosedByReset() {

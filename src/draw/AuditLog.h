@@ -53,6 +53,9 @@ public:
     // a missing or empty record). ShortCheckCode of it is the code to show and publish for the
     // record's end. Nothing when the record cannot be read.
     std::optional<std::string> HeadSha256();
+    // The SHA-256 of the participant list the record last named (the session's list, or one an
+    // import put in place); empty until the session's fingerprint is known.
+    const std::string& ListSha256() const { return m_listSha256; }
 
     // The record as it stands with a reset line after it, for the archive of an event that ends in
     // a reset: the live record itself is removed with the event's files, so the line never needs to
@@ -69,6 +72,7 @@ private:
     // a failed write.
     std::optional<std::string> m_prev;
     bool m_needsLineEnd = false;
+    std::string m_listSha256;
 
     struct PendingSession {
         SessionFacts facts;

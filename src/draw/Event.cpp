@@ -2,6 +2,7 @@
 
 #include "config/SettingsKeys.h"
 #include "draw/AuditRecord.h"
+#include "draw/CheckCode.h"
 #include "draw/FindTier.h"
 #include "draw/Forfeit.h"
 #include "draw/JsonValue.h"
@@ -200,11 +201,13 @@ std::optional<SaveProblem> Event::SavePending() {
     if (m_pending->drawLine) {
         if (!m_audit.AppendDraw(*m_pending->drawLine)) return m_problem = ProblemFor(kAuditRecordFileName);
         m_pending->drawLine.reset();
+        m_outcomeRecorded = true;
     }
     if (m_pending->forfeitLine) {
         if (!m_audit.AppendForfeit(*m_pending->forfeitLine, m_pending->forfeitSha))
             return m_problem = ProblemFor(kAuditRecordFileName);
         m_pending->forfeitLine.reset();
+        m_outcomeRecorded = true;
     }
     if (m_pending->files) {
         const DrawRecords::CommitOutcome written = m_records.CommitDrawFiles(m_appDir, m_config, m_state);
@@ -352,6 +355,16 @@ ResetResult Event::Reset(const ResetFields& fields) {
                     "界面布局等设置保持原样。"};
     }
     return {false, {}};
+}
+
+// --- The codes the hall is shown ---
+
+std::string Event::HeadCheckCode() {
+    return ShortCheckCode(m_audit.HeadSha256().value_or(std::string()));
+}
+
+std::string Event::ListCheckCode() const {
+    return ShortCheckCode(m_audit.ListSha256());
 }
 
 // --- The end ---

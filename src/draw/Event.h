@@ -156,6 +156,16 @@ public:
     // program's own folder will not take them. False with the problem when that fails too.
     std::optional<SaveProblem> SaveCopyInto(const std::filesystem::path& folder) const;
 
+    // --- The codes the hall is shown ---
+    // The short check code of the record's newest line as it stands on disk ("3fa2 91c0"): the
+    // code `--verify --head` accepts for the record's end. Empty when the record cannot be read.
+    std::string HeadCheckCode();
+    // The short code of the participant list this run draws on; empty until its fingerprint is
+    // known.
+    std::string ListCheckCode() const;
+    // This run has written a draw or a forfeit into the record.
+    bool OutcomeRecorded() const { return m_outcomeRecorded; }
+
     // --- The end ---
     // Saves the places and options, then the progress, and archives the results and the record.
     void SaveClosing(const ClosingSettings& settings);
@@ -193,6 +203,7 @@ private:
     std::optional<SaveProblem> m_problem;
     // The record's last line never reached the files (found at start-up).
     bool m_unsavedPrevious = false;
+    bool m_outcomeRecorded = false;
     // The text of the message a Start hands back, kept while the window shows it.
     std::string m_startNotice;
 };

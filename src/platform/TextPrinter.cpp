@@ -17,7 +17,7 @@ void SetUpResultsPage(QPrinter& printer) {
 }
 
 bool PrintTextLines(QPrinter& printer, const QString& title, std::string_view gbkText,
-                    const std::function<bool(size_t, size_t)>& progress) {
+                    const std::function<bool(size_t, size_t)>& progress, const QString& secondLine) {
     QPainter painter;
     if (!painter.begin(&printer)) return false;
     // The printer's default face, with the CJK faces behind it so Chinese always prints.
@@ -30,7 +30,8 @@ bool PrintTextLines(QPrinter& printer, const QString& title, std::string_view gb
     const int pageHeight = painter.viewport().height();
 
     const std::vector<std::string_view> lines = SplitPrintLines(gbkText);
-    const size_t total = lines.size() + 2;
+    const size_t before = secondLine.isEmpty() ? 2 : 3;
+    const size_t total = lines.size() + before;
     PrintPager pager(pageHeight, kPrintMargin, metrics.height());
     int currentPage = 0;
     const auto print = [&](const QString& text) {
@@ -42,10 +43,11 @@ bool PrintTextLines(QPrinter& printer, const QString& title, std::string_view gb
         if (!text.isEmpty()) painter.drawText(kPrintMargin, place.top + metrics.ascent(), text);
     };
     print(title);
+    if (!secondLine.isEmpty()) print(secondLine);
     print(QString());
     for (size_t i = 0; i < lines.size(); ++i) {
         print(FromGbk(lines[i]));
-        if (progress && i % 500 == 499 && !progress(i + 3, total)) {
+        if (progress && i % 500 == 499 && !progress(i + before + 1, total)) {
             printer.abort();
             painter.end();
             return false;

@@ -38,6 +38,8 @@ constexpr int kDesignTextFontPixels = 35;
 constexpr int kScrollPeriodMs = 500;
 // Longer printouts show their progress and can be cancelled.
 constexpr size_t kPrintProgressLines = 2000;
+// The audit code's character height as a share of the viewer's height.
+constexpr double kAuditLineShare = 0.018;
 
 const QStringList& AlignmentItems() {
     static const QStringList items{QStringLiteral("左对齐"), QStringLiteral("居中"),
@@ -76,10 +78,12 @@ int ResultsViewer::ScaledDesignPixels(int designPixels, int windowHeight) {
 }
 
 ResultsViewer::ResultsViewer(const ResultsViewerServices& services, const QString& mainTitle,
-                             std::string resultsText, const QRect& mainGeometry, QWidget* owner)
+                             std::string resultsText, const QRect& mainGeometry, QWidget* owner,
+                             const QString& auditLine)
     : QDialog(owner, Qt::Dialog | Qt::FramelessWindowHint),
       m_services(services),
-      m_resultsText(std::move(resultsText)) {
+      m_resultsText(std::move(resultsText)),
+      m_auditLine(auditLine) {
     setObjectName(QStringLiteral("ResultsViewer"));
     setWindowTitle(QStringLiteral("抽奖结果"));
     setWindowModality(Qt::ApplicationModal);
@@ -117,9 +121,24 @@ void ResultsViewer::CreateControls(const QRect& mainGeometry) {
     m_title->setToolTip(QStringLiteral("双击本窗口任意位置关闭本页面！"));
     m_title->installEventFilter(this);
 
+    // The audit code's line stands below the text, small, where the rolling list never reaches.
+    m_audit = new QLabel(m_auditLine, this);
+    m_audit->setObjectName(QStringLiteral("标签_审计校验码"));
+    QFont auditFont = FaceWithFallback(QString(), QFont());
+    auditFont.setPixelSize(std::max(12, static_cast<int>(std::lround(height * kAuditLineShare))));
+    m_audit->setFont(auditFont);
+    m_audit->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    const int auditHeight = m_auditLine.isEmpty() ? 0 : QFontMetrics(auditFont).height() + 4;
+    const int auditMargin = std::max(5, height / 100);
+    m_audit->setGeometry(auditMargin, height - auditHeight - 2, std::max(0, width - 2 * auditMargin),
+                         auditHeight);
+    m_audit->setVisible(!m_auditLine.isEmpty());
+    m_audit->installEventFilter(this);
+
     m_text = new ResultsText(this);
     m_text->setObjectName(QStringLiteral("编辑框1"));
-    m_text->setGeometry(5, titleHeight + 10, std::max(0, width - 10), std::max(0, height - titleHeight - 12));
+    m_text->setGeometry(5, titleHeight + 10, std::max(0, width - 10),
+                        std::max(0, height - titleHeight - 12 - (auditHeight > 0 ? auditHeight + 2 : 0)));
     QFont textFont = FaceWithFallback(QString(), QFont());
     textFont.setPixelSize(ScaledDesignPixels(kDesignTextFontPixels, height));
     m_text->setFont(textFont);
@@ -253,6 +272,10 @@ void ResultsViewer::ShowBackground(const QColor& colour) {
 void ResultsViewer::ShowTextColour(const QColor& colour) {
     m_textColour = colour;
     m_text->SetTextColour(colour);
+    // The code goes with the text, subdued.
+    QColor subdued = colour;
+    subdued.setAlpha(170);
+    SetTextColour(m_audit, subdued);
 }
 
 void ResultsViewer::ShowTitleColour(const QColor& colour) {
@@ -383,7 +406,7 @@ void ResultsViewer::PrintResults() {
         QCoreApplication::processEvents();
         return !progress->wasCanceled();
     };
-    PrintTextLines(printer, m_title->text(), m_resultsText, report);
+    PrintTextLines(printer, m_title->text(), m_resultsText, report, m_auditLine);
 }
 
 }  // namespace korvani

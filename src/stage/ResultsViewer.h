@@ -37,8 +37,10 @@ class ResultsViewer : public QDialog {
     Q_OBJECT
 public:
     // `mainGeometry`: the main window's place and size, which the viewer covers exactly.
+    // `auditLine`: the audit record's check code as the viewer's bottom line and the printout's
+    // second line shows it ("审计校验码：3fa2 91c0"); nothing when empty.
     ResultsViewer(const ResultsViewerServices& services, const QString& mainTitle, std::string resultsText,
-                  const QRect& mainGeometry, QWidget* owner);
+                  const QRect& mainGeometry, QWidget* owner, const QString& auditLine = QString());
     ~ResultsViewer() override;
 
     // The pop-up menu's item with this text, or nullptr.
@@ -82,10 +84,12 @@ private:
 
     ResultsViewerServices m_services;
     std::string m_resultsText;
+    QString m_auditLine;
     bool m_closed = false;
 
     QLabel* m_title = nullptr;
     QLabel* m_separator = nullptr;
+    QLabel* m_audit = nullptr;
     ResultsText* m_text = nullptr;
     QTimer* m_scrollTimer = nullptr;
     QMenu* m_menu = nullptr;

@@ -1,4 +1,5 @@
 #include <QComboBox>
+#include <QLabel>
 #include <QProcess>
 #include <QTest>
 #include <cctype>
@@ -173,6 +174,65 @@ TEST_F(CommandLineTest, VerifyPrintsTheCodeOfTheRecordsEndAndHeadChecksIt) {
     ASSERT_TRUE(WriteFileAtomic(AuditLog::RecordPath(m_dir), record));
     EXPECT_EQ(Run({"--verify", "--head", code.c_str()}, &out), 1);
     EXPECT_NE(out.find("审计记录中没有校验码为" + code + "的行"), std::string::npos) << out;
+}
+
+// The code the stage shows is the one the hall writes down: before the first draw the list's, whose
+// digits --fingerprint prints; after each draw the record's end, which --verify --head accepts for
+// as long as the record ends there.
+TEST_F(CommandLineTest, TheCodeTheStageShowsIsTheOneVerifyAccepts) {
+    StartEvent();
+    auto* shown = Control<QLabel>("透明标签_校验码");
+    ASSERT_NE(shown, nullptr);
+    QTRY_VERIFY_WITH_TIMEOUT(!shown->isHidden(), 20000);
+    std::string out;
+    ASSERT_EQ(Run({"--fingerprint"}, &out), 0) << out;
+    const std::string shaLabel = "SHA-256：";
+    const std::string sha = out.substr(out.find(shaLabel) + shaLabel.size(), 8);
+    EXPECT_EQ(shown->text().toStdString(), "名单校验码 " + sha.substr(0, 4) + " " + sha.substr(4));
+
+    const auto shownCode = [shown] {
+        const std::string text = shown->text().toStdString();
+        const std::string prefix = "校验码 ";
+        EXPECT_EQ(text.substr(0, prefix.size()), prefix) << text;
+        return text.substr(prefix.size());
+    };
+    RunDraw();
+    const std::string first = shownCode();
+    EXPECT_EQ(Run({"--verify", "--head", first.c_str()}, &out), 0) << out;
+    EXPECT_NE(out.find("审计记录末尾与公布的校验码" + first + "一致"), std::string::npos) << out;
+
+    RunDraw();
+    const std::string second = shownCode();
+    EXPECT_NE(second, first);
+    EXPECT_EQ(Run({"--verify", "--head", second.c_str()}, &out), 0) << out;
+    // The record has gone on past the first code: it no longer ends there.
+    EXPECT_EQ(Run({"--verify", "--head", first.c_str()}, &out), 1) << out;
+}
+
+// While a draw waits for the disk the stage keeps the code of what is on disk, and shows the new
+// one only once the record and the files hold the draw.
+TEST_F(CommandLineTest, AnUnsavedDrawLeavesTheLastCodeUntilItIsOnDisk) {
+    StartEvent();
+    auto* shown = Control<QLabel>("透明标签_校验码");
+    RunDraw();
+    const QString before = shown->text();
+    ASSERT_TRUE(before.startsWith(QStringLiteral("校验码 "))) << before.toStdString();
+    const std::string record = ReadWholeFile(AuditLog::RecordPath(m_dir)).value_or("");
+    std::filesystem::remove(AuditLog::RecordPath(m_dir));
+    std::filesystem::create_directories(AuditLog::RecordPath(m_dir) / "blocked");
+    RunDraw();
+    ASSERT_FALSE(Control("透明标签_未保存")->isHidden());
+    EXPECT_EQ(shown->text(), before);
+
+    std::filesystem::remove_all(AuditLog::RecordPath(m_dir));
+    ASSERT_TRUE(WriteFileAtomic(AuditLog::RecordPath(m_dir), record));
+    EXPECT_FALSE(m_window->GetEvent().RetrySave());
+    m_window->ShowUnsaved(std::nullopt);
+    EXPECT_TRUE(Control("透明标签_未保存")->isHidden());
+    EXPECT_NE(shown->text(), before);
+    const std::string code = shown->text().toStdString().substr(std::string("校验码 ").size());
+    std::string out;
+    EXPECT_EQ(Run({"--verify", "--head", code.c_str()}, &out), 0) << out;
 }
 
 TEST_F(CommandLineTest, CommandsThatCannotRunSaySoWithTheirOwnStatus) {

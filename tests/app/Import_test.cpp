@@ -140,6 +140,10 @@ TEST_F(ImportTest, AWorkbookThroughTheMenuBecomesTheListAndThePoolAtOnce) {
     EXPECT_EQ(m_files.filters.back(), QStringLiteral("名单文件 (*.xlsx *.csv *.tsv *.txt);;所有文件 (*)"));
     EXPECT_EQ(File("抽奖号码库.txt"), GbkBytes("1001 张三\r\n1002 李四\r\n1003 王五\r\n"));
     EXPECT_EQ(File("抽奖号码库_bak.txt"), "OLD1\r\nOLD2\r\nOLD3\r\n");
+    // The stage names the new list by its code at once.
+    const std::string listSha = Sha256Hex(File("抽奖号码库.txt"));
+    EXPECT_EQ(LabelText("透明标签_校验码").toStdString(),
+              "名单校验码 " + listSha.substr(0, 4) + " " + listSha.substr(4, 4));
     ASSERT_EQ(window.Pool().Count(), 3u);
     EXPECT_EQ(window.Pool().EntryAt(1), GbkBytes("1002 李四"));
     EXPECT_EQ(

@@ -473,6 +473,31 @@ TEST_F(OutcomeCommandsTest, ViewResultsShowsTheResultsLogOverTheStage) {
     EXPECT_EQ(m_outcome->Viewer(), nullptr);
 }
 
+// A forfeit moves the record's end: the stage shows its new code, and the viewer the same one.
+TEST_F(OutcomeCommandsTest, AForfeitShowsTheRecordsNewCodeOnTheStageAndInTheViewer) {
+    MainWindow& window = StartEvent(10, 2);
+    ChooseTier();
+    RunDraw();
+    const QLabel* stage = Control<QLabel>("透明标签_校验码");
+    const QString afterDraw = stage->text();
+    ASSERT_TRUE(afterDraw.startsWith(QStringLiteral("校验码 "))) << afterDraw.toStdString();
+
+    m_inputs.PushAnswer(Winners().at(0));
+    window.RunMenuCommand(QStringLiteral("当前某中奖人放弃"));
+    ASSERT_NE(File("抽奖结果.txt").find(Gbk("放弃领奖")), std::string::npos);
+    const std::string head = window.GetEvent().Audit().HeadSha256().value_or("");
+    const QString code = QString::fromStdString(head.substr(0, 4) + " " + head.substr(4, 4));
+    EXPECT_EQ(stage->text(), QStringLiteral("校验码 ") + code);
+    EXPECT_NE(stage->text(), afterDraw);
+
+    QString inViewer;
+    m_onDialog = [&](QDialog& dialog) {
+        inViewer = dialog.findChild<QLabel*>(QStringLiteral("标签_审计校验码"))->text();
+    };
+    window.RunMenuCommand(QStringLiteral("查看中奖结果"));
+    EXPECT_EQ(inViewer, QStringLiteral("审计校验码：") + code);
+}
+
 TEST_F(OutcomeCommandsTest, F1OpensTheViewerAndASecondF1InsideClosesIt) {
     MainWindow& window = StartEvent();
     int opened = 0;

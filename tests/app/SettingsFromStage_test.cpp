@@ -5,6 +5,7 @@
 
 #include "app/StartUpFixture.h"
 #include "draw/DrawCycle.h"
+#include "platform/Screen.h"
 #include "settings/PasswordDialog.h"
 #include "settings/PasswordForms.h"
 
@@ -67,6 +68,52 @@ TEST_F(SettingsFromStageTest, TheMenuOpensThePanelBehindThePasswordAndSaveReache
     window.NextFrame();
     EXPECT_EQ(window.Pool().Count(), 3u);
     EXPECT_EQ(LabelText("透明标签_抽取进度"), QStringLiteral("一等奖 已抽取1名"));
+}
+
+// The picture size is typed in pixels of the screen the places were saved on: a save on a 4K stage
+// gives the box the size the next start gives it, whether the numbers stay or change.
+TEST_F(SettingsFromStageTest, SavingThePanelSizesThePictureBoxAsAStartDoes) {
+    struct ScreenGuard {
+        ~ScreenGuard() { SetPrimaryScreenSizeForTesting(std::nullopt); }
+    } guard;
+    SetPrimaryScreenSizeForTesting(QSize(3840, 2160));
+    struct Case {
+        const char* what;
+        std::string savedScreen;
+        QSize atStart, typed, afterSave;
+    };
+    const Case cases[] = {
+        {"saved on a full-HD screen", "[weizhi]\r\n屏幕宽度=1920\r\n屏幕高度=1080\r\n", QSize(540, 440),
+         QSize(300, 200), QSize(600, 400)},
+        {"saved on this screen", "[weizhi]\r\n屏幕宽度=3840\r\n屏幕高度=2160\r\n", QSize(270, 220),
+         QSize(300, 200), QSize(300, 200)},
+        {"no screen saved yet", "", QSize(270, 220), QSize(300, 200), QSize(300, 200)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        MainWindow& window =
+            StartStage("[zbt]\r\n特等奖=特等奖\r\n奖品图片宽=270\r\n奖品图片高=220\r\n" + c.savedScreen);
+        QWidget* picture = Control("动画框_奖品图片");
+        ASSERT_EQ(picture->size(), c.atStart);
+
+        AnswerPasswordWith(QString());
+        window.RunMenuCommand(QStringLiteral("奖项设置"));
+        Control<QPushButton>("按钮_保存")->click();
+        EXPECT_EQ(picture->size(), c.atStart) << "unchanged numbers keep the box";
+        EXPECT_NE(ConfigBytes().find(GbkBytes("奖品图片宽=270\r\n")), std::string::npos);
+
+        window.RunMenuCommand(QStringLiteral("奖项设置"));
+        SetField("编辑框_奖品图片宽", QString::number(c.typed.width()));
+        SetField("编辑框_奖品图片高", QString::number(c.typed.height()));
+        Control<QPushButton>("按钮_保存")->click();
+        EXPECT_EQ(picture->size(), c.afterSave);
+
+        // The next start shows the box the save showed.
+        m_window.reset();
+        Start();
+        EXPECT_EQ(Control("动画框_奖品图片")->size(), c.afterSave);
+        m_window.reset();
+    }
 }
 
 // Saving quotas that promise more winners than the list still holds is saved, and then says so

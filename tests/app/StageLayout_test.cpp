@@ -2,12 +2,14 @@
 #include <QComboBox>
 #include <QGuiApplication>
 #include <QImage>
+#include <QLabel>
 #include <QScreen>
 #include <memory>
 
 #include "app/StartUpFixture.h"
 #include "draw/DrawCycle.h"
 #include "draw/RollLayout.h"
+#include "platform/Screen.h"
 #include "stage/PictureBox.h"
 #include "stage/WinnerLine.h"
 
@@ -228,6 +230,73 @@ TEST_F(StageLayoutTest, ASingleWinnerStandsOnTheCongratulationsAxisAndNeverJumps
     // What the hall sees: the painted names centred on the axis, at every frame and at the stop.
     for (const double middle : rolling) EXPECT_NEAR(middle, axis, 4.0);
     EXPECT_NEAR(InkMiddle(window, stopped, ink), axis, 4.0);
+}
+
+// The check code after a draw: small, in a corner, clear of the winners on every page, of the
+// picture, the buttons and the tier row, on a full-HD and a 4K stage; a picture dragged into its
+// corner sends it to another.
+TEST_F(StageLayoutTest, TheCheckCodeStandsClearOfWhatTheHallWatches) {
+    struct ScreenGuard {
+        ~ScreenGuard() { SetPrimaryScreenSizeForTesting(std::nullopt); }
+    } guard;
+    struct Case {
+        int perDraw;
+        int columns;
+        bool pictureInCorner;
+        bool rowAtTop;  // the tier row dragged away: nothing else ends the winners' part above the code
+    };
+    for (const QSize screen : {QSize(1920, 1080), QSize(3840, 2160)}) {
+        for (const auto& [perDraw, columns, pictureInCorner, rowAtTop] :
+             {Case{1, 1, false, false}, Case{10, 2, false, false}, Case{50, 5, false, false},
+              Case{10, 2, true, false}, Case{50, 5, false, true}}) {
+            const std::string what = std::to_string(screen.width()) + ": " + std::to_string(perDraw) +
+                                     " in " + std::to_string(columns) +
+                                     (pictureInCorner ? ", picture in the corner" : "") +
+                                     (rowAtTop ? ", tier row at the top" : "");
+            SetPrimaryScreenSizeForTesting(screen);
+            MainWindow& window = StartEvent(perDraw, columns);
+            ASSERT_EQ(window.size(), screen) << what;
+            QWidget* picture = Control("动画框_奖品图片");
+            auto* code = Control<QLabel>("透明标签_校验码");
+            const QRect before = code->geometry();
+            if (pictureInCorner) {
+                picture->move(screen.width() - picture->width() - 4, screen.height() - picture->height() - 4);
+                EXPECT_NE(code->geometry(), before) << what;
+            }
+            if (rowAtTop) {
+                for (const char* name : {"组合框1", "透明标签_奖项等级", "透明标签_抽取进度"})
+                    Control(name)->move(Control(name)->x(), 4);
+            }
+            window.StartDraw();
+            window.StopDraw();
+            window.NextFrame();
+            ASSERT_EQ(window.Cycle().Phase(), DrawPhase::Idle) << what;
+
+            EXPECT_TRUE(code->isVisible()) << what;
+            EXPECT_TRUE(code->text().startsWith(QStringLiteral("校验码 "))) << what;
+            const QRect place = code->geometry();
+            EXPECT_TRUE(window.rect().contains(place)) << what;
+            EXPECT_GE(code->font().pixelSize(), screen.height() * 15 / 1000) << what;
+            EXPECT_LE(code->font().pixelSize(), screen.height() * 20 / 1000) << what;
+            for (const char* name : {"动画框_奖品图片", "超级按钮_开始", "超级按钮_停止", "组合框1",
+                                     "透明标签_奖项等级", "透明标签_抽取进度"}) {
+                EXPECT_FALSE(place.intersects(Control(name)->geometry())) << what << ": " << name;
+            }
+            int shown = 0;
+            for (int page = 0; page < Line()->Pages(); ++page) {
+                Line()->ShowPage(page);
+                EXPECT_FALSE(place.intersects(Line()->BlockRect())) << what << ", page " << page;
+                for (const WinnerLine::Cell& cell : Line()->VisibleCells()) {
+                    EXPECT_FALSE(cell.box.intersects(place)) << what << ": " << cell.text.toStdString();
+                    ++shown;
+                }
+            }
+            EXPECT_EQ(shown, perDraw) << what;
+            m_window.reset();
+            std::filesystem::remove(m_dir / "进度.a");
+            std::filesystem::remove(m_dir / "抽奖结果.txt");
+        }
+    }
 }
 
 // A message box that notes whether the loading splash is on the screen when it is asked.

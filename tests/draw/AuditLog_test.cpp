@@ -151,6 +151,25 @@ TEST_F(AuditLogTest, ThePendingSessionIsWrittenBeforeTheFirstDrawWithItsFingerpr
     }
 }
 
+// The list the record names is known once its session line is written, and follows each list line
+// that reaches the record; a list line that does not reach it changes nothing.
+TEST_F(AuditLogTest, TheListTheRecordNamesFollowsTheSessionAndListLines) {
+    WriteList(m_dir, {"A", "B"});
+    AuditLog log(m_dir);
+    log.BeginSession(SessionFacts{}, FileFingerprint(ParticipantListPath(m_dir), false));
+    EXPECT_EQ(log.ListSha256(), "");
+    ASSERT_TRUE(log.FlushSession());
+    EXPECT_EQ(log.ListSha256(), Sha256Hex("A\r\nB\r\n"));
+    const std::string other(64, 'c');
+    ASSERT_TRUE(log.AppendList(other, 3));
+    EXPECT_EQ(log.ListSha256(), other);
+
+    std::filesystem::remove(RecordFile());
+    std::filesystem::create_directories(RecordFile() / "blocked");
+    EXPECT_FALSE(log.AppendList(std::string(64, 'd'), 4));
+    EXPECT_EQ(log.ListSha256(), other);
+}
+
 TEST_F(AuditLogTest, TheFingerprintThreadFinishesOnItsOwn) {
     WriteList(m_dir, {"A", "B"});
     FileFingerprint fingerprint(ParticipantListPath(m_dir));

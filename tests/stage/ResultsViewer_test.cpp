@@ -43,7 +43,7 @@ protected:
     }
 
     ResultsViewer& Open(const std::string& settingsUtf8, const std::string& resultsGbk,
-                        QRect geometry = QRect(30, 40, 1000, 760)) {
+                        QRect geometry = QRect(30, 40, 1000, 760), const QString& auditLine = QString()) {
         m_viewer.reset();
         m_ini.reset();
         std::filesystem::remove(m_dir / "peizhi.a");
@@ -52,8 +52,8 @@ protected:
         }
         m_ini = std::make_unique<IniFile>(m_dir / "peizhi.a");
         ResultsViewerServices services{m_ini.get(), &m_fonts, &m_colours, &m_inputs, &m_print};
-        m_viewer =
-            std::make_unique<ResultsViewer>(services, QStringLiteral("年会"), resultsGbk, geometry, nullptr);
+        m_viewer = std::make_unique<ResultsViewer>(services, QStringLiteral("年会"), resultsGbk, geometry,
+                                                   nullptr, auditLine);
         m_viewer->show();
         return *m_viewer;
     }
@@ -418,6 +418,39 @@ TEST_F(ResultsViewerTest, ALongLogFillsPagesInOrderWithoutLosingALine) {
     EXPECT_EQ(perPage[0] + 1, perPage[1]);
     EXPECT_LT(perPage[2], perPage[1]);
     EXPECT_GT(perPage[2], 0);
+}
+
+// The audit code stands on a line of its own below the rolling text, never over it, and the
+// printout names it under the title; without a code the text keeps the whole height.
+TEST_F(ResultsViewerTest, TheAuditCodeStandsBelowTheTextAndUnderThePrintedTitle) {
+    const QString line = QStringLiteral("审计校验码：3fa2 91c0");
+    for (const int height : {1080, 2160}) {
+        SCOPED_TRACE(height);
+        ResultsViewer& viewer = Open("", Lines(40), QRect(0, 0, height * 16 / 9, height), line);
+        auto* audit = viewer.findChild<QLabel*>(QStringLiteral("标签_审计校验码"));
+        ASSERT_NE(audit, nullptr);
+        EXPECT_TRUE(audit->isVisible());
+        EXPECT_EQ(audit->text(), line);
+        EXPECT_TRUE(viewer.rect().contains(audit->geometry()));
+        EXPECT_FALSE(audit->geometry().intersects(Text()->geometry()));
+        EXPECT_FALSE(audit->geometry().intersects(Title()->geometry()));
+        const int pixels = audit->font().pixelSize();
+        EXPECT_GE(pixels, height * 15 / 1000);
+        EXPECT_LE(pixels, height * 20 / 1000);
+    }
+
+    Open("", Lines(40));
+    EXPECT_FALSE(m_viewer->findChild<QLabel*>(QStringLiteral("标签_审计校验码"))->isVisible());
+    EXPECT_EQ(Text()->height(), 760 - Title()->height() - 12);
+
+    Open("", Lines(3), QRect(30, 40, 1000, 760), line);
+    m_print.PushAnswer(Pdf("code.pdf"));
+    Choose("打印抽奖结果");
+    QStringList printed = NonEmptyLines(PdfText(Pdf("code.pdf")));
+    for (QString& text : printed) text = text.simplified();
+    EXPECT_EQ(printed, (QStringList{QStringLiteral("年会抽奖结果"), QStringLiteral("审计校验码：3fa2 91c0"),
+                                    QStringLiteral("L1 ------ 一等奖"), QStringLiteral("L2 ------ 一等奖"),
+                                    QStringLiteral("L3 ------ 一等奖")}));
 }
 
 }  // namespace
