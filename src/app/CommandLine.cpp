@@ -23,7 +23,7 @@ constexpr CommandOption kImportOptions[] = {
 };
 
 constexpr CommandOption kVerifyOptions[] = {
-    {kHeadOption, "CODE", "核对审计记录是否止于公布的校验码（如“3fa2 91c0”，可不带空格，不分大小写）"},
+    {kHeadOption, "CODE", "核对审计记录是否止于公布的校验码（如“3fa2 91c0 7be1”，可不带空格，不分大小写）"},
 };
 
 constexpr Command kCommands[] = {

@@ -34,7 +34,7 @@ std::optional<size_t> ExportResultsWorkbook(const std::filesystem::path& appDir,
                                             const std::filesystem::path& file, std::string* error,
                                             size_t rowsPerSheet = kSheetDataRows);
 
-// "审计校验码：3fa2 91c0" for the newest line of the audit record in `appDir` (read, never written);
+// "审计校验码：3fa2 91c0 7be1" for the newest line of the audit record in `appDir` (read, never written);
 // nothing when there is no record yet.
 std::optional<std::string> AuditCheckCodeLine(const std::filesystem::path& appDir);
 

@@ -4,7 +4,8 @@ namespace korvani {
 
 namespace {
 
-constexpr size_t kCodeDigits = 8;
+constexpr size_t kCodeDigits = 12;
+constexpr size_t kGroupDigits = 4;
 
 std::optional<char> LowerHex(char c) {
     if ((c >= '0' && c <= '9') || (c >= 'a' && c <= 'f')) return c;
@@ -19,7 +20,7 @@ std::string ShortCheckCode(std::string_view sha256Hex) {
     for (size_t i = 0; i < kCodeDigits; ++i) {
         const std::optional<char> digit = i < sha256Hex.size() ? LowerHex(sha256Hex[i]) : std::nullopt;
         if (!digit) return {};
-        if (i == kCodeDigits / 2) code.push_back(' ');
+        if (i > 0 && i % kGroupDigits == 0) code.push_back(' ');
         code.push_back(*digit);
     }
     return code;

@@ -157,7 +157,7 @@ public:
     std::optional<SaveProblem> SaveCopyInto(const std::filesystem::path& folder) const;
 
     // --- The codes the hall is shown ---
-    // The short check code of the record's newest line as it stands on disk ("3fa2 91c0"): the
+    // The short check code of the record's newest line as it stands on disk ("3fa2 91c0 7be1"): the
     // code `--verify --head` accepts for the record's end. Empty when the record cannot be read.
     std::string HeadCheckCode();
     // The short code of the participant list this run draws on; empty until its fingerprint is

@@ -56,7 +56,7 @@ struct AuditFinding {
 struct VerifyOptions {
     // A line longer than this is reported and not parsed (the program's lines stay well under it).
     size_t maxLineBytes = kMaxVerifiedLineBytes;
-    // The check code published for the record's newest line (eight lower-case hex digits, as
+    // The check code published for the record's newest line (twelve lower-case hex digits, as
     // ParseCheckCode gives them): the record must end at that line. Without it the end is unchecked.
     std::optional<std::string> head;
     // When set, the report goes here a line at a time instead of into EventVerdict::report.

@@ -38,7 +38,7 @@ class ResultsViewer : public QDialog {
 public:
     // `mainGeometry`: the main window's place and size, which the viewer covers exactly.
     // `auditLine`: the audit record's check code as the viewer's bottom line and the printout's
-    // second line shows it ("审计校验码：3fa2 91c0"); nothing when empty.
+    // second line shows it ("审计校验码：3fa2 91c0 7be1"); nothing when empty.
     ResultsViewer(const ResultsViewerServices& services, const QString& mainTitle, std::string resultsText,
                   const QRect& mainGeometry, QWidget* owner, const QString& auditLine = QString());
     ~ResultsViewer() override;

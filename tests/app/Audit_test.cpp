@@ -154,10 +154,11 @@ TEST_F(CommandLineTest, VerifyPrintsTheCodeOfTheRecordsEndAndHeadChecksIt) {
     const std::string label = "行）的校验码：";
     const size_t at = out.find(label);
     ASSERT_NE(at, std::string::npos) << out;
-    const std::string code = out.substr(at + label.size(), 9);
+    const std::string code = out.substr(at + label.size(), 14);
     ASSERT_EQ(code[4], ' ') << code;
+    ASSERT_EQ(code[9], ' ') << code;
     EXPECT_NE(out.find("未核对：没有用--head给出公布的校验码"), std::string::npos) << out;
-    std::string bare = code.substr(0, 4) + code.substr(5);
+    std::string bare = code.substr(0, 4) + code.substr(5, 4) + code.substr(10);
     for (char& c : bare) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
     for (const std::string& given : {code, bare}) {
         SCOPED_TRACE(given);
@@ -166,7 +167,9 @@ TEST_F(CommandLineTest, VerifyPrintsTheCodeOfTheRecordsEndAndHeadChecksIt) {
         EXPECT_EQ(out.find("未核对：没有用--head"), std::string::npos) << out;
     }
     EXPECT_EQ(Run({"--verify", "--head", "12345"}, &out), 2);
-    EXPECT_NE(out.find("--head 后面应当是8位十六进制的校验码"), std::string::npos) << out;
+    EXPECT_NE(out.find("--head 后面应当是12位十六进制的校验码"), std::string::npos) << out;
+    // The first eight digits alone are no code: a forger could search out a record ending in them.
+    EXPECT_EQ(Run({"--verify", "--head", bare.substr(0, 8).c_str()}, &out), 2);
 
     // The record's last line cut away: the published code is no longer its end.
     std::string record = ReadWholeFile(AuditLog::RecordPath(m_dir)).value_or("");
@@ -187,8 +190,9 @@ TEST_F(CommandLineTest, TheCodeTheStageShowsIsTheOneVerifyAccepts) {
     std::string out;
     ASSERT_EQ(Run({"--fingerprint"}, &out), 0) << out;
     const std::string shaLabel = "SHA-256：";
-    const std::string sha = out.substr(out.find(shaLabel) + shaLabel.size(), 8);
-    EXPECT_EQ(shown->text().toStdString(), "名单校验码 " + sha.substr(0, 4) + " " + sha.substr(4));
+    const std::string sha = out.substr(out.find(shaLabel) + shaLabel.size(), 12);
+    EXPECT_EQ(shown->text().toStdString(),
+              "名单校验码 " + sha.substr(0, 4) + " " + sha.substr(4, 4) + " " + sha.substr(8));
 
     const auto shownCode = [shown] {
         const std::string text = shown->text().toStdString();

@@ -235,7 +235,8 @@ TEST_F(ExcelExportTest, TheAuditRecordsCheckCodeIsOnASheetOfItsOwn) {
     const Rows code = Sheet(1);
     ASSERT_EQ(code.size(), 1u);
     ASSERT_EQ(code[0].size(), 1u);
-    EXPECT_EQ(code[0][0], "审计校验码：" + head.substr(0, 4) + " " + head.substr(4, 4));
+    EXPECT_EQ(code[0][0],
+              "审计校验码：" + head.substr(0, 4) + " " + head.substr(4, 4) + " " + head.substr(8, 4));
     // Read, never written.
     EXPECT_EQ(ReadWholeFile(m_dir / "抽奖审计记录.jsonl"), record);
 

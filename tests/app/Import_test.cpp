@@ -143,7 +143,7 @@ TEST_F(ImportTest, AWorkbookThroughTheMenuBecomesTheListAndThePoolAtOnce) {
     // The stage names the new list by its code at once.
     const std::string listSha = Sha256Hex(File("抽奖号码库.txt"));
     EXPECT_EQ(LabelText("透明标签_校验码").toStdString(),
-              "名单校验码 " + listSha.substr(0, 4) + " " + listSha.substr(4, 4));
+              "名单校验码 " + listSha.substr(0, 4) + " " + listSha.substr(4, 4) + " " + listSha.substr(8, 4));
     ASSERT_EQ(window.Pool().Count(), 3u);
     EXPECT_EQ(window.Pool().EntryAt(1), GbkBytes("1002 李四"));
     EXPECT_EQ(

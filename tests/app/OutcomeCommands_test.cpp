@@ -486,7 +486,8 @@ TEST_F(OutcomeCommandsTest, AForfeitShowsTheRecordsNewCodeOnTheStageAndInTheView
     window.RunMenuCommand(QStringLiteral("当前某中奖人放弃"));
     ASSERT_NE(File("抽奖结果.txt").find(Gbk("放弃领奖")), std::string::npos);
     const std::string head = window.GetEvent().Audit().HeadSha256().value_or("");
-    const QString code = QString::fromStdString(head.substr(0, 4) + " " + head.substr(4, 4));
+    const QString code =
+        QString::fromStdString(head.substr(0, 4) + " " + head.substr(4, 4) + " " + head.substr(8, 4));
     EXPECT_EQ(stage->text(), QStringLiteral("校验码 ") + code);
     EXPECT_NE(stage->text(), afterDraw);
 

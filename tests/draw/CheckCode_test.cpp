@@ -11,13 +11,13 @@
 namespace korvani {
 namespace {
 
-TEST(CheckCodeTest, IsTheFirstEightDigitsInTwoGroups) {
+TEST(CheckCodeTest, IsTheFirstTwelveDigitsInThreeGroups) {
     const std::string sha = Sha256Hex("abc");
-    ASSERT_EQ(sha.substr(0, 8), "ba7816bf");
-    EXPECT_EQ(ShortCheckCode(sha), "ba78 16bf");
-    EXPECT_EQ(ShortCheckCode("BA7816BF"), "ba78 16bf");
-    EXPECT_EQ(ShortCheckCode("ba7816b"), "") << "too short";
-    EXPECT_EQ(ShortCheckCode("ba78 16bf"), "") << "not a hash";
+    ASSERT_EQ(sha.substr(0, 12), "ba7816bf8f01");
+    EXPECT_EQ(ShortCheckCode(sha), "ba78 16bf 8f01");
+    EXPECT_EQ(ShortCheckCode("BA7816BF8F01"), "ba78 16bf 8f01");
+    EXPECT_EQ(ShortCheckCode("ba7816bf8f0"), "") << "too short";
+    EXPECT_EQ(ShortCheckCode("ba78 16bf 8f01"), "") << "not a hash";
 }
 
 TEST(CheckCodeTest, ATypedCodeIsReadInTheFormsPeopleWriteIt) {
@@ -26,17 +26,19 @@ TEST(CheckCodeTest, ATypedCodeIsReadInTheFormsPeopleWriteIt) {
         std::optional<std::string> code;
     };
     const Case cases[] = {
-        {"3fa2 91c0", "3fa291c0"},   {"3FA291C0", "3fa291c0"},    {" 3fa2  91C0 ", "3fa291c0"},
-        {"3fa2\t91c0", "3fa291c0"},  {"3fa2 91c", std::nullopt},  {"3fa2 91c0 0", std::nullopt},
-        {"3fa2-91c0", std::nullopt}, {"3fg2 91c0", std::nullopt}, {"", std::nullopt},
+        {"3fa2 91c0 7be1", "3fa291c07be1"},    {"3FA291C07BE1", "3fa291c07be1"},
+        {" 3fa2  91C0 7be1 ", "3fa291c07be1"}, {"3fa2\t91c0\t7be1", "3fa291c07be1"},
+        {"3fa2 91c0 7be", std::nullopt},       {"3fa2 91c0 7be1 0", std::nullopt},
+        {"3fa2 91c0", std::nullopt},           {"3fa2-91c0-7be1", std::nullopt},
+        {"3fg2 91c0 7be1", std::nullopt},      {"", std::nullopt},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.typed);
         EXPECT_EQ(ParseCheckCode(c.typed), c.code);
     }
     const std::string sha = Sha256Hex("abc");
-    EXPECT_TRUE(CheckCodeMatches(*ParseCheckCode("BA78 16BF"), sha));
-    EXPECT_FALSE(CheckCodeMatches(*ParseCheckCode("ba78 16be"), sha));
+    EXPECT_TRUE(CheckCodeMatches(*ParseCheckCode("BA78 16BF 8F01"), sha));
+    EXPECT_FALSE(CheckCodeMatches(*ParseCheckCode("ba78 16bf 8f02"), sha));
 }
 
 class AuditLogHeadTest : public AuditEventFixture {};

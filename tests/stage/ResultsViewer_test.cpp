@@ -423,7 +423,7 @@ TEST_F(ResultsViewerTest, ALongLogFillsPagesInOrderWithoutLosingALine) {
 // The audit code stands on a line of its own below the rolling text, never over it, and the
 // printout names it under the title; without a code the text keeps the whole height.
 TEST_F(ResultsViewerTest, TheAuditCodeStandsBelowTheTextAndUnderThePrintedTitle) {
-    const QString line = QStringLiteral("审计校验码：3fa2 91c0");
+    const QString line = QStringLiteral("审计校验码：3fa2 91c0 7be1");
     for (const int height : {1080, 2160}) {
         SCOPED_TRACE(height);
         ResultsViewer& viewer = Open("", Lines(40), QRect(0, 0, height * 16 / 9, height), line);
@@ -448,7 +448,7 @@ TEST_F(ResultsViewerTest, TheAuditCodeStandsBelowTheTextAndUnderThePrintedTitle)
     Choose("打印抽奖结果");
     QStringList printed = NonEmptyLines(PdfText(Pdf("code.pdf")));
     for (QString& text : printed) text = text.simplified();
-    EXPECT_EQ(printed, (QStringList{QStringLiteral("年会抽奖结果"), QStringLiteral("审计校验码：3fa2 91c0"),
+    EXPECT_EQ(printed, (QStringList{QStringLiteral("年会抽奖结果"), QStringLiteral("审计校验码：3fa2 91c0 7be1"),
                                     QStringLiteral("L1 ------ 一等奖"), QStringLiteral("L2 ------ 一等奖"),
                                     QStringLiteral("L3 ------ 一等奖")}));
 }

@@ -12,10 +12,10 @@ int RunVerifyCommand(const CommandCall& call) {
     if (const std::string* head = call.Value(kHeadOption)) {
         options.head = ParseCheckCode(*head);
         if (!options.head) {
-            // "--head 3fa2 91c0" without quotes leaves the second group as a word of its own.
+            // "--head 3fa2 91c0 7be1" without quotes leaves the later groups as words of their own.
             return call.Refuse(
-                "--head 后面应当是8位十六进制的校验码（如“3fa2 91c0”；中间有空格时要加引号："
-                "--head \"3fa2 91c0\"，或不带空格：--head 3fa291c0）：" +
+                "--head 后面应当是12位十六进制的校验码（如“3fa2 91c0 7be1”；中间有空格时要加引号："
+                "--head \"3fa2 91c0 7be1\"，或不带空格：--head 3fa291c07be1）：" +
                 *head);
         }
     }
