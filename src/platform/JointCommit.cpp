@@ -1,9 +1,5 @@
 #include "platform/JointCommit.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <cerrno>
 #include <cinttypes>
 #include <cstdio>
@@ -13,6 +9,7 @@
 #include <utility>
 
 #include "platform/FileIo.h"
+#include "platform/HostFiles.h"
 
 namespace korvani {
 
@@ -81,20 +78,24 @@ std::optional<std::string> WriteTemporary(const std::filesystem::path& target, s
     const int fd = CreateTemporaryBeside(target, temp);
     if (fd < 0) return std::nullopt;
     // Keep the mode of the file being replaced, so an operator's permissions survive a save.
-    struct stat old {};
-    if (::stat(target.c_str(), &old) == 0 && S_ISREG(old.st_mode)) ::fchmod(fd, old.st_mode & 07777);
+    host::KeepFileMode(target, fd);
     bool ok = WriteAllBytes(fd, bytes) && SyncDescriptor(fd);
-    ok = ::close(fd) == 0 && ok;
+    ok = host::CloseFile(fd) && ok;
     if (!ok) {
-        ::unlink(temp.c_str());
+        host::RemoveFile(temp);
         return std::nullopt;
     }
     return temp.filename().string();
 }
 
+// What is at path itself, links not followed.
+std::filesystem::file_type TypeAt(const std::filesystem::path& path) {
+    std::error_code error;
+    return std::filesystem::symlink_status(path, error).type();
+}
+
 bool IsFolder(const std::filesystem::path& path) {
-    struct stat st {};
-    return ::lstat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+    return TypeAt(path) == std::filesystem::file_type::directory;
 }
 
 }  // namespace
@@ -125,7 +126,7 @@ bool ReplaceFilesTogether(const std::filesystem::path& folder, const std::vector
 
     std::vector<PendingRename> renames;
     auto dropTemporaries = [&] {
-        for (const PendingRename& rename : renames) ::unlink((folder / rename.temp).c_str());
+        for (const PendingRename& rename : renames) host::RemoveFile(folder / rename.temp);
     };
     for (size_t i = 0; i < files.size(); ++i) {
         std::optional<std::string> temp = WriteTemporary(files[i].target, files[i].bytes);
@@ -151,23 +152,24 @@ bool ReplaceFilesTogether(const std::filesystem::path& folder, const std::vector
     if (renameFailed != files.size()) return fail(renameFailed);
     SyncFolder(folder);
     // Replaying a journal whose temporaries are gone does nothing, so its removal needs no sync.
-    ::unlink(journal.c_str());
+    host::RemoveFile(journal);
     return true;
 }
 
 JointCommitRecovery RecoverJointCommit(const std::filesystem::path& folder) {
     JointCommitRecovery recovery;
     const std::filesystem::path journal = folder / kJointCommitJournal;
-    struct stat st {};
-    if (::lstat(journal.c_str(), &st) == 0) {
-        const bool journalIsFile = S_ISREG(st.st_mode);
+    const std::filesystem::file_type journalType = TypeAt(journal);
+    if (journalType != std::filesystem::file_type::not_found &&
+        journalType != std::filesystem::file_type::none) {
+        const bool journalIsFile = journalType == std::filesystem::file_type::regular;
         const std::optional<std::string> text = journalIsFile ? ReadWholeFile(journal) : std::nullopt;
         const std::optional<std::vector<PendingRename>> renames = text ? ParseJournal(*text) : std::nullopt;
         if (renames) {
             for (const PendingRename& rename : *renames) {
                 const std::filesystem::path temp = folder / rename.temp;
                 // A temporary that is gone was renamed before the crash.
-                if (::lstat(temp.c_str(), &st) == 0 && S_ISREG(st.st_mode))
+                if (TypeAt(temp) == std::filesystem::file_type::regular)
                     RenamePath(temp, folder / rename.target);
             }
             SyncFolder(folder);
@@ -177,7 +179,7 @@ JointCommitRecovery RecoverJointCommit(const std::filesystem::path& folder) {
             recovery.discarded = true;
         }
         // Something else of that name (a folder) is not ours to remove.
-        if (journalIsFile) ::unlink(journal.c_str());
+        if (journalIsFile) host::RemoveFile(journal);
     }
     recovery.temporariesRemoved = RemoveStaleTemporaries(folder);
     if (recovery.discarded && recovery.temporariesRemoved == 0) SyncFolder(folder);
@@ -197,7 +199,7 @@ size_t RemoveStaleTemporaries(const std::filesystem::path& folder) {
         if (it->is_regular_file(typeError)) stale.push_back(it->path());
     }
     size_t removed = 0;
-    for (const std::filesystem::path& path : stale) removed += ::unlink(path.c_str()) == 0 ? 1 : 0;
+    for (const std::filesystem::path& path : stale) removed += host::RemoveFile(path) ? 1 : 0;
     if (removed > 0) SyncFolder(folder);
     return removed;
 }

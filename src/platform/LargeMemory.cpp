@@ -1,12 +1,11 @@
 #include "platform/LargeMemory.h"
 
-#include <unistd.h>
-
 #include <cstdint>
 #include <new>
 
 #if defined(__linux__)
 #include <sys/mman.h>
+#include <unistd.h>
 #endif
 
 namespace korvani {
@@ -63,7 +62,7 @@ void* AllocateLargeBlock(size_t bytes) {
     return ::operator new(bytes);
 }
 
-void FreeLargeBlock(void* block, size_t bytes) noexcept {
+void FreeLargeBlock(void* block, [[maybe_unused]] size_t bytes) noexcept {
 #if defined(__linux__)
     if (IsMapped(bytes)) {
         ::munmap(block, RoundUp(bytes, PageSize()));

@@ -263,6 +263,9 @@ TEST_F(IniFileTest, WriteStartsFromTheFileOnDisk) {
 }
 
 TEST_F(IniFileTest, WritingTheSameValueAgainLeavesTheFileAsItIs) {
+#if defined(_WIN32)
+    GTEST_SKIP() << "compares inodes, which POSIX stat gives";
+#else
     IniFile ini(File());
     ASSERT_TRUE(ini.WriteSetting("weizhi", "w", "800"));
     const auto inode = [this] {
@@ -277,6 +280,7 @@ TEST_F(IniFileTest, WritingTheSameValueAgainLeavesTheFileAsItIs) {
     SetFile(File(), "[weizhi]\r\nw = 800\r\n");
     ASSERT_TRUE(ini.WriteSetting("weizhi", "w", "800"));
     EXPECT_EQ(FileBytes(File()), "[weizhi]\r\nw=800\r\n");
+#endif
 }
 
 TEST_F(IniFileTest, FailedWritesReportFalseAndLoseNothing) {

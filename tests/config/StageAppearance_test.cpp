@@ -32,12 +32,16 @@ TEST_F(TitleFileTest, AFolderOfThatNameIsLeftAlone) {
 }
 
 TEST_F(TitleFileTest, AFileThatCannotBeWrittenKeepsItsTitle) {
+#if defined(_WIN32)
+    GTEST_SKIP() << "POSIX permission bits; Windows has ACLs instead";
+#else
     if (::geteuid() == 0) GTEST_SKIP() << "permissions do not bind root";
     const auto file = m_dir / "cjini.txt";
     SetFile(file, "old");
     ASSERT_EQ(::chmod(file.c_str(), 0444), 0);
     EXPECT_FALSE(RewriteTitleFile(file, "new"));
     EXPECT_EQ(FileBytes(file), "old");
+#endif
 }
 
 TEST_F(TitleFileTest, ALinkIsFollowedAndStaysALink) {

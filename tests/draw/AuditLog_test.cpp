@@ -183,10 +183,14 @@ TEST_F(AuditLogTest, TheFingerprintThreadFinishesOnItsOwn) {
 // A FIFO in the record's place is no record: the line is refused at once instead of waiting for a
 // writer. (A hang shows as the test's timeout.)
 TEST_F(AuditLogTest, AFifoInTheRecordsPlaceIsRefusedWithoutWaiting) {
+#if defined(_WIN32)
+    GTEST_SKIP() << "Windows has no FIFOs in the file system";
+#else
     ASSERT_EQ(::mkfifo(RecordFile().c_str(), 0644), 0);
     AuditLog log(m_dir);
     EXPECT_FALSE(log.AppendSession(SessionFacts{}));
     EXPECT_FALSE(IsRegularFile(RecordFile()));
+#endif
 }
 
 }  // namespace

@@ -67,6 +67,9 @@ TEST_F(AuditRecordReaderTest, ALineOverTheCapIsMarkedAndStillHashedWhole) {
 }
 
 TEST_F(AuditRecordReaderTest, NoRecordToReadWhenItIsMissingOrNoRegularFile) {
+#if defined(_WIN32)
+    GTEST_SKIP() << "Windows has no FIFOs in the file system";
+#else
     AuditRecordReader reader;
     EXPECT_FALSE(reader.Open(RecordFile()));
     RecordLine line;
@@ -77,6 +80,7 @@ TEST_F(AuditRecordReaderTest, NoRecordToReadWhenItIsMissingOrNoRegularFile) {
     ASSERT_TRUE(reader.Open(RecordFile()));
     EXPECT_FALSE(reader.Next(line));
     EXPECT_FALSE(reader.Failed());
+#endif
 }
 
 TEST_F(AuditRecordReaderTest, TheWinnersAreThoseSinceTheLastResetWithTheTimeOfTheirDraw) {

@@ -43,7 +43,7 @@ const std::string& TierName(int tier) {
 // One run of the program over `dir`, with the steps the main window takes: the start-up's recovery,
 // settings, pool and resume (or the fresh run's copy of earlier results), a draw of two winners for
 // each of two tiers, each committed as the end of a draw commits it, and a confirmed shutdown.
-void RunProgram(const std::filesystem::path& dir, int run) {
+[[maybe_unused]] void RunProgram(const std::filesystem::path& dir, int run) {
     RecoverDrawFiles(dir);
     IniFile ini(dir / "peizhi.a");
     SettingsModel model;
@@ -161,6 +161,9 @@ protected:
 };
 
 TEST_F(DrawCrashTest, AKillAtAnyStepOfARunLeavesFilesTheNextStartResumesFrom) {
+#if defined(_WIN32)
+    GTEST_SKIP() << "no fork() on Windows: the crash runs need a child process that copies the parent";
+#else
     // How many durable steps a whole second run takes.
     FreshEvent();
     RunProgram(m_dir, 1);
@@ -184,11 +187,15 @@ TEST_F(DrawCrashTest, AKillAtAnyStepOfARunLeavesFilesTheNextStartResumesFrom) {
                   std::count(recovered.begin(), recovered.end(), '\n') + 4);
         if (HasFailure()) break;
     }
+#endif
 }
 
 // The very first run of an event, killed anywhere: the results of the event before it are copied
 // aside before anything replaces them, and what the next start finds agrees with itself.
 TEST_F(DrawCrashTest, AKillInAFreshRunNeverLosesTheResultsItDidNotWrite) {
+#if defined(_WIN32)
+    GTEST_SKIP() << "no fork() on Windows: the crash runs need a child process that copies the parent";
+#else
     const std::string before = "P9999  ------  " + TierName(1) + "\r\n";
     FreshEvent();
     CrashAtDurableStepForTesting(0);
@@ -209,11 +216,15 @@ TEST_F(DrawCrashTest, AKillInAFreshRunNeverLosesTheResultsItDidNotWrite) {
         }
         if (HasFailure()) break;
     }
+#endif
 }
 
 // A kill while the next start finishes an interrupted commit: the start after it still finds the
 // files in agreement.
 TEST_F(DrawCrashTest, AKillDuringRecoveryIsRecoveredFromToo) {
+#if defined(_WIN32)
+    GTEST_SKIP() << "no fork() on Windows: the crash runs need a child process that copies the parent";
+#else
     FreshEvent();
     RunProgram(m_dir, 1);
     CrashAtDurableStepForTesting(0);
@@ -232,6 +243,7 @@ TEST_F(DrawCrashTest, AKillDuringRecoveryIsRecoveredFromToo) {
             if (HasFailure()) return;
         }
     }
+#endif
 }
 
 }  // namespace

@@ -313,6 +313,9 @@ TEST_F(EventTest, AFailingDiskAtAnyStepLosesNothingOnceItHasRoomAgain) {
 // A kill at any durable step: the next start finds one story, the record verifies (a line whose
 // files were never written is named as such by the next session), and the event goes on.
 TEST_F(EventTest, AKillAtAnyStepLeavesAnEventThatResumesAndVerifies) {
+#if defined(_WIN32)
+    GTEST_SKIP() << "no fork() on Windows: the crash runs need a child process that copies the parent";
+#else
     for (const Sequence& sequence : Sequences()) {
         FreshFolder();
         const uint64_t steps = RunChecked(sequence.ops);
@@ -331,6 +334,7 @@ TEST_F(EventTest, AKillAtAnyStepLeavesAnEventThatResumesAndVerifies) {
             if (HasFailure()) return;
         }
     }
+#endif
 }
 
 // The kill that matters most: after the draw's record line, before its files. The next session

@@ -4,7 +4,9 @@
 // memory-backed storage where hundreds of runs with every sync stay quick.
 
 #include <gtest/gtest.h>
+#if !defined(_WIN32)
 #include <sys/wait.h>
+#endif
 #include <unistd.h>
 
 #include <cstdint>
@@ -16,6 +18,7 @@
 
 namespace korvani {
 
+#if !defined(_WIN32)
 // Runs `body` in a child process that ends at its n-th durable step; false when it did not.
 inline bool KilledAt(uint64_t n, const std::function<void()>& body) {
     const pid_t child = ::fork();
@@ -28,6 +31,7 @@ inline bool KilledAt(uint64_t n, const std::function<void()>& body) {
     if (child < 0 || ::waitpid(child, &status, 0) != child) return false;
     return WIFEXITED(status) && WEXITSTATUS(status) == kCrashExitCode;
 }
+#endif
 
 // A folder of the running test's own, named with `prefix`, on memory-backed storage where there is one.
 inline std::filesystem::path CrashTestFolder(const std::string& prefix) {

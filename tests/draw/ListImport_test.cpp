@@ -285,6 +285,9 @@ TEST_F(ListFilesTest, AFailedBackupLeavesTheListAlone) {
 }
 
 TEST_F(ListFilesTest, AReadOnlyFolderLeavesTheListAlone) {
+#if defined(_WIN32)
+    GTEST_SKIP() << "POSIX permission bits; Windows has ACLs instead";
+#else
     if (::geteuid() == 0) GTEST_SKIP() << "root writes into read-only folders";
     SetFile(m_dir / "抽奖号码库.txt", "old\r\n");
     std::filesystem::permissions(m_dir,
@@ -293,6 +296,7 @@ TEST_F(ListFilesTest, AReadOnlyFolderLeavesTheListAlone) {
     std::filesystem::permissions(m_dir, std::filesystem::perms::owner_all);
     EXPECT_NE(result, ListWriteResult::Written);
     EXPECT_EQ(FileBytes(m_dir / "抽奖号码库.txt"), "old\r\n");
+#endif
 }
 
 TEST_F(ListFilesTest, TheEventHasBegunOnceAWinnerIsKnown) {

@@ -307,12 +307,16 @@ TEST_F(PoolFileTest, UnreadableFileLeavesAnEmptyPool) {
 // A FIFO in the list's place would hold start-up in open() for ever; it loads as an empty pool at
 // once, as a folder does. (A hang here shows as the test's timeout.)
 TEST_F(PoolFileTest, AFifoIsAnEmptyPoolWithoutWaiting) {
+#if defined(_WIN32)
+    GTEST_SKIP() << "Windows has no FIFOs in the file system";
+#else
     const std::filesystem::path fifo = m_dir / "抽奖号码库.txt";
     ASSERT_EQ(::mkfifo(fifo.c_str(), 0644), 0);
     ParticipantPool pool;
     pool.Append("old");
     EXPECT_FALSE(LoadPoolFromFile(pool, fifo));
     EXPECT_EQ(pool.Count(), 0u);
+#endif
 }
 
 TEST_F(PoolFileTest, FileLongerThanItsStatedSizeIsReadToItsEnd) {

@@ -38,6 +38,9 @@ TEST_F(FileSha256Test, AFileHashesAsItsBytesDoAcrossSlices) {
 }
 
 TEST_F(FileSha256Test, NothingForWhatIsNoReadableFileOrWhenCancelled) {
+#if defined(_WIN32)
+    GTEST_SKIP() << "Windows has no FIFOs in the file system";
+#else
     const auto fifo = m_dir / "fifo";
     ASSERT_EQ(::mkfifo(fifo.c_str(), 0644), 0);
     EXPECT_FALSE(FileSha256Hex(m_dir / "missing"));
@@ -50,6 +53,7 @@ TEST_F(FileSha256Test, NothingForWhatIsNoReadableFileOrWhenCancelled) {
     EXPECT_FALSE(FileSha256Hex(file, &cancel));
     cancel = false;
     EXPECT_EQ(FileSha256Hex(file, &cancel), Sha256Hex("A\r\nB\r\n"));
+#endif
 }
 
 }  // namespace

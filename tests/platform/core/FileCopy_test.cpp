@@ -63,10 +63,14 @@ TEST_F(FileCopyTest, AMissingSourceOrAFolderLeavesTheTargetAlone) {
 // The archive copies the results file at start-up and at the end: a FIFO in its place is no file
 // and never holds the program up.
 TEST_F(FileCopyTest, AFifoSourceIsRefusedWithoutWaiting) {
+#if defined(_WIN32)
+    GTEST_SKIP() << "Windows has no FIFOs in the file system";
+#else
     ASSERT_TRUE(WriteFileAtomic(m_dir / "to.bin", "old"));
     ASSERT_EQ(::mkfifo((m_dir / "fifo").c_str(), 0644), 0);
     EXPECT_FALSE(CopyFileAtomic(m_dir / "fifo", m_dir / "to.bin"));
     EXPECT_EQ(Bytes(m_dir / "to.bin"), "old");
+#endif
 }
 
 TEST_F(FileCopyTest, AFileCopiedOntoItselfKeepsItsBytes) {

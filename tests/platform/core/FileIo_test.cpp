@@ -54,6 +54,9 @@ TEST_F(FileIoTest, ReadGivesNothingForMissingFilesAndFolders) {
 }
 
 TEST_F(FileIoTest, AtomicWriteKeepsTheFileMode) {
+#if defined(_WIN32)
+    GTEST_SKIP() << "POSIX permission bits; Windows has ACLs instead";
+#else
     const auto file = m_dir / "f";
     ASSERT_TRUE(WriteFileAtomic(file, "1"));
     ASSERT_EQ(::chmod(file.c_str(), 0600), 0);
@@ -61,14 +64,19 @@ TEST_F(FileIoTest, AtomicWriteKeepsTheFileMode) {
     struct stat st {};
     ASSERT_EQ(::stat(file.c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 0777, 0600u);
+#endif
 }
 
 // Nothing read at start-up may wait on a FIFO put in a file's place: it reads as no file.
 TEST_F(FileIoTest, AFifoReadsAsNothingWithoutWaiting) {
+#if defined(_WIN32)
+    GTEST_SKIP() << "Windows has no FIFOs in the file system";
+#else
     const auto fifo = m_dir / "底图.jpg";
     ASSERT_EQ(::mkfifo(fifo.c_str(), 0644), 0);
     EXPECT_FALSE(ReadWholeFile(fifo).has_value());
     EXPECT_FALSE(IsRegularFile(fifo));
+#endif
 }
 
 // A stamp tells a replaced or edited file from the one seen before, and a missing file from one
@@ -104,6 +112,9 @@ TEST_F(FileIoTest, AStampChangesWithEveryNewVersionOfTheFile) {
 }
 
 TEST_F(FileIoTest, ReadAndWriteAccessIsAskedOfTheFileItself) {
+#if defined(_WIN32)
+    GTEST_SKIP() << "POSIX permission bits; Windows has ACLs instead";
+#else
     const auto file = m_dir / "cjini.txt";
     EXPECT_FALSE(CanReadAndWrite(file));
     ASSERT_TRUE(WriteFileAtomic(file, "title"));
@@ -111,6 +122,7 @@ TEST_F(FileIoTest, ReadAndWriteAccessIsAskedOfTheFileItself) {
     if (::geteuid() == 0) GTEST_SKIP() << "permissions do not bind root";
     ASSERT_EQ(::chmod(file.c_str(), 0444), 0);
     EXPECT_FALSE(CanReadAndWrite(file));
+#endif
 }
 
 }  // namespace

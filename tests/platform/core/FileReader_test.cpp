@@ -81,6 +81,9 @@ TEST_F(FileReaderTest, ReadsAtOffsetsApartFromTheSequentialPosition) {
 }
 
 TEST_F(FileReaderTest, TellsAMissingFileFromOneThatIsNoRegularFile) {
+#if defined(_WIN32)
+    GTEST_SKIP() << "Windows has no FIFOs in the file system";
+#else
     const auto fifo = m_dir / "fifo";
     ASSERT_EQ(::mkfifo(fifo.c_str(), 0644), 0);
     const auto locked = m_dir / "locked";
@@ -101,6 +104,7 @@ TEST_F(FileReaderTest, TellsAMissingFileFromOneThatIsNoRegularFile) {
     char byte = 0;
     EXPECT_FALSE(reader.ReadSome(&byte, 1).has_value());
     EXPECT_FALSE(reader.ReadAt(0, &byte, 1));
+#endif
 }
 
 TEST_F(FileReaderTest, AnEmptyFileEndsAtOnce) {
@@ -114,6 +118,9 @@ TEST_F(FileReaderTest, AnEmptyFileEndsAtOnce) {
 }
 
 TEST(LargeMemoryTest, LargeBlocksAreWholePagesAlignedToHugePagesAndSmallOnesAsAsked) {
+#if defined(_WIN32)
+    GTEST_SKIP() << "the page-size mapping of large blocks is Linux only";
+#else
     constexpr size_t kHugePage = size_t{2} << 20;
     struct Case {
         size_t bytes;
@@ -140,6 +147,7 @@ TEST(LargeMemoryTest, LargeBlocksAreWholePagesAlignedToHugePagesAndSmallOnesAsAs
         EXPECT_EQ(block[c.bytes - 1], 0xA5);
         FreeLargeBlock(block, c.bytes);
     }
+#endif
 }
 
 }  // namespace

@@ -1,7 +1,9 @@
 #include "platform/JointCommit.h"
 
 #include <gtest/gtest.h>
+#if !defined(_WIN32)
 #include <sys/wait.h>
+#endif
 #include <unistd.h>
 
 #include <algorithm>
@@ -103,6 +105,9 @@ TEST_F(JointCommitTest, AFolderInATargetsPlaceFailsTheWholeSetBeforeAnythingChan
 // old or all new, never mixed, and nothing of the commit is left in the folder. Once one kill
 // point gives the new set, every later one does too.
 TEST_F(JointCommitTest, AKillAtAnyDurableStepLeavesTheOldSetOrTheNewOne) {
+#if defined(_WIN32)
+    GTEST_SKIP() << "no fork() on Windows: the crash runs need a child process that copies the parent";
+#else
     const std::vector<FileReplacement> set = NewSet();
     // How many durable steps a whole commit takes.
     for (const auto& [name, bytes] : kOld) Put(name, bytes);
@@ -134,9 +139,13 @@ TEST_F(JointCommitTest, AKillAtAnyDurableStepLeavesTheOldSetOrTheNewOne) {
         EXPECT_TRUE(sawNew ? after == kNew : after == kOld) << "mixed or lost files";
     }
     EXPECT_TRUE(sawNew);
+#endif
 }
 
 TEST_F(JointCommitTest, RecoveryRollsACompleteJournalForwardAndDiscardsAnyOther) {
+#if defined(_WIN32)
+    GTEST_SKIP() << "no fork() on Windows: the crash runs need a child process that copies the parent";
+#else
     // A commit of two files killed right before its first rename of a target: two temporaries
     // fsync'ed, the journal written, fsync'ed, renamed into place and its folder fsync'ed.
     for (const auto& [name, bytes] : kOld) Put(name, bytes);
@@ -197,9 +206,13 @@ TEST_F(JointCommitTest, RecoveryRollsACompleteJournalForwardAndDiscardsAnyOther)
         EXPECT_TRUE(recovery.discarded);
         EXPECT_EQ(Files(), kOld);
     }
+#endif
 }
 
 TEST_F(JointCommitTest, ACompleteJournalIsFinishedWhereverTheRenamesStopped) {
+#if defined(_WIN32)
+    GTEST_SKIP() << "no fork() on Windows: the crash runs need a child process that copies the parent";
+#else
     const std::vector<FileReplacement> set = NewSet();
     for (const auto& [name, bytes] : kOld) Put(name, bytes);
     CrashAtDurableStepForTesting(0);
@@ -224,6 +237,7 @@ TEST_F(JointCommitTest, ACompleteJournalIsFinishedWhereverTheRenamesStopped) {
         EXPECT_TRUE(recovery.rolledForward);
         EXPECT_EQ(Files(), kNew);
     }
+#endif
 }
 
 TEST_F(JointCommitTest, StaleTemporariesOfOursGoAndOtherFilesStay) {

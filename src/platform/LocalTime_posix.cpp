@@ -1,6 +1,6 @@
-#include "platform/LocalTime.h"
-
 #include <ctime>
+
+#include "platform/LocalTime.h"
 
 namespace korvani {
 

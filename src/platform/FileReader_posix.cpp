@@ -1,5 +1,3 @@
-#include "platform/FileReader.h"
-
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -7,6 +5,8 @@
 #include <cerrno>
 #include <limits>
 #include <utility>
+
+#include "platform/FileReader.h"
 
 namespace korvani {
 

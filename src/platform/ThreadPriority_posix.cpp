@@ -1,7 +1,7 @@
-#include "platform/ThreadPriority.h"
-
 #include <pthread.h>
 #include <sched.h>
+
+#include "platform/ThreadPriority.h"
 
 namespace korvani {
 
