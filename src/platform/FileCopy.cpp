@@ -33,6 +33,8 @@ bool CopyFileAtomic(const std::filesystem::path& from, const std::filesystem::pa
 
     bool ok = CopyContent(source, target) && SyncDescriptor(target);
     ok = host::CloseFile(target) && ok;
+    // Windows refuses a rename over a file still open, and the source may be the target itself.
+    source.Close();
     if (ok) ok = RenamePath(temp, to);
     if (!ok) {
         host::RemoveFile(temp);

@@ -79,9 +79,18 @@ FileError FolderWriteProblem(const std::filesystem::path& folder) {
     return ok ? FileError::None : LastFileError();
 }
 
+std::string PathText(const std::filesystem::path& path) {
+    const std::u8string text = path.u8string();
+    return std::string(text.begin(), text.end());
+}
+
+std::filesystem::path PathFromText(std::string_view text) {
+    return std::filesystem::path(std::u8string(text.begin(), text.end()));
+}
+
 std::string TemporaryName(const std::filesystem::path& target, uint64_t unique) {
     std::string name = ".";
-    name += target.filename().string();
+    name += PathText(target.filename());
     name += ".tmp";
     name += std::to_string(unique);
     return name;
@@ -101,7 +110,7 @@ int CreateTemporaryBeside(const std::filesystem::path& target, std::filesystem::
     const std::filesystem::path folder = target.has_parent_path() ? target.parent_path() : ".";
     for (int attempt = 0; attempt < 16; ++attempt) {
         const uint64_t unique = (uint64_t{Seed()()} << 32) | Seed()();
-        temp = folder / TemporaryName(target, unique);
+        temp = folder / PathFromText(TemporaryName(target, unique));
         bool exists = false;
         const int fd = host::CreateExclusive(temp, exists);
         if (fd >= 0) return fd;

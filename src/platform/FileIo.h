@@ -23,6 +23,11 @@ bool WriteFileAtomic(const std::filesystem::path& path, std::string_view bytes);
 // True when a regular file (or a link to one) exists at path.
 bool IsRegularFile(const std::filesystem::path& path);
 
+// A name of a path as text and back, the same bytes both ways on every host. A name kept as
+// text (a temporary's, a journal's) goes through these, never through path::string().
+std::string PathText(const std::filesystem::path& path);
+std::filesystem::path PathFromText(std::string_view text);
+
 // True when anything (file or folder) exists at path.
 bool PathExists(const std::filesystem::path& path);
 

@@ -85,7 +85,7 @@ std::optional<std::string> WriteTemporary(const std::filesystem::path& target, s
         host::RemoveFile(temp);
         return std::nullopt;
     }
-    return temp.filename().string();
+    return PathText(temp.filename());
 }
 
 // What is at path itself, links not followed.
@@ -118,7 +118,7 @@ bool ReplaceFilesTogether(const std::filesystem::path& folder, const std::vector
     for (size_t i = 0; i < files.size(); ++i) {
         const FileReplacement& file = files[i];
         // A folder in a target's place would fail its rename half way through the set.
-        if (!SameFolder(file.target.parent_path(), folder) || !PlainName(file.target.filename().string()) ||
+        if (!SameFolder(file.target.parent_path(), folder) || !PlainName(PathText(file.target.filename())) ||
             IsFolder(file.target))
             return fail(i);
     }
@@ -126,7 +126,7 @@ bool ReplaceFilesTogether(const std::filesystem::path& folder, const std::vector
 
     std::vector<PendingRename> renames;
     auto dropTemporaries = [&] {
-        for (const PendingRename& rename : renames) host::RemoveFile(folder / rename.temp);
+        for (const PendingRename& rename : renames) host::RemoveFile(folder / PathFromText(rename.temp));
     };
     for (size_t i = 0; i < files.size(); ++i) {
         std::optional<std::string> temp = WriteTemporary(files[i].target, files[i].bytes);
@@ -134,7 +134,7 @@ bool ReplaceFilesTogether(const std::filesystem::path& folder, const std::vector
             dropTemporaries();
             return fail(i);
         }
-        renames.push_back({std::move(*temp), files[i].target.filename().string()});
+        renames.push_back({std::move(*temp), PathText(files[i].target.filename())});
     }
     // From the moment the journal stands, the set is committed: a crash after it is rolled forward.
     const std::filesystem::path journal = folder / kJointCommitJournal;
@@ -144,7 +144,8 @@ bool ReplaceFilesTogether(const std::filesystem::path& folder, const std::vector
     }
     size_t renameFailed = files.size();
     for (size_t i = 0; i < renames.size(); ++i) {
-        if (!RenamePath(folder / renames[i].temp, folder / renames[i].target) && renameFailed == files.size())
+        if (!RenamePath(folder / PathFromText(renames[i].temp), folder / PathFromText(renames[i].target)) &&
+            renameFailed == files.size())
             renameFailed = i;
     }
     // A rename that failed leaves the journal and its temporary in place: the set is committed, and
@@ -167,10 +168,10 @@ JointCommitRecovery RecoverJointCommit(const std::filesystem::path& folder) {
         const std::optional<std::vector<PendingRename>> renames = text ? ParseJournal(*text) : std::nullopt;
         if (renames) {
             for (const PendingRename& rename : *renames) {
-                const std::filesystem::path temp = folder / rename.temp;
+                const std::filesystem::path temp = folder / PathFromText(rename.temp);
                 // A temporary that is gone was renamed before the crash.
                 if (TypeAt(temp) == std::filesystem::file_type::regular)
-                    RenamePath(temp, folder / rename.target);
+                    RenamePath(temp, folder / PathFromText(rename.target));
             }
             SyncFolder(folder);
             recovery.rolledForward = true;
@@ -193,7 +194,7 @@ size_t RemoveStaleTemporaries(const std::filesystem::path& folder) {
     std::vector<std::filesystem::path> stale;
     for (; it != std::filesystem::directory_iterator(); it.increment(error)) {
         if (error) break;
-        const std::string name = it->path().filename().string();
+        const std::string name = PathText(it->path().filename());
         if (!IsTemporaryName(name)) continue;
         std::error_code typeError;
         if (it->is_regular_file(typeError)) stale.push_back(it->path());
