@@ -11,6 +11,7 @@
 #include <fstream>
 #include <map>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/FileIo.h"
@@ -31,9 +32,11 @@ protected:
     }
     void TearDown() override { std::filesystem::remove_all(m_dir); }
 
+    // A file of the folder by its name as UTF-8 text, spelled alike on every host.
+    std::filesystem::path At(std::string_view name) const { return m_dir / PathFromText(name); }
     // A plain write: the test's own files need no sync, and there are hundreds of them.
     void Put(const std::string& name, const std::string& bytes) const {
-        std::ofstream out(m_dir / name, std::ios::binary | std::ios::trunc);
+        std::ofstream out(At(name), std::ios::binary | std::ios::trunc);
         out << bytes;
         ASSERT_TRUE(out.good());
     }
@@ -41,7 +44,7 @@ protected:
     Listing Files() const {
         Listing files;
         for (const auto& entry : std::filesystem::directory_iterator(m_dir)) {
-            const std::string name = entry.path().filename().string();
+            const std::string name = PathText(entry.path().filename());
             files[name] =
                 entry.is_directory() ? "<dir>" : ReadWholeFile(entry.path()).value_or("<unreadable>");
         }
@@ -61,7 +64,7 @@ const Listing kNew = {{"抽奖结果.txt", "A  ------  T\r\nB  ------  T\r\n"},
 
 std::vector<FileReplacement> JointCommitTest::NewSet() const {
     std::vector<FileReplacement> set;
-    for (const auto& [name, bytes] : kNew) set.push_back({m_dir / name, bytes});
+    for (const auto& [name, bytes] : kNew) set.push_back({At(name), bytes});
     return set;
 }
 
@@ -79,16 +82,16 @@ TEST_F(JointCommitTest, ReplacesEveryFileAndLeavesNothingElseBehind) {
 
     // The folder however it is spelled.
     const std::string again = "again";
-    ASSERT_TRUE(ReplaceFilesTogether(m_dir.string() + "/",
-                                     {{m_dir / "." / "进度.a", again}, {m_dir / "peizhi.a", again}}));
+    ASSERT_TRUE(ReplaceFilesTogether(
+        m_dir.string() + "/", {{m_dir / "." / PathFromText("进度.a"), again}, {At("peizhi.a"), again}}));
     EXPECT_EQ(Files().at("进度.a"), again);
     EXPECT_EQ(Files().at("peizhi.a"), again);
 }
 
 TEST_F(JointCommitTest, AFolderInATargetsPlaceFailsTheWholeSetBeforeAnythingChanges) {
     for (const auto& [name, bytes] : kOld) Put(name, bytes);
-    std::filesystem::remove(m_dir / "进度.a");
-    std::filesystem::create_directory(m_dir / "进度.a");
+    std::filesystem::remove(At("进度.a"));
+    std::filesystem::create_directory(At("进度.a"));
     EXPECT_FALSE(ReplaceFilesTogether(m_dir, NewSet()));
     Listing expected = kOld;
     expected["进度.a"] = "<dir>";
@@ -153,8 +156,8 @@ TEST_F(JointCommitTest, RecoveryRollsACompleteJournalForwardAndDiscardsAnyOther)
     ASSERT_GE(child, 0);
     if (child == 0) {
         CrashAtDurableStepForTesting(2 + 3 + 1);
-        ReplaceFilesTogether(
-            m_dir, {{m_dir / "进度.a", kNew.at("进度.a")}, {m_dir / "peizhi.a", kNew.at("peizhi.a")}});
+        ReplaceFilesTogether(m_dir,
+                             {{At("进度.a"), kNew.at("进度.a")}, {At("peizhi.a"), kNew.at("peizhi.a")}});
         ::_exit(0);
     }
     int status = 0;
