@@ -18,7 +18,12 @@ namespace fs = std::filesystem;
 void DeleteFile(const fs::path& file) {
     if (!IsRegularFile(file)) return;
     std::error_code error;
-    fs::remove(file, error);
+    if (fs::remove(file, error) || !error) return;
+    // Windows will not delete a read-only file; the operator's wish to replace it stands.
+    const fs::perms before = fs::status(file, error).permissions();
+    if (error || (before & fs::perms::owner_write) != fs::perms::none) return;
+    fs::permissions(file, fs::perms::owner_write, fs::perm_options::add, error);
+    if (!error && !fs::remove(file, error)) fs::permissions(file, before, error);
 }
 
 }  // namespace
