@@ -24,6 +24,10 @@ bool ConvertWhole(GbkConverter::Direction direction, std::string_view in, std::s
     if (wideLength <= 0) return false;
     std::wstring wide(static_cast<size_t>(wideLength), L'\0');
     ::MultiByteToWideChar(from, MB_ERR_INVALID_CHARS, in.data(), inLength, wide.data(), wideLength);
+    // Code page 936 gives GBK's user-defined areas private-use characters; iconv's GBK has none.
+    for (const wchar_t c : wide) {
+        if (c >= 0xE000 && c <= 0xF8FF) return false;
+    }
     // UTF-8 refuses nothing it can hold; GBK must not put a stand-in in place of what it lacks.
     const DWORD flags = toUtf8 ? 0 : WC_NO_BEST_FIT_CHARS;
     BOOL usedDefault = FALSE;

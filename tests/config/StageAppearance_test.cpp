@@ -47,7 +47,9 @@ TEST_F(TitleFileTest, AFileThatCannotBeWrittenKeepsItsTitle) {
 TEST_F(TitleFileTest, ALinkIsFollowedAndStaysALink) {
     const auto real = m_dir / "real.txt";
     SetFile(real, "old title");
-    std::filesystem::create_symlink(real, m_dir / "cjini.txt");
+    std::error_code error;
+    std::filesystem::create_symlink(real, m_dir / "cjini.txt", error);
+    if (error) GTEST_SKIP() << "no symbolic links here: " << error.message();
     EXPECT_TRUE(RewriteTitleFile(m_dir / "cjini.txt", "new"));
     EXPECT_TRUE(std::filesystem::is_symlink(m_dir / "cjini.txt"));
     EXPECT_EQ(FileBytes(real), "new");
