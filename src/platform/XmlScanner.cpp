@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include "draw/TextDecoding.h"
+
 namespace korvani {
 
 namespace {
@@ -17,24 +19,6 @@ bool IsNameEnd(char c) {
 std::string_view LocalName(std::string_view name) {
     const size_t colon = name.find(':');
     return colon == std::string_view::npos ? name : name.substr(colon + 1);
-}
-
-void AppendCodePoint(std::string& out, uint32_t cp) {
-    if (cp < 0x80) {
-        out.push_back(static_cast<char>(cp));
-    } else if (cp < 0x800) {
-        out.push_back(static_cast<char>(0xC0 | (cp >> 6)));
-        out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-    } else if (cp < 0x10000) {
-        out.push_back(static_cast<char>(0xE0 | (cp >> 12)));
-        out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
-        out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-    } else {
-        out.push_back(static_cast<char>(0xF0 | (cp >> 18)));
-        out.push_back(static_cast<char>(0x80 | ((cp >> 12) & 0x3F)));
-        out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
-        out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-    }
 }
 
 }  // namespace
@@ -142,7 +126,7 @@ bool XmlScanner::Decode(std::string_view raw, std::string& out) {
                 Fail("字符引用不正确");
                 return false;
             }
-            AppendCodePoint(out, cp);
+            AppendUtf8(out, cp);
         } else {
             // Without a DTD no other entity can be declared.
             Fail("含有未声明的实体&" + std::string(entity) + ";");
