@@ -20,8 +20,8 @@ set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
 set(ENV{PKG_CONFIG_LIBDIR} "${KORVANI_WIN64_PREFIX}/lib/pkgconfig")
 set(ENV{PKG_CONFIG_SYSROOT_DIR} "")
 
-# Everything static, so an .exe runs under Wine or on Windows without DLLs beside it.
-set(CMAKE_EXE_LINKER_FLAGS_INIT "-static -static-libgcc -static-libstdc++")
+# The program and Qt share the compiler's runtime DLLs (one C++ runtime, so exceptions cross
+# between them); the core-only build links everything in, so its tests run without DLLs beside them.
 
 # The tests run under Wine.
 set(CMAKE_CROSSCOMPILING_EMULATOR wine64)

@@ -4,6 +4,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <iostream>
+#include <string>
+#include <vector>
 
 #include "app/CommandLine.h"
 #include "app/MainWindow.h"
@@ -18,6 +20,7 @@
 #include "platform/FontDialog.h"
 #include "platform/PrintDialog.h"
 #include "platform/ProgramFolder.h"
+#include "platform/QtPath.h"
 #include "platform/SaveAsDialog.h"
 #include "platform/SoundPlayer.h"
 #include "stage/StageMenu.h"
@@ -37,9 +40,12 @@ void LogEvent(QString line) {
 
 int main(int argc, char** argv) {
     const std::filesystem::path programFolder = korvani::ProgramFolder(argv[0]);
+    const std::vector<std::string> words = korvani::ProgramArguments(argc, argv);
+    std::vector<const char*> wordPointers;
+    for (const std::string& word : words) wordPointers.push_back(word.c_str());
     // The commands, and any mistake on the command line, are settled without a window (or a display).
-    if (const std::optional<int> code =
-            korvani::RunCommandLine(argc, argv, std::cout, std::cerr, programFolder))
+    if (const std::optional<int> code = korvani::RunCommandLine(
+            static_cast<int>(wordPointers.size()), wordPointers.data(), std::cout, std::cerr, programFolder))
         return *code;
 
     QApplication app(argc, argv);
@@ -51,14 +57,14 @@ int main(int argc, char** argv) {
     korvani::QtMessageBox messageBox;
     korvani::QtInputBox inputBox;
     korvani::SystemClock clock;
-    korvani::QtSoundPlayer sound;
+    korvani::SystemSoundPlayer sound;
     korvani::QtFontDialog fontDialog;
     korvani::QtFileChooser fileChooser;
     korvani::QtColourPicker colourPicker;
 
     korvani::AppContext context;
     context.appDir = programFolder;
-    context.workingDir = QDir::currentPath().toStdString();
+    context.workingDir = korvani::PathFromQString(QDir::currentPath());
     context.messageBox = &messageBox;
     context.inputBox = &inputBox;
     context.clock = &clock;

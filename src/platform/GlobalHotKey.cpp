@@ -1,15 +1,24 @@
 #include "platform/GlobalHotKey.h"
 
+#include <QGuiApplication>
+
 #include "platform/ApplicationHotKey.h"
 #ifdef KORVANI_HAVE_XCB
 #include "platform/GlobalHotKeyX11.h"
+#endif
+#ifdef _WIN32
+#include "platform/GlobalHotKeyWindows.h"
 #endif
 
 namespace korvani {
 
 // `window` is for platforms that tie the key to a window (RegisterHotKey on Windows); the X11
-// grab and the in-program key need none.
-std::unique_ptr<GlobalHotKey> CreateGlobalHotKey(QWidget* /*window*/) {
+// grab and the in-program key need none. Offscreen (the tests) the in-program key stands in.
+std::unique_ptr<GlobalHotKey> CreateGlobalHotKey([[maybe_unused]] QWidget* window) {
+#ifdef _WIN32
+    if (window != nullptr && QGuiApplication::platformName() == QLatin1String("windows"))
+        return std::make_unique<GlobalHotKeyWindows>(window);
+#endif
 #ifdef KORVANI_HAVE_XCB
     if (std::unique_ptr<GlobalHotKey> x11 = GlobalHotKeyX11::Create()) return x11;
 #endif

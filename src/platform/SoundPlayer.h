@@ -1,13 +1,11 @@
 #pragma once
 
-#include <QObject>
 #include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
 
-class QAudioOutput;
-class QMediaPlayer;
+#include "platform/FileIo.h"
 
 namespace korvani {
 
@@ -21,34 +19,28 @@ public:
     virtual void PlayOnce(const std::filesystem::path& file) = 0;
 };
 
-// Qt Multimedia (GStreamer backend). The players are made at the first use, or earlier through
-// Prepare(), so a draw never waits for the media framework to load.
-class QtSoundPlayer final : public QObject, public SoundPlayer {
-    Q_OBJECT
+// The system's player: Qt Multimedia on Linux, the Windows media control interface on Windows.
+// The players are made at the first use, or earlier through Prepare(), so a draw never waits for
+// the media framework to load.
+class SystemSoundPlayer final : public SoundPlayer {
 public:
-    QtSoundPlayer();
-    ~QtSoundPlayer() override;
+    SystemSoundPlayer();
+    ~SystemSoundPlayer() override;
     void Prepare();
     void PlayLoop(const std::filesystem::path& file) override;
     void StopLoop() override;
     void PlayOnce(const std::filesystem::path& file) override;
 
 private:
-    struct Channel {
-        QMediaPlayer* player = nullptr;
-        QAudioOutput* output = nullptr;
-    };
-    void Play(Channel& channel, const std::filesystem::path& file, bool loop);
-
-    Channel m_loop;
-    Channel m_once;
+    struct Channels;
+    std::unique_ptr<Channels> m_channels;
 };
 
 // Records what was asked, for tests.
 class RecordingSoundPlayer final : public SoundPlayer {
 public:
     void PlayLoop(const std::filesystem::path& file) override {
-        events.push_back("loop " + file.filename().string());
+        events.push_back("loop " + PathText(file.filename()));
         looping = true;
     }
     void StopLoop() override {
@@ -56,7 +48,7 @@ public:
         looping = false;
     }
     void PlayOnce(const std::filesystem::path& file) override {
-        events.push_back("once " + file.filename().string());
+        events.push_back("once " + PathText(file.filename()));
     }
 
     std::vector<std::string> events;
