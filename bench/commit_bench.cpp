@@ -114,14 +114,14 @@ BENCHMARK(BM_DrawFilesCommit)
 void BM_RecoveryWithNothingToDo(benchmark::State& state) {
     bench::ScratchDir dir("korvani_recovery_bench");
     const std::filesystem::path app = dir.Path();
-    bench::GenerateNumbersFile(app / "抽奖号码库.txt", 2000, 7);
+    bench::GenerateNumbersFile(app / u8"抽奖号码库.txt", 2000, 7);
     for (const char* name : {"peizhi.a", "抽奖结果.txt", "进度.a", "底图.jpg"})
         WriteFileAtomic(app / name, "x");
-    std::filesystem::create_directories(app / "奖品图片");
-    std::filesystem::create_directories(app / "历史抽奖记录");
-    for (int k = 1; k <= 8; ++k) WriteFileAtomic(app / "奖品图片" / (std::to_string(k) + ".jpg"), "x");
+    std::filesystem::create_directories(app / u8"奖品图片");
+    std::filesystem::create_directories(app / u8"历史抽奖记录");
+    for (int k = 1; k <= 8; ++k) WriteFileAtomic(app / u8"奖品图片" / (std::to_string(k) + ".jpg"), "x");
     for (int i = 0; i < 50; ++i)
-        WriteFileAtomic(app / "历史抽奖记录" / ("2024年3月" + std::to_string(i) + "日抽奖结果.txt"), "x");
+        WriteFileAtomic(app / u8"历史抽奖记录" / ("2024年3月" + std::to_string(i) + "日抽奖结果.txt"), "x");
 
     // Baseline: reading the configuration file once, the first thing a start does after it.
     constexpr int kBaselineReads = 2000;

@@ -225,13 +225,13 @@ int main(int argc, char** argv) {
     QApplication app(argc, argv);
     const double seconds = argc > 1 ? std::max(1.0, std::atof(argv[1])) : 5.0;
     korvani::bench::ScratchDir dir("korvani_effects_bench");
-    korvani::bench::GenerateNumbersFile(dir.Path() / "抽奖号码库.txt", 100'000, 7);
+    korvani::bench::GenerateNumbersFile(dir.Path() / u8"抽奖号码库.txt", 100'000, 7);
     QImage picture(1920, 1080, QImage::Format_RGB32);
     for (int y = 0; y < picture.height(); ++y) {
         auto* line = reinterpret_cast<QRgb*>(picture.scanLine(y));
         for (int x = 0; x < picture.width(); ++x) line[x] = qRgb(x % 256, y % 256, (x ^ y) % 256);
     }
-    picture.save(QString::fromStdString((dir.Path() / "底图.jpg").string()), "JPG", 90);
+    picture.save(QString::fromStdString((dir.Path() / u8"底图.jpg").string()), "JPG", 90);
     korvani::WriteFileAtomic(dir.Path() / "peizhi.a",
                              Gbk("[zbt]\r\n界面大小=窗口\r\n特等奖=特等奖\r\n特等奖人数=100000\r\n"
                                  "特等奖一次抽取人数=10\r\n列1=2\r\n滚动速度=30\r\n烟花时间=600\r\n"

@@ -31,7 +31,7 @@ bench::ScratchDir Folder(bool memory) {
 
 struct EventUnderWay {
     EventUnderWay(int perDraw, bool memory) : dir(Folder(memory)), clock(1000), event(dir.Path(), clock) {
-        bench::GenerateNumbersFile(dir.Path() / "抽奖号码库.txt", kListSize, 7);
+        bench::GenerateNumbersFile(dir.Path() / u8"抽奖号码库.txt", kListSize, 7);
         IniFile ini(dir.Path() / "peizhi.a");
         ini.WriteSettings({{kSectionZbt, TierNameKey(1), "T1"},
                            {kSectionZbt, TierQuotaKey(1), "100000"},

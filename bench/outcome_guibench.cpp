@@ -114,7 +114,7 @@ void MeasurePrinting(const std::filesystem::path& dir) {
 
 void MeasureNonWinners(const std::filesystem::path& dir) {
     constexpr size_t kEntries = 3'276'000;
-    const size_t fileBytes = korvani::bench::GenerateNumbersFile(dir / "抽奖号码库.txt", kEntries, 11);
+    const size_t fileBytes = korvani::bench::GenerateNumbersFile(dir / u8"抽奖号码库.txt", kEntries, 11);
     korvani::WriteFileAtomic(dir / "peizhi.a",
                              Gbk("[zbt]\r\n特等奖=特等奖\r\n特等奖人数=10\r\n禁用特效=真\r\n"));
 
@@ -130,7 +130,7 @@ void MeasureNonWinners(const std::filesystem::path& dir) {
     // Baseline: one pass over the list's bytes as the system reads a file.
     QElapsedTimer timer;
     timer.start();
-    const std::string bytes = korvani::ReadWholeFile(dir / "抽奖号码库.txt").value_or(std::string());
+    const std::string bytes = korvani::ReadWholeFile(dir / u8"抽奖号码库.txt").value_or(std::string());
     const size_t lines = static_cast<size_t>(std::count(bytes.begin(), bytes.end(), '\n'));
     const double baseline = Ms(timer);
 

@@ -26,7 +26,7 @@ constexpr size_t kResumedWinners = 100'000;
 
 struct PoolFile {
     bench::ScratchDir dir{"korvani_pool_bench"};
-    std::filesystem::path path = dir.Path() / "抽奖号码库.txt";
+    std::filesystem::path path = dir.Path() / u8"抽奖号码库.txt";
     size_t size = bench::GenerateNumbersFile(path, kEntries, kSeed);
 };
 

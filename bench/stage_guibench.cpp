@@ -102,7 +102,7 @@ int main(int argc, char** argv) {
     QApplication app(argc, argv);
     korvani::bench::ScratchDir dir("korvani_stage_bench");
     constexpr size_t kEntries = 3'276'000;
-    korvani::bench::GenerateNumbersFile(dir.Path() / "抽奖号码库.txt", kEntries, 7);
+    korvani::bench::GenerateNumbersFile(dir.Path() / u8"抽奖号码库.txt", kEntries, 7);
 
     // Start-up to a shown stage, in process (the launch of the process itself is measured by
     // bench/startup_bench.sh).
@@ -127,7 +127,7 @@ int main(int argc, char** argv) {
         auto* line = reinterpret_cast<QRgb*>(picture.scanLine(y));
         for (int x = 0; x < picture.width(); ++x) line[x] = qRgb(x % 256, y % 256, (x ^ y) % 256);
     }
-    picture.save(QString::fromStdString((dir.Path() / "底图.jpg").string()), "JPG", 90);
+    picture.save(QString::fromStdString((dir.Path() / u8"底图.jpg").string()), "JPG", 90);
     WriteSettings(dir.Path(),
                   Gbk("[yanse]\r\n主标题字体=宋体\r\n主标题字体大小=72\r\n主标题字体颜色=16777215\r\n"
                       "副标题字体=宋体\r\n副标题字体大小=72\r\n副标题字体颜色=16777215\r\n"

@@ -34,6 +34,7 @@
 #include "stage/StageMenu.h"
 #include "stage/StageStyle.h"
 #include "stage/TransparentLabel.h"
+#include "platform/QtPath.h"
 
 namespace korvani {
 
@@ -68,7 +69,7 @@ std::optional<std::filesystem::path> ChooseFile(FileChooser* chooser, const QStr
     if (chooser == nullptr) return std::nullopt;
     const std::optional<QString> chosen = chooser->ChooseFileToOpen(QtNameFilter(writtenFilter));
     if (!chosen || chosen->isEmpty()) return std::nullopt;
-    return std::filesystem::path(QFile::encodeName(*chosen).toStdString());
+    return PathFromQString(*chosen);
 }
 
 }  // namespace
@@ -180,7 +181,7 @@ void AppearanceCommands::ApplyWinnerAlignment() {
 }
 
 void AppearanceCommands::ShowBackgroundFile() {
-    const std::filesystem::path background = m_context.appDir / "底图.jpg";
+    const std::filesystem::path background = m_context.appDir / u8"底图.jpg";
     m_controls.background->SetPicture(
         DecodeImage(ReadWholeFile(background).value_or(std::string()), PrimaryScreenSize()));
 }
@@ -197,14 +198,14 @@ void AppearanceCommands::ChangeBackgroundPicture() {
                                    MessageBox::Buttons::Ok, MessageBox::Icon::None, MessageBox::Answer::Ok);
         return;
     }
-    CopyFileAtomic(*chosen, m_context.appDir / "底图.jpg");
+    CopyFileAtomic(*chosen, m_context.appDir / u8"底图.jpg");
     // Whatever the file now holds is shown; a broken picture shows the background colour.
     ShowBackgroundFile();
 }
 
 void AppearanceCommands::RemoveBackgroundPicture() {
     std::error_code error;
-    std::filesystem::remove(m_context.appDir / "底图.jpg", error);
+    std::filesystem::remove(m_context.appDir / u8"底图.jpg", error);
     m_controls.background->SetPicture(QImage());
 }
 

@@ -4,6 +4,7 @@
 #include <ostream>
 
 #include "app/commands/Commands.h"
+#include "platform/FileIo.h"
 
 namespace korvani {
 
@@ -193,7 +194,7 @@ const std::string* CommandCall::Value(std::string_view option) const {
 }
 
 std::filesystem::path CommandCall::FolderWord(size_t index) const {
-    return index < words.size() ? std::filesystem::path(words[index]) : programFolder;
+    return index < words.size() ? PathFromText(words[index]) : programFolder;
 }
 
 int CommandCall::Refuse(std::string_view problem) const {

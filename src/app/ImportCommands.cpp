@@ -15,6 +15,8 @@
 #include "platform/Dialogs.h"
 #include "platform/FileChooser.h"
 #include "platform/ListFile.h"
+#include "platform/QtPath.h"
+#include "platform/FileIo.h"
 
 namespace korvani {
 
@@ -44,7 +46,7 @@ void ImportCommands::ImportParticipantList() {
     };
     ListFile file;
     bool opened = false;
-    const std::filesystem::path path(QFile::encodeName(*chosen).toStdString());
+    const std::filesystem::path path = PathFromQString(*chosen);
     if (!reader(
             m_window, QStringLiteral("正在读取名单，请稍候…"),
             [&file, &opened, &path](const ReadProgress& progress) { opened = file.Open(path, progress); }))
@@ -69,7 +71,7 @@ void ImportCommands::ImportParticipantList() {
 }
 
 void ImportCommands::ExportWinnersToExcel() {
-    const QString suggested = QString::fromStdString((m_context.appDir / "中奖结果.xlsx").string());
+    const QString suggested = QString::fromStdString(PathText(m_context.appDir / u8"中奖结果.xlsx"));
     std::optional<QString> chosen =
         m_context.fileChooser->ChooseFileToSave(QStringLiteral("Excel 工作簿 (*.xlsx)"), suggested);
     if (!chosen || chosen->isEmpty()) return;
@@ -77,7 +79,7 @@ void ImportCommands::ExportWinnersToExcel() {
     std::string error;
     const std::optional<size_t> winners =
         ExportResultsWorkbook(m_context.appDir, m_event.Records().ResultsText(),
-                              std::filesystem::path(QFile::encodeName(*chosen).toStdString()), &error);
+                              PathFromQString(*chosen), &error);
     const QString text =
         winners ? QStringLiteral("已导出%1名中奖人到\n%2").arg(*winners).arg(*chosen) : Utf8(error);
     m_context.messageBox->Show(text, QStringLiteral("导出为Excel"), MessageBox::Buttons::Ok,

@@ -22,6 +22,7 @@
 #include "stage/NonWinnerWindow.h"
 #include "stage/ResultsViewer.h"
 #include "stage/TransparentLabel.h"
+#include "platform/QtPath.h"
 
 namespace korvani {
 
@@ -146,7 +147,7 @@ void OutcomeCommands::ShowNonWinners() {
     QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
 
     std::error_code ignored;
-    std::filesystem::remove(m_window.Context().appDir / "未中奖名单.txt", ignored);
+    std::filesystem::remove(m_window.Context().appDir / u8"未中奖名单.txt", ignored);
     NonWinnerList list(m_window.Pool());
     splash.close();
 
@@ -170,7 +171,7 @@ void OutcomeCommands::ExportResults() {
     // The file is brought up to date with the progress and counts in one commit; the results of an
     // earlier event are never replaced before they are kept.
     const std::filesystem::path file = DrawRecords::ResultsLogPath(m_window.Context().appDir);
-    const QString shown = QDir::toNativeSeparators(QFile::decodeName(file.c_str()));
+    const QString shown = QDir::toNativeSeparators(QStringFromPath(file));
     if (const std::optional<SaveProblem> problem = m_window.GetEvent().WriteResultsFile()) {
         m_window.ShowUnsaved(std::nullopt);
         m_window.Context().messageBox->Show(Utf8(problem->message), QStringLiteral("信息："),

@@ -13,6 +13,7 @@
 #include "platform/Dialogs.h"
 #include "platform/FileChooser.h"
 #include "platform/Screen.h"
+#include "platform/QtPath.h"
 
 namespace korvani {
 
@@ -80,7 +81,7 @@ bool ShutdownFlow::SaveUnsavedElsewhere() {
             QStringLiteral("文本文件 (*.txt)"), QDir::home().filePath(QStringLiteral("抽奖结果.txt")));
         if (chosen && !chosen->isEmpty()) {
             const std::optional<SaveProblem> problem =
-                m_event.SaveCopyInto(std::filesystem::path(QFile::encodeName(*chosen).toStdString()));
+                m_event.SaveCopyInto(PathFromQString(*chosen));
             if (!problem) {
                 m_context.messageBox->Show(QStringLiteral("中奖结果已另存到：\r\n%1").arg(*chosen),
                                            QStringLiteral("信息："), MessageBox::Buttons::Ok,

@@ -92,7 +92,7 @@ void StageDraw::SelectTier() {
     c.congratulation->hide();
     c.prizeName->setText(FromGbk(selection.prizeName));
     if (selection.pictureTier) {
-        const auto file = m_context.appDir / "奖品图片" / (std::to_string(*selection.pictureTier) + ".jpg");
+        const auto file = m_context.appDir / u8"奖品图片" / (std::to_string(*selection.pictureTier) + ".jpg");
         c.prizePicture->SetPictureBytes(ReadWholeFile(file).value_or(std::string()));
     }
     c.prizePicture->setVisible(c.prizePicture->HasPicture());
@@ -224,7 +224,7 @@ void StageDraw::ShowSelection(const SelectionOutcome& selection) {
         SetTextColour(c.progress, TextColour(c.subtitle));
         SetTextColour(c.tierHint, TextColour(c.subtitle));
     }
-    if (selection.playEndSound) m_context.sound->PlayOnce(m_context.appDir / "wav" / "结束.mp3");
+    if (selection.playEndSound) m_context.sound->PlayOnce(m_context.appDir / "wav" / u8"结束.mp3");
     // A box would cover the winners the hall is looking at: the pool's end is told once the
     // celebration is over.
     m_messageAfterCelebration = selection.message;

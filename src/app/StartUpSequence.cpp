@@ -83,7 +83,7 @@ bool StartUpSequence::RunStartUp() {
     c.stopButton->ApplyRoundedRegion();
 
     // Without a participant list there is nothing to draw.
-    const std::filesystem::path listPath = m_context.appDir / "抽奖号码库.txt";
+    const std::filesystem::path listPath = m_context.appDir / u8"抽奖号码库.txt";
     if (!PathExists(listPath)) {
         m_context.messageBox->Show(QStringLiteral("抽奖号码库文件不存在！"),
                                    QStringLiteral("抽奖号码库文件不存在"), MessageBox::Buttons::Ok,

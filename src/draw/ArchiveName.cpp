@@ -20,7 +20,7 @@ std::string ArchiveFileName(const LocalDateTime& when) {
 }
 
 std::filesystem::path ArchiveFolder(const std::filesystem::path& appDir) {
-    return appDir / "历史抽奖记录";
+    return appDir / u8"历史抽奖记录";
 }
 
 std::filesystem::path ArchivePath(const std::filesystem::path& appDir, const LocalDateTime& when) {

@@ -80,11 +80,11 @@ std::string DrawRecords::ProgressFileText() const {
 }
 
 std::filesystem::path DrawRecords::ResultsLogPath(const std::filesystem::path& appDir) {
-    return appDir / "抽奖结果.txt";
+    return appDir / u8"抽奖结果.txt";
 }
 
 std::filesystem::path DrawRecords::ProgressFilePath(const std::filesystem::path& appDir) {
-    return appDir / "进度.a";
+    return appDir / u8"进度.a";
 }
 
 bool DrawRecords::WriteResultsLog(const std::filesystem::path& appDir) const {
@@ -179,7 +179,7 @@ size_t DrawRecords::ResumeFromDisk(const std::filesystem::path& appDir, IniFile&
 void RecoverDrawFiles(const std::filesystem::path& appDir) {
     RecoverJointCommit(appDir);
     RemoveStaleTemporaries(ArchiveFolder(appDir));
-    RemoveStaleTemporaries(appDir / "奖品图片");
+    RemoveStaleTemporaries(appDir / u8"奖品图片");
 }
 
 bool DrawRecords::KeepEarlierResults(const std::filesystem::path& appDir, const LocalDateTime& when) {

@@ -68,7 +68,7 @@ void Event::RecoverFiles() {
 std::optional<std::string> Event::FolderProblem() const {
     const FileError error = FolderWriteProblem(m_appDir);
     if (error == FileError::None) return std::nullopt;
-    const std::string folder = "“" + m_appDir.string() + "”";
+    const std::string folder = "“" + PathText(m_appDir) + "”";
     if (error == FileError::DiskFull) {
         return "程序所在的磁盘已满：抽出的中奖人将无法保存。\n\n请先退出程序，腾出磁盘空间，或把整个程序文件"
                "夹" +
@@ -119,7 +119,7 @@ std::optional<std::string> Event::Resume(bool continueEarlier, FileFingerprint l
         } else if (!m_records.EarlierResultsCopy().empty() &&
                    m_records.EarlierResultsCopy().parent_path() == m_appDir) {
             message = "无法把上次的抽奖结果保存到文件夹“历史抽奖记录”，已改为保存在程序所在的文件夹：" +
-                      m_records.EarlierResultsCopy().string();
+                      PathText(m_records.EarlierResultsCopy());
         }
     }
     facts.allowRepeat = m_settings.allowRepeat;
@@ -236,14 +236,14 @@ std::optional<SaveProblem> Event::RetrySave() {
 std::optional<SaveProblem> Event::SaveCopyInto(const std::filesystem::path& resultsFile) const {
     const std::filesystem::path folder = resultsFile.has_parent_path() ? resultsFile.parent_path() : ".";
     if (!WriteFileAtomic(resultsFile, m_records.ResultsText()))
-        return SaveProblem{DescribeFileError(LastFileError(), resultsFile.string())};
-    const std::filesystem::path progress = folder / "进度.a";
+        return SaveProblem{DescribeFileError(LastFileError(), PathText(resultsFile))};
+    const std::filesystem::path progress = folder / u8"进度.a";
     if (!WriteFileAtomic(progress, m_records.ProgressFileText()))
-        return SaveProblem{DescribeFileError(LastFileError(), progress.string())};
+        return SaveProblem{DescribeFileError(LastFileError(), PathText(progress))};
     if (const std::optional<std::string> record = ReadWholeFile(AuditLog::RecordPath(m_appDir))) {
         const std::filesystem::path copy = folder / std::string(kAuditRecordFileName);
         if (!WriteFileAtomic(copy, *record))
-            return SaveProblem{DescribeFileError(LastFileError(), copy.string())};
+            return SaveProblem{DescribeFileError(LastFileError(), PathText(copy))};
     }
     return std::nullopt;
 }
@@ -433,8 +433,8 @@ ImportResult WriteParticipantListRecorded(const std::filesystem::path& appDir, A
         failed.message =
             written == ListWriteResult::BackupFailed
                 ? "无法保存原名单的备份（抽奖号码库_bak.txt），新名单没有写入。请检查目录是否可写：" +
-                      appDir.string()
-                : "无法写入抽奖号码库.txt，原名单没有改变。请检查目录是否可写：" + appDir.string();
+                      PathText(appDir)
+                : "无法写入抽奖号码库.txt，原名单没有改变。请检查目录是否可写：" + PathText(appDir);
         return failed;
     }
     std::string message = "已导入" + std::to_string(imported.entryCount) + "条名单。";

@@ -471,7 +471,7 @@ EventVerdict VerifyEvent(const std::filesystem::path& dir, const VerifyOptions& 
     std::optional<std::string> listSha = FileSha256Hex(listPath);
     if (!listSha) {
         verdict.unusable = true;
-        replay.FolderFault(0, AuditFault::NoList, "无法读取名单文件：" + listPath.string());
+        replay.FolderFault(0, AuditFault::NoList, "无法读取名单文件：" + PathText(listPath));
         return verdict;
     }
     verdict.listSha256 = std::move(*listSha);
@@ -481,7 +481,7 @@ EventVerdict VerifyEvent(const std::filesystem::path& dir, const VerifyOptions& 
     AuditRecordReader reader(options.maxLineBytes);
     if (!reader.Open(recordPath)) {
         verdict.unusable = true;
-        replay.FolderFault(0, AuditFault::NoRecord, "无法读取审计记录：" + recordPath.string());
+        replay.FolderFault(0, AuditFault::NoRecord, "无法读取审计记录：" + PathText(recordPath));
         return verdict;
     }
 

@@ -33,7 +33,7 @@ size_t CharacterLength(std::string_view text, size_t at) {
 }  // namespace
 
 std::filesystem::path ListColumnsPath(const std::filesystem::path& appDir) {
-    return appDir / "抽奖号码库_列.ini";
+    return appDir / u8"抽奖号码库_列.ini";
 }
 
 std::optional<ListColumns> ReadListColumns(const std::filesystem::path& appDir) {

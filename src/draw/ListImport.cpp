@@ -247,13 +247,13 @@ std::string DescribeCharacter(char32_t cp) {
 
 bool EventHasBegun(const std::filesystem::path& appDir, bool winnersInMemory) {
     if (winnersInMemory) return true;
-    const std::optional<std::string> progress = ReadWholeFile(appDir / "进度.a");
+    const std::optional<std::string> progress = ReadWholeFile(appDir / u8"进度.a");
     if (!progress) return false;
     return progress->find_first_not_of("\r\n") != std::string::npos;
 }
 
 std::filesystem::path ParticipantBackupPath(const std::filesystem::path& appDir) {
-    return appDir / "抽奖号码库_bak.txt";
+    return appDir / u8"抽奖号码库_bak.txt";
 }
 
 ListWriteResult WriteParticipantList(const std::filesystem::path& appDir, std::string_view fileBytes) {

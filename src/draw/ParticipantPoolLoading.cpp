@@ -312,7 +312,7 @@ void LoadPoolFromBytes(ParticipantPool& pool, std::string fileBytes, std::vector
 }
 
 std::filesystem::path ParticipantListPath(const std::filesystem::path& appDir) {
-    return appDir / "抽奖号码库.txt";
+    return appDir / u8"抽奖号码库.txt";
 }
 
 bool LoadPoolFromFile(ParticipantPool& pool, const std::filesystem::path& file,

@@ -61,7 +61,7 @@ ResetOutcome ResetInstallation(const fs::path& appDir, const ResetFields& fields
 
     // The progress goes first: should the program stop half way, the next start finds no event
     // to resume rather than a resume against the new, empty counts.
-    DeleteFile(appDir / "进度.a");
+    DeleteFile(appDir / u8"进度.a");
     DeleteFile(results);
     DeleteFile(audit);
     fs::rename(fresh, config, error);
@@ -70,8 +70,8 @@ ResetOutcome ResetInstallation(const fs::path& appDir, const ResetFields& fields
         return ResetOutcome::ConfigNotReplaced;
     }
 
-    const fs::path backup = appDir / "底图_bak.jpg";
-    const fs::path picture = appDir / "底图.jpg";
+    const fs::path backup = appDir / u8"底图_bak.jpg";
+    const fs::path picture = appDir / u8"底图.jpg";
     DeleteFile(backup);
     if (IsRegularFile(picture) && !PathExists(backup)) fs::rename(picture, backup, error);
     return ResetOutcome::Done;

@@ -1,4 +1,5 @@
 #include "platform/DesktopOpener.h"
+#include "platform/QtPath.h"
 
 #include <QDesktopServices>
 #include <QFile>
@@ -7,7 +8,7 @@
 namespace korvani {
 
 bool QtDesktopOpener::OpenFile(const std::filesystem::path& file) {
-    return QDesktopServices::openUrl(QUrl::fromLocalFile(QFile::decodeName(file.c_str())));
+    return QDesktopServices::openUrl(QUrl::fromLocalFile(QStringFromPath(file)));
 }
 
 }  // namespace korvani

@@ -16,7 +16,7 @@ namespace korvani {
 namespace {
 
 std::string LowerExtension(const std::filesystem::path& file) {
-    std::string extension = file.extension().string();
+    std::string extension = PathText(file.extension());
     std::transform(extension.begin(), extension.end(), extension.begin(),
                    [](char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; });
     return extension;
@@ -80,7 +80,7 @@ bool ListFile::Open(const std::filesystem::path& file, const ReadProgress& progr
     m_stopped = false;
     std::error_code sizeError;
     if (!IsRegularFile(file)) {
-        m_error = "找不到文件，或者它不是一个普通文件：" + file.string();
+        m_error = "找不到文件，或者它不是一个普通文件：" + PathText(file);
         return false;
     }
     const uintmax_t size = std::filesystem::file_size(file, sizeError);
@@ -111,7 +111,7 @@ bool ListFile::Open(const std::filesystem::path& file, const ReadProgress& progr
     std::optional<std::string> bytes = ReadInSlices(file, size, check);
     if (check.Stopped()) return Stop();
     if (!bytes) {
-        m_error = "无法读取文件：" + file.string();
+        m_error = "无法读取文件：" + PathText(file);
         return false;
     }
     const TextEncoding encoding = DetectEncoding(*bytes);

@@ -9,6 +9,7 @@
 
 #include "draw/NumberFormat.h"
 #include "platform/XmlScanner.h"
+#include "platform/FileIo.h"
 
 namespace korvani {
 
@@ -205,10 +206,10 @@ bool XlsxReader::Open(const std::filesystem::path& file, const ReadProgress& pro
             return Fail(kCompoundFile);
     }
     int error = 0;
-    m_zip = zip_open(file.c_str(), ZIP_RDONLY, &error);
+    m_zip = zip_open(PathText(file).c_str(), ZIP_RDONLY, &error);
     if (m_zip == nullptr) {
         if (error == ZIP_ER_OPEN || error == ZIP_ER_NOENT || error == ZIP_ER_READ)
-            return Fail("无法打开文件：" + file.string());
+            return Fail("无法打开文件：" + PathText(file));
         return Fail(kNotWorkbook);
     }
     const zip_int64_t entries = zip_get_num_entries(m_zip, 0);

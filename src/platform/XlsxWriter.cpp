@@ -1,14 +1,15 @@
 #include "platform/XlsxWriter.h"
 
-#include <unistd.h>
 #include <xlsxwriter.h>
 
 #include <algorithm>
 #include <charconv>
 #include <optional>
+#include <random>
 #include <string_view>
 #include <system_error>
 
+#include "platform/FileIo.h"
 #include "platform/XlsxReader.h"
 
 namespace korvani {
@@ -97,7 +98,8 @@ std::string Refusal(const std::vector<SheetContent>& sheets) {
 std::optional<size_t> WriteXlsx(const std::filesystem::path& file, const std::vector<SheetContent>& sheets,
                                 std::string* error) {
     const std::filesystem::path temporary =
-        file.parent_path() / (".~" + file.filename().string() + "." + std::to_string(::getpid()) + ".tmp");
+        file.parent_path() / PathFromText(".~" + PathText(file.filename()) + "." +
+                                          std::to_string(std::random_device{}()) + ".tmp");
     const auto fail = [&](const std::string& message) -> std::optional<size_t> {
         std::error_code ignored;
         std::filesystem::remove(temporary, ignored);
@@ -108,19 +110,19 @@ std::optional<size_t> WriteXlsx(const std::filesystem::path& file, const std::ve
 
     lxw_workbook_options options{};
     options.constant_memory = LXW_TRUE;
-    lxw_workbook* workbook = workbook_new_opt(temporary.c_str(), &options);
-    if (workbook == nullptr) return fail("无法创建文件：" + file.string());
+    lxw_workbook* workbook = workbook_new_opt(PathText(temporary).c_str(), &options);
+    if (workbook == nullptr) return fail("无法创建文件：" + PathText(file));
     // Any step that goes wrong abandons the whole workbook: nothing half written is kept.
     const auto abandon = [&](const std::string& message) {
         workbook_close(workbook);
         return fail(message + "，没有导出。");
     };
     const auto broken = [&file](const std::string& what, lxw_error code) {
-        return "写入" + file.string() + "时" + what + "出错（" + lxw_strerror(code) + "）";
+        return "写入" + PathText(file) + "时" + what + "出错（" + lxw_strerror(code) + "）";
     };
     lxw_format* bold = workbook_add_format(workbook);
     lxw_format* dateTime = workbook_add_format(workbook);
-    if (bold == nullptr || dateTime == nullptr) return abandon("无法创建文件的格式：" + file.string());
+    if (bold == nullptr || dateTime == nullptr) return abandon("无法创建文件的格式：" + PathText(file));
     format_set_bold(bold);
     format_set_num_format(dateTime, "yyyy-mm-dd hh:mm:ss");
 
@@ -178,10 +180,10 @@ std::optional<size_t> WriteXlsx(const std::filesystem::path& file, const std::ve
     }
     const lxw_error closed = workbook_close(workbook);
     if (closed != LXW_NO_ERROR)
-        return fail("无法写入文件：" + file.string() + "（" + lxw_strerror(closed) + "）");
-    std::error_code renameError;
-    std::filesystem::rename(temporary, file, renameError);
-    if (renameError) return fail("无法写入文件：" + file.string());
+        return fail("无法写入文件：" + PathText(file) + "（" + lxw_strerror(closed) + "）");
+    // The same replacing rename as every other write, so an open workbook of the same name is
+    // refused (Windows) or replaced whole, never left half written.
+    if (!RenamePath(temporary, file)) return fail("无法写入文件：" + PathText(file));
     return written;
 }
 

@@ -24,6 +24,7 @@
 #include "platform/GbkText.h"
 #include "settings/PrizePictures.h"
 #include "stage/StageStyle.h"
+#include "platform/QtPath.h"
 
 namespace korvani {
 
@@ -364,7 +365,7 @@ void SettingsPanel::ChoosePrizePicture(int tier) {
     const std::optional<QString> chosen = m_fileChooser.ChooseFileToOpen(QStringLiteral("图形文件(*.jpg)"));
     if (!chosen || chosen->isEmpty()) return;
     // A failed copy is not reported: the caption shows whether the tier has a picture.
-    CopyPrizePicture(std::filesystem::path(QFile::encodeName(*chosen).toStdString()), m_appDir, tier);
+    CopyPrizePicture(PathFromQString(*chosen), m_appDir, tier);
     IndicatorTick();
 }
 

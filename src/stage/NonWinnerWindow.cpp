@@ -17,6 +17,7 @@
 #include "platform/FileIo.h"
 #include "platform/GbkText.h"
 #include "platform/SaveAsDialog.h"
+#include "platform/QtPath.h"
 
 namespace korvani {
 
@@ -124,7 +125,7 @@ std::optional<size_t> NonWinnerWindow::FindNext(const QString& text) {
 bool NonWinnerWindow::SaveAs() {
     const std::optional<SaveAsChoice> choice = m_saveAs.Choose(this, m_suggestedFile);
     if (!choice || choice->file.isEmpty()) return false;
-    const std::filesystem::path path(QFile::encodeName(choice->file).toStdString());
+    const std::filesystem::path path = PathFromQString(choice->file);
     const bool written = choice->utf8 ? WriteFileAtomic(path, FromGbk(m_list.Text()).toUtf8().toStdString())
                                       : WriteFileAtomic(path, m_list.Text());
     if (!written) {

@@ -266,7 +266,7 @@ TEST_F(AppearanceTest, ACancelledOrVanishedChoiceChangesNothing) {
     Choose("更换背景图");  // the chooser cancels
     m_files.PushAnswer(QString::fromStdString((m_dir / "cwd" / "gone.jpg").string()));
     Choose("更换背景图");
-    EXPECT_FALSE(PathExists(m_dir / "底图.jpg"));
+    EXPECT_FALSE(PathExists(m_dir / u8"底图.jpg"));
     EXPECT_TRUE(m_messages.calls.empty());
 }
 
@@ -279,7 +279,7 @@ TEST_F(AppearanceTest, APlainColourHidesBehindThePictureUntilItIsRemoved) {
     EXPECT_TRUE(Near(StageColour(), QColor(0, 200, 0)));
 
     Choose("取消背景图");
-    EXPECT_FALSE(PathExists(m_dir / "底图.jpg"));
+    EXPECT_FALSE(PathExists(m_dir / u8"底图.jpg"));
     EXPECT_EQ(StageColour(), QColor(10, 20, 30));
 
     // Picking no colour keeps the one there is.

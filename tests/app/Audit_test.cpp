@@ -82,7 +82,7 @@ TEST_F(AuditWindowTest, AFailedRecordWriteKeepsTheDrawUnsavedUntilTheRecordTakes
     EXPECT_TRUE(m_messages.calls.back().text.contains(QStringLiteral("3位中奖人还没有保存到磁盘")));
     EXPECT_FALSE(Control("透明标签_未保存")->isHidden());
     EXPECT_EQ(window.Records().NewWinners().size(), 3u * 6u);
-    EXPECT_FALSE(ReadWholeFile(m_dir / "抽奖结果.txt").has_value());
+    EXPECT_FALSE(ReadWholeFile(m_dir / u8"抽奖结果.txt").has_value());
 
     // A new draw waits for the owed save.
     const size_t shown = m_messages.calls.size();
@@ -94,7 +94,7 @@ TEST_F(AuditWindowTest, AFailedRecordWriteKeepsTheDrawUnsavedUntilTheRecordTakes
     std::filesystem::remove_all(AuditLog::RecordPath(m_dir));
     EXPECT_FALSE(window.GetEvent().RetrySave());
     QTRY_VERIFY_WITH_TIMEOUT(Control("透明标签_未保存")->isHidden(), 20000);
-    EXPECT_EQ(ReadWholeFile(m_dir / "抽奖结果.txt").value_or("").size(), 3u * (4u + 10u + 6u + 2u));
+    EXPECT_EQ(ReadWholeFile(m_dir / u8"抽奖结果.txt").value_or("").size(), 3u * (4u + 10u + 6u + 2u));
     EXPECT_EQ(RecordTypes(), (std::vector<std::string>{"session", "draw"}));
     const EventVerdict verdict = VerifyEvent(m_dir);
     EXPECT_TRUE(verdict.ok);
@@ -106,7 +106,7 @@ TEST_F(AuditWindowTest, TheExitArchivesTheRecordBesideTheResults) {
     m_messages.PushAnswer(MessageBox::Answer::Ok);
     m_window->CloseMainWindow();
     const std::string record = ReadWholeFile(AuditLog::RecordPath(m_dir)).value_or("<missing>");
-    EXPECT_EQ(ReadWholeFile(m_dir / "历史抽奖记录" / "2024年3月5日14时7分9秒抽奖审计记录.jsonl"), record);
+    EXPECT_EQ(ReadWholeFile(m_dir / u8"历史抽奖记录" / u8"2024年3月5日14时7分9秒抽奖审计记录.jsonl"), record);
 }
 
 // The command line, in the process and as the real executable.
@@ -138,9 +138,9 @@ TEST_F(CommandLineTest, VerifySaysOkOnlyForAnEventThatChecks) {
     EXPECT_EQ(Run({"--verify", dir.c_str()}), 0);
 
     // One byte of the list changed: the draw that drew from it no longer checks.
-    std::string list = ReadWholeFile(m_dir / "抽奖号码库.txt").value_or("");
+    std::string list = ReadWholeFile(m_dir / u8"抽奖号码库.txt").value_or("");
     list[1] = 'Q';
-    ASSERT_TRUE(WriteFileAtomic(m_dir / "抽奖号码库.txt", list));
+    ASSERT_TRUE(WriteFileAtomic(m_dir / u8"抽奖号码库.txt", list));
     EXPECT_EQ(Run({"--verify"}, &out), 1);
     EXPECT_NE(out.find("NOT OK"), std::string::npos) << out;
 }
@@ -254,7 +254,7 @@ TEST_F(CommandLineTest, FingerprintPrintsTheListsHashAndCount) {
     WriteGbk("抽奖号码库.txt", "A\r\n\r\nB\r\n");
     std::string out;
     EXPECT_EQ(Run({"--fingerprint"}, &out), 0);
-    EXPECT_EQ(out, "名单文件：" + (m_dir / "抽奖号码库.txt").string() + "\nSHA-256：" +
+    EXPECT_EQ(out, "名单文件：" + (m_dir / u8"抽奖号码库.txt").string() + "\nSHA-256：" +
                        Sha256Hex("A\r\n\r\nB\r\n") + "\n名单条数：2\n");
 }
 

@@ -190,7 +190,7 @@ TEST_F(CommandLineParserTest, CommandsPrintOnlyThroughTheGivenStreams) {
         EXPECT_EQ(stdoutText, "") << line;
         EXPECT_EQ(stderrText, "") << line;
     }
-    EXPECT_EQ(ReadWholeFile(m_dir / "抽奖号码库.txt"), Gbk("1001 张三\r\n"));
+    EXPECT_EQ(ReadWholeFile(m_dir / u8"抽奖号码库.txt"), Gbk("1001 张三\r\n"));
 }
 
 TEST(ProgramFolderTest, IsTheFolderOfTheRunningExecutable) {

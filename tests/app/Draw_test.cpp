@@ -129,14 +129,14 @@ TEST_F(DrawWindowTest, QuotaTenWithThreePerDrawEndsTheTier) {
 
 TEST_F(DrawWindowTest, AFileThatCannotBeWrittenIsNamedAndTheWinnersStayInMemory) {
     MainWindow& window = StartEvent();
-    std::filesystem::create_directories(m_dir / "抽奖结果.txt" / "blocked");
+    std::filesystem::create_directories(m_dir / u8"抽奖结果.txt" / "blocked");
     ChooseTier(0);
     RunDraw();
     ASSERT_EQ(m_messages.calls.size(), 1u);
     EXPECT_TRUE(m_messages.calls[0].text.contains(QStringLiteral("抽奖结果.txt")));
     EXPECT_EQ(window.Pool().Count(), 17u);
     // Once the file can be written again, the next draw brings every winner to disk.
-    std::filesystem::remove_all(m_dir / "抽奖结果.txt");
+    std::filesystem::remove_all(m_dir / u8"抽奖结果.txt");
     RunDraw();
     const std::string results = File("抽奖结果.txt");
     EXPECT_EQ(std::count(results.begin(), results.end(), '\n'), 6);
@@ -166,10 +166,10 @@ TEST_F(DrawWindowTest, TheStageTellsTheTierTheRollAndTheBookedWinners) {
     EXPECT_TRUE(booked[0][1].toBool());
 
     // Winners the results file will not take are booked, not saved; the next draw saves them all.
-    std::filesystem::remove(m_dir / "抽奖结果.txt");
-    std::filesystem::create_directories(m_dir / "抽奖结果.txt" / "blocked");
+    std::filesystem::remove(m_dir / u8"抽奖结果.txt");
+    std::filesystem::create_directories(m_dir / u8"抽奖结果.txt" / "blocked");
     RunDraw();
-    std::filesystem::remove_all(m_dir / "抽奖结果.txt");
+    std::filesystem::remove_all(m_dir / u8"抽奖结果.txt");
     RunDraw();
     RunDraw();
     ASSERT_EQ(booked.count(), 4);

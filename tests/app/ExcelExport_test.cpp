@@ -53,7 +53,7 @@ protected:
         std::filesystem::create_directories(m_dir);
         // The record of one draw of two winners at 14:03:05.
         ASSERT_TRUE(WriteFileAtomic(
-            m_dir / "抽奖审计记录.jsonl",
+            m_dir / u8"抽奖审计记录.jsonl",
             "{\"type\":\"draw\",\"time\":\"2026-12-16T14:03:05.123+08:00\",\"winners\":[{\"text\":\"20230082 "
             "江平 行政部\"},{\"text\":\"20230107 李江 研发部\"}]}\n"));
     }
@@ -225,7 +225,7 @@ TEST_F(ExcelExportTest, RowsPastASheetGoOnToTheNextSheetAndAllAreCounted) {
 }
 
 TEST_F(ExcelExportTest, TheAuditRecordsCheckCodeIsOnASheetOfItsOwn) {
-    const std::string record = ReadWholeFile(m_dir / "抽奖审计记录.jsonl").value_or("");
+    const std::string record = ReadWholeFile(m_dir / u8"抽奖审计记录.jsonl").value_or("");
     ASSERT_FALSE(record.empty());
     // The newest line's hash, as the next line would chain to it.
     const std::string head = Sha256Hex(std::string_view(record).substr(0, record.size() - 1));
@@ -238,13 +238,13 @@ TEST_F(ExcelExportTest, TheAuditRecordsCheckCodeIsOnASheetOfItsOwn) {
     EXPECT_EQ(code[0][0],
               "审计校验码：" + head.substr(0, 4) + " " + head.substr(4, 4) + " " + head.substr(8, 4));
     // Read, never written.
-    EXPECT_EQ(ReadWholeFile(m_dir / "抽奖审计记录.jsonl"), record);
+    EXPECT_EQ(ReadWholeFile(m_dir / u8"抽奖审计记录.jsonl"), record);
 
     // Without a record there is no code to give.
-    std::filesystem::remove(m_dir / "抽奖审计记录.jsonl");
+    std::filesystem::remove(m_dir / u8"抽奖审计记录.jsonl");
     Export({"20230082 江平 行政部  ------  一等奖"});
     EXPECT_EQ(SheetNames(m_dir / "out.xlsx"), (std::vector<std::string>{"中奖结果"}));
-    EXPECT_FALSE(std::filesystem::exists(m_dir / "抽奖审计记录.jsonl"));
+    EXPECT_FALSE(std::filesystem::exists(m_dir / u8"抽奖审计记录.jsonl"));
 }
 
 TEST_F(ExcelExportTest, AWorkbookTheLibraryRefusesIsReportedAndNotKept) {

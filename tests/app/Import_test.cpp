@@ -34,7 +34,7 @@ protected:
 
     // HR's sheet: 工号, 姓名, 部门, with one person listed twice.
     std::filesystem::path StaffWorkbook() {
-        const std::filesystem::path path = m_dir / "cwd" / "员工.xlsx";
+        const std::filesystem::path path = m_dir / "cwd" / u8"员工.xlsx";
         lxw_workbook* workbook = workbook_new(path.c_str());
         lxw_worksheet* sheet = workbook_add_worksheet(workbook, "员工");
         const char* rows[][3] = {{"工号", "姓名", "部门"},
@@ -180,7 +180,7 @@ TEST_F(ImportTest, RefusedOnceTheEventHasBegun) {
     const QString refusal = QString::fromUtf8(kImportRefusedAfterDraw.data(), kImportRefusedAfterDraw.size());
     for (const bool progressOnDisk : {true, false}) {
         // The winners in memory refuse the import even when 进度.a is gone.
-        if (!progressOnDisk) std::filesystem::remove(m_dir / "进度.a");
+        if (!progressOnDisk) std::filesystem::remove(m_dir / u8"进度.a");
         ChooseFile(StaffWorkbook());
         AnswerImport(nullptr, true);
         window.RunMenuCommand(QStringLiteral("导入名单…"));
@@ -201,7 +201,7 @@ TEST_F(ImportTest, ALeftOverProgressFileRefusesTheImport) {
     window.RunMenuCommand(QStringLiteral("导入名单…"));
     EXPECT_EQ(LastMessage(),
               QString::fromUtf8(kImportRefusedAfterDraw.data(), kImportRefusedAfterDraw.size()));
-    EXPECT_FALSE(PathExists(m_dir / "抽奖号码库_bak.txt"));
+    EXPECT_FALSE(PathExists(m_dir / u8"抽奖号码库_bak.txt"));
 }
 
 TEST_F(ImportTest, RowsGbkCannotHoldAreShownAndTheOperatorSkipsOrCancels) {
@@ -265,7 +265,7 @@ TEST_F(ImportTest, TheDialogJoinsColumnsInTheChosenOrder) {
 
 TEST_F(ImportTest, TheChosenSheetIsTheOnePreviewedAndImported) {
     StartEvent();
-    const std::filesystem::path path = m_dir / "cwd" / "两页.xlsx";
+    const std::filesystem::path path = m_dir / "cwd" / u8"两页.xlsx";
     lxw_workbook* workbook = workbook_new(path.c_str());
     worksheet_write_string(workbook_add_worksheet(workbook, "一部"), 0, 0, "甲", nullptr);
     lxw_worksheet* second = workbook_add_worksheet(workbook, "二部");
@@ -287,7 +287,7 @@ TEST_F(ImportTest, TheChosenSheetIsTheOnePreviewedAndImported) {
 
 TEST_F(ImportTest, HiddenRowsAreLeftOutUnlessChosenAndHiddenSheetsAreMarked) {
     StartEvent();
-    const std::filesystem::path path = m_dir / "cwd" / "筛选.xlsx";
+    const std::filesystem::path path = m_dir / "cwd" / u8"筛选.xlsx";
     lxw_workbook* workbook = workbook_new(path.c_str());
     lxw_worksheet* old = workbook_add_worksheet(workbook, "旧表");
     worksheet_write_string(old, 0, 0, "旧", nullptr);
@@ -358,7 +358,7 @@ TEST_F(ImportTest, BadFilesAreReportedAndTheListStays) {
     window.RunMenuCommand(QStringLiteral("导入名单…"));
     EXPECT_TRUE(m_dialogSeen);
     EXPECT_EQ(File("抽奖号码库.txt"), "OLD1\r\nOLD2\r\nOLD3\r\n");
-    EXPECT_FALSE(PathExists(m_dir / "抽奖号码库_bak.txt"));
+    EXPECT_FALSE(PathExists(m_dir / u8"抽奖号码库_bak.txt"));
     EXPECT_EQ(window.Pool().Count(), 3u);
     EXPECT_EQ(imported.count(), 0);
 }
@@ -366,9 +366,9 @@ TEST_F(ImportTest, BadFilesAreReportedAndTheListStays) {
 TEST_F(ImportTest, TheWinnersExportToAWorkbookFromTheMenu) {
     MainWindow& window = StartEvent();
     DrawOnce();
-    m_files.PushAnswer(QString::fromStdString((m_dir / "cwd" / "结果").string()));
+    m_files.PushAnswer(QString::fromStdString((m_dir / "cwd" / u8"结果").string()));
     window.RunMenuCommand(QStringLiteral("导出为Excel…"));
-    const std::filesystem::path out = m_dir / "cwd" / "结果.xlsx";
+    const std::filesystem::path out = m_dir / "cwd" / u8"结果.xlsx";
     EXPECT_EQ(LastMessage(), QStringLiteral("已导出2名中奖人到\n") + QString::fromStdString(out.string()));
     XlsxReader reader;
     ListTable table;
@@ -410,11 +410,11 @@ TEST_F(ImportTest, AnImportedSheetsColumnsComeBackInTheExportWithTheForfeitMarke
     EXPECT_TRUE(m_messages.calls.back().text.contains(FromGbk(first)));
     EXPECT_EQ(File("抽奖结果.txt"), results + GbkBytes("（") + first + GbkBytes("---放弃领奖）\r\n"));
 
-    m_files.PushAnswer(QString::fromStdString((m_dir / "cwd" / "结果.xlsx").string()));
+    m_files.PushAnswer(QString::fromStdString((m_dir / "cwd" / u8"结果.xlsx").string()));
     window.RunMenuCommand(QStringLiteral("导出为Excel…"));
     XlsxReader reader;
     ListTable table;
-    ASSERT_TRUE(reader.Open(m_dir / "cwd" / "结果.xlsx")) << reader.Error();
+    ASSERT_TRUE(reader.Open(m_dir / "cwd" / u8"结果.xlsx")) << reader.Error();
     ASSERT_TRUE(reader.ReadSheet(0, table));
     ASSERT_EQ(table.RowCount(), 4u);
     const std::vector<std::string> header{"序号", "奖项", "工号", "姓名", "部门", "时间", "备注"};
@@ -478,7 +478,7 @@ TEST_F(ImportTest, CancellingAReadingLeavesTheListAndEveryFileAsTheyWere) {
 
 TEST_F(ImportTest, ACancelledSheetKeepsTheSheetShownAndACancelledListIsBuiltAgainBeforeItIsTaken) {
     StartEvent();
-    const std::filesystem::path path = m_dir / "cwd" / "两页.xlsx";
+    const std::filesystem::path path = m_dir / "cwd" / u8"两页.xlsx";
     lxw_workbook* workbook = workbook_new(path.c_str());
     worksheet_write_string(workbook_add_worksheet(workbook, "一部"), 0, 0, "甲", nullptr);
     lxw_worksheet* second = workbook_add_worksheet(workbook, "二部");

@@ -314,7 +314,7 @@ TEST_F(OutcomeCommandsTest, TheNonWinnerListShowsThePoolInOrderAndDeletesTheOldF
     ChooseTier();
     RunDraw();
     window.RunMenuCommand(QStringLiteral("查看未中奖名单"));
-    EXPECT_FALSE(std::filesystem::exists(m_dir / "未中奖名单.txt"));
+    EXPECT_FALSE(std::filesystem::exists(m_dir / u8"未中奖名单.txt"));
     NonWinnerWindow* list = m_outcome->NonWinners();
     ASSERT_NE(list, nullptr);
     EXPECT_EQ(list->windowTitle(), QStringLiteral("未中奖名单"));
@@ -435,7 +435,7 @@ TEST_F(OutcomeCommandsTest, ExportBeforeAnyDrawWritesAnEmptyLogAndOpensIt) {
     window.RunMenuCommand(QStringLiteral("导出中奖结果"));
     EXPECT_EQ(File("抽奖结果.txt"), "");
     ASSERT_EQ(m_opener.opened.size(), 1u);
-    EXPECT_EQ(m_opener.opened[0], m_dir / "抽奖结果.txt");
+    EXPECT_EQ(m_opener.opened[0], m_dir / u8"抽奖结果.txt");
     EXPECT_TRUE(m_messages.calls.empty());
 
     // Nothing opens text files: the message names the file.
@@ -445,7 +445,7 @@ TEST_F(OutcomeCommandsTest, ExportBeforeAnyDrawWritesAnEmptyLogAndOpensIt) {
     window.RunMenuCommand(QStringLiteral("导出中奖结果"));
     EXPECT_EQ(File("抽奖结果.txt"), std::string(window.Records().ResultsText()));
     ASSERT_EQ(m_messages.calls.size(), 1u);
-    EXPECT_TRUE(m_messages.calls[0].text.contains(QString::fromStdString((m_dir / "抽奖结果.txt").string())));
+    EXPECT_TRUE(m_messages.calls[0].text.contains(QString::fromStdString((m_dir / u8"抽奖结果.txt").string())));
 }
 
 TEST_F(OutcomeCommandsTest, ViewResultsShowsTheResultsLogOverTheStage) {

@@ -60,8 +60,8 @@ TEST_F(ResetTest, CancelChangesNothing) {
     EXPECT_EQ(m_messages.calls[0].caption, QStringLiteral("确定初始化？"));
     EXPECT_EQ(m_messages.calls[0].buttons, MessageBox::Buttons::OkCancel);
     EXPECT_EQ(ConfigBytes(), config);
-    EXPECT_TRUE(IsRegularFile(m_dir / "进度.a"));
-    EXPECT_TRUE(IsRegularFile(m_dir / "底图.jpg"));
+    EXPECT_TRUE(IsRegularFile(m_dir / u8"进度.a"));
+    EXPECT_TRUE(IsRegularFile(m_dir / u8"底图.jpg"));
     EXPECT_FALSE(m_exitCode);
     EXPECT_EQ(m_starts, 0);
 }
@@ -71,7 +71,7 @@ TEST_F(ResetTest, CancelChangesNothing) {
 TEST_F(ResetTest, EnterOnTheConfirmationCancels) {
     MainWindow& window = StartEvent();
     const std::string config = ConfigBytes();
-    const std::optional<std::string> progress = ReadWholeFile(m_dir / "进度.a");
+    const std::optional<std::string> progress = ReadWholeFile(m_dir / u8"进度.a");
     ASSERT_TRUE(progress.has_value());
     window.RunMenuCommand(QStringLiteral("软件初始化"));
     ASSERT_EQ(m_messages.calls.size(), 1u);
@@ -79,9 +79,9 @@ TEST_F(ResetTest, EnterOnTheConfirmationCancels) {
     EXPECT_EQ(m_messages.calls[0].buttons, MessageBox::Buttons::OkCancel);
     EXPECT_EQ(m_messages.calls[0].defaultButton, MessageBox::Answer::Cancel);
     EXPECT_EQ(ConfigBytes(), config);
-    EXPECT_EQ(ReadWholeFile(m_dir / "进度.a"), progress);
-    EXPECT_TRUE(IsRegularFile(m_dir / "抽奖结果.txt"));
-    EXPECT_TRUE(IsRegularFile(m_dir / "底图.jpg"));
+    EXPECT_EQ(ReadWholeFile(m_dir / u8"进度.a"), progress);
+    EXPECT_TRUE(IsRegularFile(m_dir / u8"抽奖结果.txt"));
+    EXPECT_TRUE(IsRegularFile(m_dir / u8"底图.jpg"));
     EXPECT_FALSE(m_exitCode);
     EXPECT_EQ(m_starts, 0);
     EXPECT_NE(window.HotKeyId(), -1);
@@ -114,13 +114,13 @@ TEST_F(ResetTest, TheResetKeepsThePrizeSetupAndRestartsTheProgram) {
     for (const char* gone :
          {"password", "[yanse]", "[zweizhi]", "[jindu]", "烟花时间", "禁用特效", "中奖提示"})
         EXPECT_EQ(config.find(GbkBytes(gone)), std::string::npos) << gone;
-    EXPECT_FALSE(PathExists(m_dir / "进度.a"));
-    EXPECT_FALSE(PathExists(m_dir / "抽奖结果.txt"));
-    EXPECT_FALSE(PathExists(m_dir / "底图.jpg"));
-    EXPECT_EQ(ReadWholeFile(m_dir / "底图_bak.jpg"), "PICTURE");
-    EXPECT_EQ(ReadWholeFile(m_dir / "历史抽奖记录" / "2024年3月5日14时7分9秒抽奖结果.txt"),
+    EXPECT_FALSE(PathExists(m_dir / u8"进度.a"));
+    EXPECT_FALSE(PathExists(m_dir / u8"抽奖结果.txt"));
+    EXPECT_FALSE(PathExists(m_dir / u8"底图.jpg"));
+    EXPECT_EQ(ReadWholeFile(m_dir / u8"底图_bak.jpg"), "PICTURE");
+    EXPECT_EQ(ReadWholeFile(m_dir / u8"历史抽奖记录" / u8"2024年3月5日14时7分9秒抽奖结果.txt"),
               GbkBytes("P101  ------  特等奖\r\n"));
-    EXPECT_TRUE(IsRegularFile(m_dir / "抽奖号码库.txt"));
+    EXPECT_TRUE(IsRegularFile(m_dir / u8"抽奖号码库.txt"));
 
     // The new copy: no resume question, the design layout and colours, no password, the prize
     // setup as it was typed.
@@ -189,7 +189,7 @@ TEST_F(ResetTest, ARollingDrawRefusesTheReset) {
     window.RunMenuCommand(QStringLiteral("软件初始化"));
     EXPECT_TRUE(m_messages.calls.empty());
     EXPECT_EQ(ConfigBytes(), config);
-    EXPECT_TRUE(IsRegularFile(m_dir / "进度.a"));
+    EXPECT_TRUE(IsRegularFile(m_dir / u8"进度.a"));
     EXPECT_FALSE(m_exitCode);
     // Once stopped, the reset goes ahead.
     window.StopDraw();
@@ -207,8 +207,8 @@ TEST_F(ResetTest, AFolderNamedLikeTheConfigurationStopsTheResetWithAMessage) {
     window.RunMenuCommand(QStringLiteral("软件初始化"));
     ASSERT_EQ(m_messages.calls.size(), 2u);
     EXPECT_NE(m_messages.calls[1].text.indexOf(QStringLiteral("没有进行初始化")), -1);
-    EXPECT_TRUE(IsRegularFile(m_dir / "进度.a"));
-    EXPECT_TRUE(IsRegularFile(m_dir / "底图.jpg"));
+    EXPECT_TRUE(IsRegularFile(m_dir / u8"进度.a"));
+    EXPECT_TRUE(IsRegularFile(m_dir / u8"底图.jpg"));
     EXPECT_TRUE(std::filesystem::is_directory(m_dir / "peizhi.a" / "inside"));
     EXPECT_FALSE(m_exitCode);
     EXPECT_EQ(m_starts, 0);

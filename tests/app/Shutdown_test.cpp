@@ -69,8 +69,8 @@ TEST_F(ShutdownWindowTest, CancelKeepsTheProgramAndWhatWasSavedBeforeTheQuestion
     EXPECT_EQ(Setting(kSectionZbt, "屏蔽左"), "3");
     EXPECT_EQ(Setting(kSectionZbt, "屏蔽右"), "6");
     EXPECT_EQ(Setting(kSectionZbt, "屏蔽字符"), "##");
-    EXPECT_FALSE(PathExists(m_dir / "进度.a"));
-    EXPECT_FALSE(PathExists(m_dir / "历史抽奖记录"));
+    EXPECT_FALSE(PathExists(m_dir / u8"进度.a"));
+    EXPECT_FALSE(PathExists(m_dir / u8"历史抽奖记录"));
 
     // The next start restores the places saved by the declined close.
     m_window.reset();
@@ -84,8 +84,8 @@ TEST_F(ShutdownWindowTest, AnExitBeforeAnyDrawWritesAnEmptyProgressAndNoCopy) {
     EXPECT_EQ(m_exitCode, 0);
     EXPECT_EQ(AppFile("进度.a"), "");
     EXPECT_NE(ConfigBytes().find(GbkBytes("[jindu]\r\n计数1=0\r\n")), std::string::npos);
-    EXPECT_TRUE(std::filesystem::is_directory(m_dir / "历史抽奖记录"));
-    EXPECT_TRUE(std::filesystem::is_empty(m_dir / "历史抽奖记录"));
+    EXPECT_TRUE(std::filesystem::is_directory(m_dir / u8"历史抽奖记录"));
+    EXPECT_TRUE(std::filesystem::is_empty(m_dir / u8"历史抽奖记录"));
     (void)window;
 
     // The next start asks whether to continue, because 进度.a exists.

@@ -130,7 +130,7 @@ TEST_F(SpreadsheetCommandsTest, ImportRefusesWhatWouldLoseOrBreakTheList) {
         {"emoji.csv", {QStringLiteral("--shuffle")}, nullptr, 2, "不认识的选项：--shuffle"},
     };
     for (const auto& c : cases) {
-        std::filesystem::remove(m_dir / "进度.a");
+        std::filesystem::remove(m_dir / u8"进度.a");
         if (c.progress != nullptr) Put("进度.a", c.progress);
         QStringList arguments{QStringLiteral("--import"), Path(c.name),
                               QString::fromStdString(m_dir.string())};
@@ -138,16 +138,16 @@ TEST_F(SpreadsheetCommandsTest, ImportRefusesWhatWouldLoseOrBreakTheList) {
         EXPECT_TRUE(m_err.startsWith(QString::fromStdString(c.message)))
             << c.name << ": " << m_err.toStdString();
         EXPECT_EQ(File("抽奖号码库.txt"), "OLD\r\n") << c.name;
-        EXPECT_FALSE(PathExists(m_dir / "抽奖号码库_bak.txt")) << c.name;
+        EXPECT_FALSE(PathExists(m_dir / u8"抽奖号码库_bak.txt")) << c.name;
     }
     // A folder nothing can be written into.
-    std::filesystem::remove(m_dir / "进度.a");
+    std::filesystem::remove(m_dir / u8"进度.a");
     EXPECT_EQ(Run({QStringLiteral("--import"), Path("emoji.csv"), QStringLiteral("/proc"),
                    QStringLiteral("--skip-unencodable")}),
               1);
     EXPECT_TRUE(m_err.contains(QStringLiteral("无法写入抽奖号码库.txt，原名单没有改变。")))
         << m_err.toStdString();
-    std::filesystem::remove(m_dir / "进度.a");
+    std::filesystem::remove(m_dir / u8"进度.a");
     EXPECT_EQ(Run({QStringLiteral("--import"), Path("emoji.csv"), QString::fromStdString(m_dir.string()),
                    QStringLiteral("--skip-unencodable")}),
               0);
@@ -157,7 +157,7 @@ TEST_F(SpreadsheetCommandsTest, ImportRefusesWhatWouldLoseOrBreakTheList) {
     Put("many.txt", tooMany);
     EXPECT_EQ(Run({QStringLiteral("--import"), Path("many.txt"), QString::fromStdString(m_dir.string())}), 0)
         << m_err.toStdString();
-    EXPECT_EQ(std::filesystem::file_size(m_dir / "抽奖号码库.txt"), 3'276'000u * 3);
+    EXPECT_EQ(std::filesystem::file_size(m_dir / u8"抽奖号码库.txt"), 3'276'000u * 3);
 }
 
 TEST_F(SpreadsheetCommandsTest, ExportWritesTheResultsLogAsAWorkbook) {

@@ -39,8 +39,8 @@ protected:
                  "一等奖一次抽取人数=" +
                      std::to_string(perDraw) + "\r\n列1=1\r\n列2=" + std::to_string(columns) +
                      "\r\n禁用特效=真\r\n" + extra);
-        std::filesystem::create_directories(m_dir / "奖品图片");
-        EXPECT_TRUE(WriteFileAtomic(m_dir / "奖品图片" / "2.jpg", JpegBytes(300, 240)));
+        std::filesystem::create_directories(m_dir / u8"奖品图片");
+        EXPECT_TRUE(WriteFileAtomic(m_dir / u8"奖品图片" / "2.jpg", JpegBytes(300, 240)));
         MainWindow& window = Start();
         window.show();
         auto* chooser = Control<QComboBox>("组合框1");
@@ -114,8 +114,8 @@ TEST_F(StageLayoutTest, ThePictureNeverHidesAWinnerAndTheSizeHoldsWhileRolling) 
         }
         m_window.reset();
         // The next case starts a fresh event.
-        std::filesystem::remove(m_dir / "进度.a");
-        std::filesystem::remove(m_dir / "抽奖结果.txt");
+        std::filesystem::remove(m_dir / u8"进度.a");
+        std::filesystem::remove(m_dir / u8"抽奖结果.txt");
     }
 }
 
@@ -149,9 +149,9 @@ TEST_F(StageLayoutTest, ThePictureBoxKeepsItsShareOfTheScreenAndThePhotoItsShape
          QSize(540, 440)},
     };
     for (const Case& c : cases) {
-        std::filesystem::create_directories(m_dir / "奖品图片");
+        std::filesystem::create_directories(m_dir / u8"奖品图片");
         StartEvent(1, 1, "奖品图片宽=270\r\n奖品图片高=220\r\n" + c.savedScreen);
-        ASSERT_TRUE(WriteFileAtomic(m_dir / "奖品图片" / "2.jpg", JpegBytes(800, 600)));
+        ASSERT_TRUE(WriteFileAtomic(m_dir / u8"奖品图片" / "2.jpg", JpegBytes(800, 600)));
         m_window->SelectTier();
         auto* picture = Control<PictureBox>("动画框_奖品图片");
         ASSERT_TRUE(picture->isVisible()) << c.what;
@@ -293,8 +293,8 @@ TEST_F(StageLayoutTest, TheCheckCodeStandsClearOfWhatTheHallWatches) {
             }
             EXPECT_EQ(shown, perDraw) << what;
             m_window.reset();
-            std::filesystem::remove(m_dir / "进度.a");
-            std::filesystem::remove(m_dir / "抽奖结果.txt");
+            std::filesystem::remove(m_dir / u8"进度.a");
+            std::filesystem::remove(m_dir / u8"抽奖结果.txt");
         }
     }
 }

@@ -197,8 +197,8 @@ TEST_F(StartUpTest, BadInputsStartNormally) {
     std::string garbage(4096, '\0');
     for (size_t i = 0; i < garbage.size(); ++i) garbage[i] = static_cast<char>((i * 2654435761u) >> 13);
     ASSERT_TRUE(WriteFileAtomic(m_dir / "peizhi.a", garbage));
-    std::filesystem::create_directories(m_dir / "抽奖号码库.txt");
-    ASSERT_TRUE(WriteFileAtomic(m_dir / "底图.jpg", "\xFF\xD8\xFF\xE0 not really a picture"));
+    std::filesystem::create_directories(m_dir / u8"抽奖号码库.txt");
+    ASSERT_TRUE(WriteFileAtomic(m_dir / u8"底图.jpg", "\xFF\xD8\xFF\xE0 not really a picture"));
     MainWindow& window = Start();
     EXPECT_TRUE(m_started);
     EXPECT_EQ(window.Pool().Count(), 0u);
@@ -228,15 +228,15 @@ TEST_F(StartUpTest, AnInterruptedCommitIsFinishedBeforeAnythingIsRead) {
         // Three temporaries synced, the journal written and made durable, then killed at the
         // first rename of a target.
         CrashAtDurableStepForTesting(3 + 3 + 1);
-        ReplaceFilesTogether(m_dir, {{m_dir / "抽奖结果.txt", newResults},
-                                     {m_dir / "进度.a", "B\r\n"},
+        ReplaceFilesTogether(m_dir, {{m_dir / u8"抽奖结果.txt", newResults},
+                                     {m_dir / u8"进度.a", "B\r\n"},
                                      {m_dir / "peizhi.a", newConfig}});
         ::_exit(0);
     }
     int status = 0;
     ASSERT_EQ(::waitpid(child, &status, 0), child);
     ASSERT_EQ(WEXITSTATUS(status), kCrashExitCode);
-    ASSERT_FALSE(PathExists(m_dir / "进度.a"));
+    ASSERT_FALSE(PathExists(m_dir / u8"进度.a"));
 
     MainWindow& window = Start();
     ASSERT_TRUE(m_started);
@@ -255,8 +255,8 @@ TEST_F(StartUpTest, AnInterruptedCommitIsFinishedBeforeAnythingIsRead) {
 // Nothing in the application folder can hold the start up: a FIFO in the place of the list, the
 // configuration, the progress file, the background picture or the title file is read as no file.
 TEST_F(StartUpTest, FifosInThePlaceOfFilesNeverHoldTheStartUp) {
-    for (const std::filesystem::path& file : {m_dir / "抽奖号码库.txt", m_dir / "peizhi.a", m_dir / "进度.a",
-                                              m_dir / "底图.jpg", m_dir / "cwd" / "cjini.txt"}) {
+    for (const std::filesystem::path& file : {m_dir / u8"抽奖号码库.txt", m_dir / "peizhi.a", m_dir / u8"进度.a",
+                                              m_dir / u8"底图.jpg", m_dir / "cwd" / "cjini.txt"}) {
         ASSERT_EQ(::mkfifo(file.c_str(), 0644), 0) << file;
     }
     MainWindow& window = Start();
@@ -281,12 +281,12 @@ TEST_F(StartUpTest, AFreshStartCopiesTheEarlierResultsAside) {
         {"the operator starts afresh", true, MessageBox::Answer::No, true},
         {"the operator continues", true, MessageBox::Answer::Yes, false},
     };
-    const std::filesystem::path copy = m_dir / "历史抽奖记录" / "2024年3月5日14时7分9秒抽奖结果.txt";
+    const std::filesystem::path copy = m_dir / u8"历史抽奖记录" / u8"2024年3月5日14时7分9秒抽奖结果.txt";
     for (const FreshStartCase& c : cases) {
         SCOPED_TRACE(c.name);
         m_window.reset();
-        std::filesystem::remove_all(m_dir / "历史抽奖记录");
-        std::filesystem::remove(m_dir / "进度.a");
+        std::filesystem::remove_all(m_dir / u8"历史抽奖记录");
+        std::filesystem::remove(m_dir / u8"进度.a");
         WriteGbk("抽奖号码库.txt", "A\r\nB\r\n");
         WriteGbk("抽奖结果.txt", "A  ------  特等奖\r\n");
         if (c.progressFile) {
@@ -297,7 +297,7 @@ TEST_F(StartUpTest, AFreshStartCopiesTheEarlierResultsAside) {
         EXPECT_EQ(ReadWholeFile(copy).value_or("<missing>"),
                   c.copied ? GbkBytes("A  ------  特等奖\r\n") : "<missing>");
         // The results file itself stays until the first draw.
-        EXPECT_EQ(ReadWholeFile(m_dir / "抽奖结果.txt"), GbkBytes("A  ------  特等奖\r\n"));
+        EXPECT_EQ(ReadWholeFile(m_dir / u8"抽奖结果.txt"), GbkBytes("A  ------  特等奖\r\n"));
     }
 }
 

@@ -49,7 +49,7 @@ const std::string& TierName(int tier) {
     SettingsModel model;
     LoadSettings(ini, model);
     ParticipantPool pool;
-    LoadPoolFromFile(pool, dir / "抽奖号码库.txt");
+    LoadPoolFromFile(pool, dir / u8"抽奖号码库.txt");
     DrawState state;
     DrawRecords records;
     if (ProgressFileExists(dir)) {
@@ -90,7 +90,7 @@ protected:
         std::filesystem::create_directories(m_dir);
         std::string list;
         for (int i = 1; i <= kListSize; ++i) list += "P" + std::to_string(1000 + i) + "\r\n";
-        ASSERT_TRUE(WriteFileAtomic(m_dir / "抽奖号码库.txt", list));
+        ASSERT_TRUE(WriteFileAtomic(m_dir / u8"抽奖号码库.txt", list));
         IniFile ini(m_dir / "peizhi.a");
         ASSERT_TRUE(ini.WriteSetting(kSectionZbt, kMainTitleKey, Gbk("某公司年会")));
         for (int tier = 1; tier <= 2; ++tier) {
@@ -144,7 +144,7 @@ protected:
 
         if (ProgressFileExists(m_dir)) {
             ParticipantPool pool;
-            LoadPoolFromFile(pool, m_dir / "抽奖号码库.txt");
+            LoadPoolFromFile(pool, m_dir / u8"抽奖号码库.txt");
             DrawRecords records;
             DrawState state;
             records.ResumeFromDisk(m_dir, ini, state, pool, false);
@@ -207,7 +207,7 @@ TEST_F(DrawCrashTest, AKillInAFreshRunNeverLosesTheResultsItDidNotWrite) {
         FreshEvent();
         // A results file of an earlier event without its progress file, as a reset or an operator
         // leaves it.
-        ASSERT_TRUE(WriteFileAtomic(m_dir / "抽奖结果.txt", before));
+        ASSERT_TRUE(WriteFileAtomic(m_dir / u8"抽奖结果.txt", before));
         ASSERT_TRUE(KilledAt(n, [&] { RunProgram(m_dir, 1); }));
         const std::string results = Bytes("抽奖结果.txt");
         if (results != before) {

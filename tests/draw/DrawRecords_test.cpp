@@ -34,8 +34,8 @@ protected:
     }
     void TearDown() override { std::filesystem::remove_all(m_dir); }
 
-    std::filesystem::path ResultsFile() const { return m_dir / "抽奖结果.txt"; }
-    std::filesystem::path ProgressFile() const { return m_dir / "进度.a"; }
+    std::filesystem::path ResultsFile() const { return m_dir / u8"抽奖结果.txt"; }
+    std::filesystem::path ProgressFile() const { return m_dir / u8"进度.a"; }
     std::filesystem::path ConfigFile() const { return m_dir / "peizhi.a"; }
     static std::string Bytes(const std::filesystem::path& file) {
         return ReadWholeFile(file).value_or("<missing>");
@@ -124,8 +124,8 @@ TEST_F(DrawRecordsTest, FailedWritesReportAndKeepTheWinnersForTheNextWrite) {
     std::filesystem::create_directories(missing);
     EXPECT_TRUE(records.WriteResultsLog(missing));
     EXPECT_TRUE(records.WriteProgress(missing, ini, state));
-    EXPECT_EQ(Bytes(missing / "抽奖结果.txt"), "A  ------  T\r\nB  ------  T\r\n");
-    EXPECT_EQ(Bytes(missing / "进度.a"), "A\r\nB\r\n");
+    EXPECT_EQ(Bytes(missing / u8"抽奖结果.txt"), "A  ------  T\r\nB  ------  T\r\n");
+    EXPECT_EQ(Bytes(missing / u8"进度.a"), "A\r\nB\r\n");
     EXPECT_EQ(ini.ReadSetting("jindu", Gbk("计数1")), "2");
 }
 

@@ -89,7 +89,7 @@ protected:
     void FreshFolder() {
         fs::remove_all(m_dir);
         fs::create_directories(m_dir);
-        ASSERT_TRUE(WriteFileAtomic(m_dir / "抽奖号码库.txt", List('P', 40)));
+        ASSERT_TRUE(WriteFileAtomic(m_dir / u8"抽奖号码库.txt", List('P', 40)));
         IniFile ini(m_dir / "peizhi.a");
         for (int tier = 1; tier <= 2; ++tier) {
             ASSERT_TRUE(ini.WriteSetting(kSectionZbt, TierNameKey(tier), TierName(tier)));

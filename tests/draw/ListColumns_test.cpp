@@ -118,7 +118,7 @@ TEST_F(ListColumnsFileTest, AnImportKeepsTheNewListsColumnsAndDropsTheOldOnes) {
     result = WriteParticipantListRecorded(m_dir, audit, BuildImportedList(table, choice), 1);
     ASSERT_TRUE(result.imported) << result.message;
     EXPECT_FALSE(PathExists(ListColumnsPath(m_dir)));
-    EXPECT_EQ(FileBytes(m_dir / "抽奖号码库.txt"), Gbk("张三\r\n"));
+    EXPECT_EQ(FileBytes(m_dir / u8"抽奖号码库.txt"), Gbk("张三\r\n"));
 }
 
 }  // namespace

@@ -266,22 +266,22 @@ TEST(ListImportTest, GuessesAHeaderAboveNumbers) {
 class ListFilesTest : public TempDirFixture {};
 
 TEST_F(ListFilesTest, WritingKeepsTheOldListAsBackup) {
-    SetFile(m_dir / "抽奖号码库.txt", Gbk("旧名单\r\n"));
+    SetFile(m_dir / u8"抽奖号码库.txt", Gbk("旧名单\r\n"));
     EXPECT_EQ(WriteParticipantList(m_dir, "A\r\nB\r\n"), ListWriteResult::Written);
-    EXPECT_EQ(FileBytes(m_dir / "抽奖号码库.txt"), "A\r\nB\r\n");
-    EXPECT_EQ(FileBytes(m_dir / "抽奖号码库_bak.txt"), Gbk("旧名单\r\n"));
+    EXPECT_EQ(FileBytes(m_dir / u8"抽奖号码库.txt"), "A\r\nB\r\n");
+    EXPECT_EQ(FileBytes(m_dir / u8"抽奖号码库_bak.txt"), Gbk("旧名单\r\n"));
     // Without an old list there is nothing to keep.
-    std::filesystem::remove(m_dir / "抽奖号码库.txt");
-    std::filesystem::remove(m_dir / "抽奖号码库_bak.txt");
+    std::filesystem::remove(m_dir / u8"抽奖号码库.txt");
+    std::filesystem::remove(m_dir / u8"抽奖号码库_bak.txt");
     EXPECT_EQ(WriteParticipantList(m_dir, "C\r\n"), ListWriteResult::Written);
-    EXPECT_FALSE(PathExists(m_dir / "抽奖号码库_bak.txt"));
+    EXPECT_FALSE(PathExists(m_dir / u8"抽奖号码库_bak.txt"));
 }
 
 TEST_F(ListFilesTest, AFailedBackupLeavesTheListAlone) {
-    SetFile(m_dir / "抽奖号码库.txt", "old\r\n");
-    std::filesystem::create_directory(m_dir / "抽奖号码库_bak.txt");
+    SetFile(m_dir / u8"抽奖号码库.txt", "old\r\n");
+    std::filesystem::create_directory(m_dir / u8"抽奖号码库_bak.txt");
     EXPECT_EQ(WriteParticipantList(m_dir, "new\r\n"), ListWriteResult::BackupFailed);
-    EXPECT_EQ(FileBytes(m_dir / "抽奖号码库.txt"), "old\r\n");
+    EXPECT_EQ(FileBytes(m_dir / u8"抽奖号码库.txt"), "old\r\n");
 }
 
 TEST_F(ListFilesTest, AReadOnlyFolderLeavesTheListAlone) {
@@ -289,13 +289,13 @@ TEST_F(ListFilesTest, AReadOnlyFolderLeavesTheListAlone) {
     GTEST_SKIP() << "POSIX permission bits; Windows has ACLs instead";
 #else
     if (::geteuid() == 0) GTEST_SKIP() << "root writes into read-only folders";
-    SetFile(m_dir / "抽奖号码库.txt", "old\r\n");
+    SetFile(m_dir / u8"抽奖号码库.txt", "old\r\n");
     std::filesystem::permissions(m_dir,
                                  std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec);
     const ListWriteResult result = WriteParticipantList(m_dir, "new\r\n");
     std::filesystem::permissions(m_dir, std::filesystem::perms::owner_all);
     EXPECT_NE(result, ListWriteResult::Written);
-    EXPECT_EQ(FileBytes(m_dir / "抽奖号码库.txt"), "old\r\n");
+    EXPECT_EQ(FileBytes(m_dir / u8"抽奖号码库.txt"), "old\r\n");
 #endif
 }
 
@@ -313,7 +313,7 @@ TEST_F(ListFilesTest, TheEventHasBegunOnceAWinnerIsKnown) {
         {"a winner in memory", std::nullopt, true, true},
     };
     for (const auto& c : cases) {
-        SetFile(m_dir / "进度.a", c.progress);
+        SetFile(m_dir / u8"进度.a", c.progress);
         EXPECT_EQ(EventHasBegun(m_dir, c.inMemory), c.begun) << c.name;
     }
 }

@@ -270,7 +270,7 @@ protected:
     }
     void TearDown() override { std::filesystem::remove_all(m_dir); }
     std::filesystem::path Write(const std::string& bytes) {
-        const auto path = m_dir / "抽奖号码库.txt";
+        const auto path = m_dir / u8"抽奖号码库.txt";
         std::ofstream(path, std::ios::binary) << bytes;
         return path;
     }
@@ -310,7 +310,7 @@ TEST_F(PoolFileTest, AFifoIsAnEmptyPoolWithoutWaiting) {
 #if defined(_WIN32)
     GTEST_SKIP() << "Windows has no FIFOs in the file system";
 #else
-    const std::filesystem::path fifo = m_dir / "抽奖号码库.txt";
+    const std::filesystem::path fifo = m_dir / u8"抽奖号码库.txt";
     ASSERT_EQ(::mkfifo(fifo.c_str(), 0644), 0);
     ParticipantPool pool;
     pool.Append("old");

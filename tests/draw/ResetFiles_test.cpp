@@ -136,10 +136,10 @@ TEST_F(ResetFilesTest, AReadOnlyBackupIsStillReplaced) {
     Put("peizhi.a", "[zbt]\r\n");
     Put("底图.jpg", "NEW-JPG");
     Put("底图_bak.jpg", "OLD-JPG");
-    fs::permissions(m_dir / "底图_bak.jpg", fs::perms::owner_read | fs::perms::group_read);
+    fs::permissions(m_dir / u8"底图_bak.jpg", fs::perms::owner_read | fs::perms::group_read);
     ASSERT_EQ(ResetInstallation(m_dir, Fields(), kWhen, {}), ResetOutcome::Done);
-    EXPECT_FALSE(PathExists(m_dir / "底图.jpg"));
-    EXPECT_EQ(FileBytes(m_dir / "底图_bak.jpg"), "NEW-JPG");
+    EXPECT_FALSE(PathExists(m_dir / u8"底图.jpg"));
+    EXPECT_EQ(FileBytes(m_dir / u8"底图_bak.jpg"), "NEW-JPG");
 }
 
 TEST_F(ResetFilesTest, AFolderNamedLikeTheBackupIsLeftAndThePictureStays) {
@@ -147,8 +147,8 @@ TEST_F(ResetFilesTest, AFolderNamedLikeTheBackupIsLeftAndThePictureStays) {
     Put("底图.jpg", "NEW-JPG");
     Put("底图_bak.jpg/keep", "K");
     ASSERT_EQ(ResetInstallation(m_dir, Fields(), kWhen, {}), ResetOutcome::Done);
-    EXPECT_EQ(FileBytes(m_dir / "底图_bak.jpg/keep"), "K");
-    EXPECT_EQ(FileBytes(m_dir / "底图.jpg"), "NEW-JPG");
+    EXPECT_EQ(FileBytes(m_dir / u8"底图_bak.jpg/keep"), "K");
+    EXPECT_EQ(FileBytes(m_dir / u8"底图.jpg"), "NEW-JPG");
     EXPECT_EQ(FileBytes(m_dir / "peizhi.a"), ExpectedConfig());
 }
 

@@ -30,7 +30,7 @@ TEST_F(FileSha256Test, AFileHashesAsItsBytesDoAcrossSlices) {
     // Longer than one slice of the reading, and not a multiple of it.
     std::string bytes(3 * (1 << 20) + 17, '\0');
     for (size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<char>(i * 31 + (i >> 12));
-    const auto file = m_dir / "抽奖号码库.txt";
+    const auto file = m_dir / u8"抽奖号码库.txt";
     ASSERT_TRUE(WriteFileAtomic(file, bytes));
     EXPECT_EQ(FileSha256Hex(file), Sha256Hex(bytes));
     ASSERT_TRUE(WriteFileAtomic(file, ""));

@@ -103,12 +103,12 @@ TEST_F(ShutdownTest, ClosingSettingsReplaceTheFileOnceOrNotAtAll) {
 
 TEST_F(ShutdownTest, AnExitBeforeAnyDrawWritesEmptyProgressAndNoCopy) {
     SaveProgressAndArchive(m_dir, m_records, *m_iniFile, m_state, {2024, 3, 5, 14, 7, 9});
-    EXPECT_EQ(Bytes(m_dir / "进度.a"), "");
+    EXPECT_EQ(Bytes(m_dir / u8"进度.a"), "");
     EXPECT_NE(Bytes(m_dir / "peizhi.a").find(Gbk("计数1=0\r\n")), std::string::npos);
     EXPECT_NE(Bytes(m_dir / "peizhi.a").find(Gbk("计数8=0\r\n")), std::string::npos);
     EXPECT_TRUE(std::filesystem::is_directory(ArchiveFolder(m_dir)));
     EXPECT_EQ(ArchiveCount(), 0u);
-    EXPECT_FALSE(PathExists(m_dir / "抽奖结果.txt"));
+    EXPECT_FALSE(PathExists(m_dir / u8"抽奖结果.txt"));
 }
 
 TEST_F(ShutdownTest, ResultsAreCopiedUnderTheDateAndTimeAndALaterCopyReplacesOne) {
@@ -118,9 +118,9 @@ TEST_F(ShutdownTest, ResultsAreCopiedUnderTheDateAndTimeAndALaterCopyReplacesOne
     ASSERT_TRUE(m_records.WriteResultsLog(m_dir));
     const LocalDateTime when{2024, 3, 5, 9, 0, 0};
     SaveProgressAndArchive(m_dir, m_records, *m_iniFile, m_state, when);
-    const std::filesystem::path copy = m_dir / "历史抽奖记录" / "2024年3月5日9时抽奖结果.txt";
+    const std::filesystem::path copy = m_dir / u8"历史抽奖记录" / u8"2024年3月5日9时抽奖结果.txt";
     EXPECT_EQ(Bytes(copy), m_records.ResultsText());
-    EXPECT_EQ(Bytes(m_dir / "进度.a"), "13800000001\r\n");
+    EXPECT_EQ(Bytes(m_dir / u8"进度.a"), "13800000001\r\n");
 
     // A second exit within the same second replaces the copy.
     m_records.AppendResult("13800000002", Gbk("特等奖"));
@@ -142,25 +142,25 @@ TEST_F(ShutdownTest, TheAuditRecordIsCopiedBesideTheResultsAndStaysInPlace) {
     ASSERT_TRUE(log.AppendSession(SessionFacts{}));
     const std::string record = Bytes(AuditLog::RecordPath(m_dir));
     SaveProgressAndArchive(m_dir, m_records, *m_iniFile, m_state, when);
-    EXPECT_EQ(Bytes(m_dir / "历史抽奖记录" / "2024年3月5日14时7分9秒抽奖审计记录.jsonl"), record);
+    EXPECT_EQ(Bytes(m_dir / u8"历史抽奖记录" / u8"2024年3月5日14时7分9秒抽奖审计记录.jsonl"), record);
     EXPECT_EQ(Bytes(AuditLog::RecordPath(m_dir)), record);
     EXPECT_EQ(ArchiveCount(), 2u);
 }
 
 TEST_F(ShutdownTest, AResultsLogThatMissedAWriteIsCompletedBeforeTheCopy) {
     m_records.AppendResult("13800000001", Gbk("特等奖"));
-    ASSERT_TRUE(WriteFileAtomic(m_dir / "抽奖结果.txt", "stale"));
+    ASSERT_TRUE(WriteFileAtomic(m_dir / u8"抽奖结果.txt", "stale"));
     SaveProgressAndArchive(m_dir, m_records, *m_iniFile, m_state, {2024, 3, 5, 14, 7, 9});
-    EXPECT_EQ(Bytes(m_dir / "抽奖结果.txt"), m_records.ResultsText());
+    EXPECT_EQ(Bytes(m_dir / u8"抽奖结果.txt"), m_records.ResultsText());
     EXPECT_EQ(Bytes(ArchivePath(m_dir, {2024, 3, 5, 14, 7, 9})), m_records.ResultsText());
 }
 
 TEST_F(ShutdownTest, AFileInThePlaceOfTheHistoryFolderIsNoObstacleToEnding) {
-    ASSERT_TRUE(WriteFileAtomic(m_dir / "历史抽奖记录", "not a folder"));
+    ASSERT_TRUE(WriteFileAtomic(m_dir / u8"历史抽奖记录", "not a folder"));
     m_records.AppendResult("x", "y");
     SaveProgressAndArchive(m_dir, m_records, *m_iniFile, m_state, {2024, 3, 5, 14, 7, 9});
-    EXPECT_EQ(Bytes(m_dir / "历史抽奖记录"), "not a folder");
-    EXPECT_EQ(Bytes(m_dir / "进度.a"), "");
+    EXPECT_EQ(Bytes(m_dir / u8"历史抽奖记录"), "not a folder");
+    EXPECT_EQ(Bytes(m_dir / u8"进度.a"), "");
 }
 
 // A fresh run that ends without a draw: once the earlier results are copied aside, the results
@@ -169,16 +169,16 @@ TEST_F(ShutdownTest, AFileInThePlaceOfTheHistoryFolderIsNoObstacleToEnding) {
 TEST_F(ShutdownTest, AFreshRunEndsWithTheThreeFilesAgreeingOnlyOnceTheEarlierResultsAreKept) {
     for (const bool kept : {true, false}) {
         SCOPED_TRACE(kept ? "kept" : "not kept");
-        ASSERT_TRUE(WriteFileAtomic(m_dir / "抽奖结果.txt", "A  ------  T\r\n"));
-        ASSERT_TRUE(WriteFileAtomic(m_dir / "进度.a", "A\r\n"));
+        ASSERT_TRUE(WriteFileAtomic(m_dir / u8"抽奖结果.txt", "A  ------  T\r\n"));
+        ASSERT_TRUE(WriteFileAtomic(m_dir / u8"进度.a", "A\r\n"));
         ASSERT_TRUE(m_iniFile->WriteSetting("jindu", Gbk("计数1"), "1"));
         DrawRecords records;
         if (kept) {
             ASSERT_TRUE(records.KeepEarlierResults(m_dir, {2024, 3, 5, 9, 0, 0}));
         }
         SaveProgressAndArchive(m_dir, records, *m_iniFile, m_state, {2024, 3, 5, 14, 7, 9});
-        EXPECT_EQ(Bytes(m_dir / "抽奖结果.txt"), kept ? "" : "A  ------  T\r\n");
-        EXPECT_EQ(Bytes(m_dir / "进度.a"), "");
+        EXPECT_EQ(Bytes(m_dir / u8"抽奖结果.txt"), kept ? "" : "A  ------  T\r\n");
+        EXPECT_EQ(Bytes(m_dir / u8"进度.a"), "");
         EXPECT_EQ(m_iniFile->ReadSetting("jindu", Gbk("计数1")), "0");
         EXPECT_EQ(Bytes(ArchivePath(m_dir, {2024, 3, 5, 9, 0, 0})), kept ? "A  ------  T\r\n" : "<missing>");
         std::filesystem::remove_all(ArchiveFolder(m_dir));

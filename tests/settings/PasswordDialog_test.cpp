@@ -291,7 +291,7 @@ TEST_F(PasswordOpensPanelTest, TheRightPasswordShowsThePanel) {
     dialog.EnterSettings();
     EXPECT_FALSE(m_panel->isHidden());
     EXPECT_TRUE(Control<QPushButton>("按钮_保存")->isEnabled());
-    EXPECT_TRUE(std::filesystem::is_directory(m_dir / "奖品图片"));
+    EXPECT_TRUE(std::filesystem::is_directory(m_dir / u8"奖品图片"));
 }
 
 }  // namespace

@@ -20,7 +20,7 @@ protected:
         return QFile::decodeName(QByteArray::fromStdString(path.string()));
     }
     std::filesystem::path Picture(int tier) const {
-        return m_dir / "奖品图片" / (std::to_string(tier) + ".jpg");
+        return m_dir / u8"奖品图片" / (std::to_string(tier) + ".jpg");
     }
     std::string PictureBytes(int tier) const { return ReadWholeFile(Picture(tier)).value_or("<missing>"); }
     QString Caption(int tier) {
@@ -103,12 +103,12 @@ TEST_F(PrizePicturesTest, CancelKeepsThePictureAndASecondChoiceReplacesIt) {
     EXPECT_EQ(PictureBytes(2), "second, longer than the first");
     EXPECT_TRUE(m_messages.calls.empty());
     // No temporary file is left behind.
-    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(m_dir / "奖品图片"), {}), 1);
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(m_dir / u8"奖品图片"), {}), 1);
 }
 
 TEST_F(PrizePicturesTest, ACopyRemakesAMissingPictureFolder) {
     m_panel->OpenSettingsPanel();
-    std::filesystem::remove_all(m_dir / "奖品图片");
+    std::filesystem::remove_all(m_dir / u8"奖品图片");
     m_files.PushAnswer(Source("p.jpg", "bytes"));
     Click("按钮_奖项8浏览");
     EXPECT_EQ(PictureBytes(8), "bytes");
@@ -131,7 +131,7 @@ TEST_F(PrizePicturesTest, CaptionsFollowTheFilesWhoeverChangesThem) {
     m_panel->IndicatorTick();
     for (int k = 1; k <= 8; ++k) EXPECT_EQ(Caption(k), QStringLiteral("《无")) << k;
 
-    std::filesystem::create_directories(m_dir / "奖品图片");
+    std::filesystem::create_directories(m_dir / u8"奖品图片");
     ASSERT_TRUE(WriteFileAtomic(Picture(3), "x"));
     ASSERT_TRUE(WriteFileAtomic(Picture(8), ""));
     std::filesystem::create_directories(Picture(6));  // a folder of that name is no picture

@@ -471,7 +471,7 @@ TEST_F(SettingsPanelTest, OpenShowsThePanelAboveTheStageAndMakesThePictureFolder
     EXPECT_TRUE(m_panel->isVisible());
     EXPECT_TRUE(Control("分组框1")->isVisible());
     EXPECT_TRUE(Control<QPushButton>("按钮_保存")->isEnabled());
-    EXPECT_TRUE(std::filesystem::is_directory(m_dir / "奖品图片"));
+    EXPECT_TRUE(std::filesystem::is_directory(m_dir / u8"奖品图片"));
     EXPECT_EQ(m_stage->children().last(), m_panel);
 }
 

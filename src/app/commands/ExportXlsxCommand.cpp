@@ -9,7 +9,7 @@ namespace korvani {
 
 int RunExportXlsxCommand(const CommandCall& call) {
     const std::filesystem::path appDir = call.FolderWord(1);
-    const std::string results = ReadWholeFile(appDir / "抽奖结果.txt").value_or(std::string());
+    const std::string results = ReadWholeFile(appDir / u8"抽奖结果.txt").value_or(std::string());
     std::string error;
     const std::optional<size_t> winners = ExportResultsWorkbook(appDir, results, call.words[0], &error);
     if (!winners) {

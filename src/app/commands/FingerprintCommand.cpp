@@ -3,6 +3,7 @@
 #include "app/CommandLine.h"
 #include "app/commands/Commands.h"
 #include "draw/EventVerifier.h"
+#include "platform/FileIo.h"
 
 namespace korvani {
 
@@ -10,10 +11,10 @@ int RunFingerprintCommand(const CommandCall& call) {
     const std::filesystem::path list = ParticipantListPath(call.FolderWord(0));
     const std::optional<ListFingerprint> fingerprint = FingerprintList(list);
     if (!fingerprint) {
-        call.err << "无法读取名单文件：" << list.string() << '\n';
+        call.err << "无法读取名单文件：" << PathText(list) << '\n';
         return 2;
     }
-    call.out << "名单文件：" << list.string() << '\n'
+    call.out << "名单文件：" << PathText(list) << '\n'
              << "SHA-256：" << fingerprint->sha256 << '\n'
              << "名单条数：" << fingerprint->count << '\n';
     return 0;

@@ -5,6 +5,7 @@
 #include "app/SpreadsheetCommands.h"
 #include "app/commands/Commands.h"
 #include "draw/ListImport.h"
+#include "platform/FileIo.h"
 #include "platform/ListFile.h"
 
 namespace korvani {
@@ -47,7 +48,7 @@ int RunImportCommand(const CommandCall& call) {
     }
     ListFile file;
     ListTable table;
-    if (!file.Open(call.words[0])) {
+    if (!file.Open(PathFromText(call.words[0]))) {
         call.err << file.Error() << '\n';
         return 1;
     }

@@ -24,7 +24,7 @@ protected:
 };
 
 TEST_F(FileIoTest, AtomicWriteReplacesWholeFileAndLeavesNoTemporaries) {
-    const auto file = m_dir / "抽奖结果.txt";
+    const auto file = m_dir / u8"抽奖结果.txt";
     ASSERT_TRUE(WriteFileAtomic(file, std::string(100000, 'x')));
     ASSERT_TRUE(WriteFileAtomic(file, std::string("a\0b\r\n", 5)));
     EXPECT_EQ(ReadWholeFile(file), std::string("a\0b\r\n", 5));
@@ -72,7 +72,7 @@ TEST_F(FileIoTest, AFifoReadsAsNothingWithoutWaiting) {
 #if defined(_WIN32)
     GTEST_SKIP() << "Windows has no FIFOs in the file system";
 #else
-    const auto fifo = m_dir / "底图.jpg";
+    const auto fifo = m_dir / u8"底图.jpg";
     ASSERT_EQ(::mkfifo(fifo.c_str(), 0644), 0);
     EXPECT_FALSE(ReadWholeFile(fifo).has_value());
     EXPECT_FALSE(IsRegularFile(fifo));

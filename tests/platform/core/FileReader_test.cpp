@@ -37,7 +37,7 @@ protected:
 
 TEST_F(FileReaderTest, ReadsTheWholeFileInSlicesOfAnySize) {
     const std::string bytes = Pattern(70'001);
-    const auto file = m_dir / "抽奖号码库.txt";
+    const auto file = m_dir / u8"抽奖号码库.txt";
     ASSERT_TRUE(WriteFileAtomic(file, bytes));
     for (const size_t slice : {size_t{1} << 20, size_t{4096}, size_t{7}}) {
         FileReader reader;

@@ -90,12 +90,12 @@ TEST_F(ReadingStopTest, AReadingCanBeFollowedAndStoppedAndThenReadAgainWhole) {
     // A text list: stopped while its bytes come in, nothing is kept.
     std::string text;
     for (int i = 0; i < 400'000; ++i) text += "甲" + std::to_string(i) + "\n";
-    ASSERT_TRUE(WriteFileAtomic(m_dir / "名单.txt", text));
+    ASSERT_TRUE(WriteFileAtomic(m_dir / u8"名单.txt", text));
     ListFile file;
-    EXPECT_FALSE(file.Open(m_dir / "名单.txt", [](uint64_t, uint64_t) { return false; }));
+    EXPECT_FALSE(file.Open(m_dir / u8"名单.txt", [](uint64_t, uint64_t) { return false; }));
     EXPECT_TRUE(file.Stopped());
     EXPECT_EQ(file.Error(), kReadingStopped);
-    ASSERT_TRUE(file.Open(m_dir / "名单.txt", [](uint64_t, uint64_t) { return true; })) << file.Error();
+    ASSERT_TRUE(file.Open(m_dir / u8"名单.txt", [](uint64_t, uint64_t) { return true; })) << file.Error();
     EXPECT_EQ(file.EncodingName(), "UTF-8");
     EXPECT_FALSE(file.Read(0, table, [](uint64_t, uint64_t) { return false; }));
     EXPECT_TRUE(file.Stopped());

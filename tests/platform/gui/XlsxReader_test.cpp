@@ -519,8 +519,8 @@ TEST_F(XlsxTest, ExportedWinnersReadBackWithTimesAndForfeits) {
         "{\"type\":\"draw\",\"time\":\"2026-12-16T14:10:00.000+08:00\",\"tier\":2,\"winners\":"
         "[{\"text\":\"?\",\"gbk\":\"" +
         std::string("3130303320") + "cdf5cee5" + "\",\"designated\":false}]}\n";
-    ASSERT_TRUE(WriteFileAtomic(m_dir / "抽奖审计记录.jsonl", audit));
-    const std::filesystem::path out = m_dir / "中奖结果.xlsx";
+    ASSERT_TRUE(WriteFileAtomic(m_dir / u8"抽奖审计记录.jsonl", audit));
+    const std::filesystem::path out = m_dir / u8"中奖结果.xlsx";
     std::string error;
     EXPECT_EQ(ExportResultsWorkbook(m_dir, log, out, &error), std::optional<size_t>(3)) << error;
     Rows rows;
@@ -549,7 +549,7 @@ TEST_F(XlsxTest, ExportedWinnersReadBackWithTimesAndForfeits) {
     EXPECT_NE(ZipPart(out, "xl/worksheets/sheet1.xml").find("<c r=\"A2\"><v>1</v></c>"), std::string::npos);
 
     // Without an audit record the times are empty; a folder that cannot be written is reported.
-    std::filesystem::remove(m_dir / "抽奖审计记录.jsonl");
+    std::filesystem::remove(m_dir / u8"抽奖审计记录.jsonl");
     EXPECT_EQ(ExportResultsWorkbook(m_dir, log, out, &error), std::optional<size_t>(3));
     ASSERT_EQ(Read(out, 0, &rows), "");
     EXPECT_EQ(rows[2], (std::vector<std::string>{"2", "一等奖", "1002 李四"}));
