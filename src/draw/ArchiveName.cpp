@@ -1,4 +1,5 @@
 #include "draw/ArchiveName.h"
+#include "platform/FileIo.h"
 
 namespace korvani {
 
@@ -24,7 +25,7 @@ std::filesystem::path ArchiveFolder(const std::filesystem::path& appDir) {
 }
 
 std::filesystem::path ArchivePath(const std::filesystem::path& appDir, const LocalDateTime& when) {
-    return ArchiveFolder(appDir) / ArchiveFileName(when);
+    return ArchiveFolder(appDir) / PathFromText(ArchiveFileName(when));
 }
 
 }  // namespace korvani

@@ -71,7 +71,7 @@ void AuditLog::SetAppDir(std::filesystem::path appDir) {
 }
 
 std::filesystem::path AuditLog::RecordPath(const std::filesystem::path& appDir) {
-    return appDir / std::string(kAuditRecordFileName);
+    return appDir / PathFromText(kAuditRecordFileName);
 }
 
 void AuditLog::SetTimeSource(std::function<std::string()> now) {

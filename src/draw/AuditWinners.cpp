@@ -7,6 +7,7 @@
 #include "draw/AuditRecordReader.h"
 #include "draw/JsonValue.h"
 #include "platform/GbkConversion.h"
+#include "platform/FileIo.h"
 
 namespace korvani {
 
@@ -45,7 +46,7 @@ std::string WinnerEntry(const JsonValue& winner) {
 std::vector<TimedWinner> ReadAuditWinners(const std::filesystem::path& appDir) {
     std::vector<TimedWinner> winners;
     AuditRecordReader reader;
-    if (!reader.Open(appDir / std::string(kAuditRecordFileName))) return winners;
+    if (!reader.Open(appDir / PathFromText(kAuditRecordFileName))) return winners;
     RecordLine line;
     while (reader.Next(line)) {
         if (line.tooLong || !IsValidUtf8(line.bytes)) continue;

@@ -37,7 +37,7 @@ std::optional<std::filesystem::path> CopyEarlierResults(const std::filesystem::p
     std::filesystem::create_directory(ArchiveFolder(appDir), error);
     const std::filesystem::path archived = ArchivePath(appDir, when);
     if (CopyFileAtomic(log, archived)) return archived;
-    const std::filesystem::path beside = appDir / ArchiveFileName(when);
+    const std::filesystem::path beside = appDir / PathFromText(ArchiveFileName(when));
     if (CopyFileAtomic(log, beside)) return beside;
     return std::nullopt;
 }

@@ -241,7 +241,7 @@ std::optional<SaveProblem> Event::SaveCopyInto(const std::filesystem::path& resu
     if (!WriteFileAtomic(progress, m_records.ProgressFileText()))
         return SaveProblem{DescribeFileError(LastFileError(), PathText(progress))};
     if (const std::optional<std::string> record = ReadWholeFile(AuditLog::RecordPath(m_appDir))) {
-        const std::filesystem::path copy = folder / std::string(kAuditRecordFileName);
+        const std::filesystem::path copy = folder / PathFromText(kAuditRecordFileName);
         if (!WriteFileAtomic(copy, *record))
             return SaveProblem{DescribeFileError(LastFileError(), PathText(copy))};
     }

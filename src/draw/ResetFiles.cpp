@@ -29,7 +29,7 @@ void DeleteFile(const fs::path& file) {
 }  // namespace
 
 fs::path AuditArchivePath(const fs::path& appDir, const LocalDateTime& when) {
-    return ArchiveFolder(appDir) / (ArchiveDateTimeText(when) + std::string(kAuditRecordName));
+    return ArchiveFolder(appDir) / PathFromText(ArchiveDateTimeText(when) + std::string(kAuditRecordName));
 }
 
 ResetOutcome ResetInstallation(const fs::path& appDir, const ResetFields& fields, const LocalDateTime& when,
@@ -47,7 +47,7 @@ ResetOutcome ResetInstallation(const fs::path& appDir, const ResetFields& fields
 
     // The results of the event end are kept before anything is deleted.
     const fs::path results = DrawRecords::ResultsLogPath(appDir);
-    const fs::path audit = appDir / kAuditRecordName;
+    const fs::path audit = appDir / PathFromText(kAuditRecordName);
     const bool keepResults = IsRegularFile(results) && fs::file_size(results, error) > 0 && !error;
     const bool keepAudit = !recordArchive.empty();
     if (keepResults || keepAudit) {

@@ -55,7 +55,7 @@ void SaveProgressAndArchive(const std::filesystem::path& appDir, const DrawRecor
     const std::filesystem::path record = AuditLog::RecordPath(appDir);
     if (IsRegularFile(record))
         CopyFileAtomic(
-            record, ArchiveFolder(appDir) / (ArchiveDateTimeText(when) + std::string(kAuditRecordFileName)));
+            record, ArchiveFolder(appDir) / PathFromText(ArchiveDateTimeText(when) + std::string(kAuditRecordFileName)));
 }
 
 }  // namespace korvani

@@ -9,7 +9,7 @@
 namespace korvani {
 
 std::filesystem::path PrizePictureFolder(const std::filesystem::path& appDir) {
-    return appDir / kPrizePictureFolder;
+    return appDir / PathFromText(kPrizePictureFolder);
 }
 
 std::filesystem::path PrizePicturePath(const std::filesystem::path& appDir, int tier) {

@@ -9,6 +9,7 @@
 #include "app/StageFixture.h"
 #include "config/LayoutScaling.h"
 #include "config/StageAppearance.h"
+#include "platform/FileIo.h"
 
 namespace korvani::testing {
 namespace {
@@ -40,15 +41,15 @@ protected:
                std::abs(a.blue() - b.blue()) < 16;
     }
     std::filesystem::path Put(const char* name, const std::string& bytes) {
-        const std::filesystem::path file = m_dir / "cwd" / name;
+        const std::filesystem::path file = m_dir / "cwd" / PathFromText(name);
         EXPECT_TRUE(WriteFileAtomic(file, bytes));
         return file;
     }
     void ChooseBackground(const std::filesystem::path& file) {
-        m_files.PushAnswer(QString::fromStdString(file.string()));
+        m_files.PushAnswer(QString::fromStdString(PathText(file)));
         Choose("更换背景图");
     }
-    std::string AppFile(const char* name) { return ReadWholeFile(m_dir / name).value_or("<missing>"); }
+    std::string AppFile(const char* name) { return ReadWholeFile(m_dir / PathFromText(name)).value_or("<missing>"); }
 };
 
 TEST_F(AppearanceTest, TheStartShowsTheDesignTicks) {
@@ -264,7 +265,7 @@ TEST_F(AppearanceTest, BrokenPicturesShowTheBackgroundColour) {
 TEST_F(AppearanceTest, ACancelledOrVanishedChoiceChangesNothing) {
     StartStage();
     Choose("更换背景图");  // the chooser cancels
-    m_files.PushAnswer(QString::fromStdString((m_dir / "cwd" / "gone.jpg").string()));
+    m_files.PushAnswer(QString::fromStdString(PathText(m_dir / "cwd" / "gone.jpg")));
     Choose("更换背景图");
     EXPECT_FALSE(PathExists(m_dir / u8"底图.jpg"));
     EXPECT_TRUE(m_messages.calls.empty());
@@ -293,7 +294,7 @@ TEST_F(AppearanceTest, MusicIsCopiedAndItsTicksDecideTheDraw) {
     Choose("更换背景音乐");  // cancelled: the folder is there all the same
     EXPECT_TRUE(std::filesystem::is_directory(m_dir / "wav"));
     EXPECT_EQ(m_files.filters.back(), QStringLiteral("音乐文件(*.mp3)"));
-    m_files.PushAnswer(QString::fromStdString(Put("song.mp3", "ID3 music").string()));
+    m_files.PushAnswer(QString::fromStdString(PathText(Put("song.mp3", "ID3 music"))));
     Choose("更换背景音乐");
     EXPECT_EQ(AppFile("wav/bjyy.mp3"), "ID3 music");
     EXPECT_TRUE(m_sound.events.empty());  // nothing plays now

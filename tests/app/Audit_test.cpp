@@ -10,6 +10,7 @@
 #include "draw/AuditLog.h"
 #include "draw/EventVerifier.h"
 #include "draw/JsonValue.h"
+#include "platform/FileIo.h"
 
 namespace korvani::testing {
 namespace {
@@ -134,7 +135,7 @@ TEST_F(CommandLineTest, VerifySaysOkOnlyForAnEventThatChecks) {
     EXPECT_EQ(Run({"--verify"}, &out), 0) << out;
     EXPECT_NE(out.find("行：抽奖 特等奖 第1-3名：通过"), std::string::npos) << out;
     EXPECT_NE(out.find("审计记录核对无误：OK"), std::string::npos) << out;
-    const std::string dir = m_dir.string();
+    const std::string dir = PathText(m_dir);
     EXPECT_EQ(Run({"--verify", dir.c_str()}), 0);
 
     // One byte of the list changed: the draw that drew from it no longer checks.
@@ -254,7 +255,7 @@ TEST_F(CommandLineTest, FingerprintPrintsTheListsHashAndCount) {
     WriteGbk("抽奖号码库.txt", "A\r\n\r\nB\r\n");
     std::string out;
     EXPECT_EQ(Run({"--fingerprint"}, &out), 0);
-    EXPECT_EQ(out, "名单文件：" + (m_dir / u8"抽奖号码库.txt").string() + "\nSHA-256：" +
+    EXPECT_EQ(out, "名单文件：" + PathText(m_dir / u8"抽奖号码库.txt") + "\nSHA-256：" +
                        Sha256Hex("A\r\n\r\nB\r\n") + "\n名单条数：2\n");
 }
 
@@ -268,7 +269,7 @@ TEST_F(CommandLineTest, TheExecutableVerifiesWithoutADisplay) {
     environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
     process.setProcessEnvironment(environment);
     process.start(QStringLiteral(KORVANI_EXE),
-                  {QStringLiteral("--verify"), QString::fromStdString(m_dir.string())});
+                  {QStringLiteral("--verify"), QString::fromStdString(PathText(m_dir))});
     ASSERT_TRUE(process.waitForFinished(20000));
     const QString out = QString::fromUtf8(process.readAllStandardOutput());
     EXPECT_EQ(process.exitCode(), 0) << out.toStdString() << process.readAllStandardError().toStdString();

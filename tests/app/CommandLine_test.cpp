@@ -32,14 +32,14 @@ protected:
     void TearDown() override { std::filesystem::remove_all(m_dir); }
 
     void Put(const std::string& name, const std::string& bytes) {
-        ASSERT_TRUE(WriteFileAtomic(m_dir / name, bytes));
+        ASSERT_TRUE(WriteFileAtomic(m_dir / PathFromText(name), bytes));
     }
-    std::string InDir(const char* name) const { return (m_dir / name).string(); }
+    std::string InDir(const char* name) const { return PathText(m_dir / PathFromText(name)); }
     // Every file of the folder with its bytes.
     std::set<std::pair<std::string, std::string>> Folder() const {
         std::set<std::pair<std::string, std::string>> files;
         for (const auto& entry : std::filesystem::recursive_directory_iterator(m_dir))
-            files.emplace(entry.path().string(), ReadWholeFile(entry.path()).value_or("<folder>"));
+            files.emplace(PathText(entry.path()), ReadWholeFile(entry.path()).value_or("<folder>"));
         return files;
     }
 
@@ -82,17 +82,17 @@ TEST_F(CommandLineParserTest, WrongCommandLinesPrintTheUsageAndChangeNothing) {
         {{"--fingerprint", "--joiner", "x"}, "不认识的选项：--joiner"},
         {{"--import"}, "--import 缺少FILE。"},
         {{"--import", "--header"}, "--import 缺少FILE。"},
-        {{"--import", list, m_dir.string(), "c"}, "--import 多余的参数：c"},
-        {{"--import", list, m_dir.string(), "--sheet"}, "--sheet 后面缺少N。"},
-        {{"--import", list, m_dir.string(), "--joiner"}, "--joiner 后面缺少TEXT。"},
-        {{"--import", list, m_dir.string(), "--sheet", "0"}, "--sheet 需要一个从1开始的工作表序号。"},
-        {{"--import", list, m_dir.string(), "--sheet", "1x"}, "--sheet 需要一个从1开始的工作表序号。"},
-        {{"--import", list, m_dir.string(), "--sheet", "-1"}, "--sheet 需要一个从1开始的工作表序号。"},
-        {{"--import", list, m_dir.string(), "--columns", "A;B"}, "--columns 需要用逗号分开的列字母"},
-        {{"--import", list, m_dir.string(), "--shuffle"}, "不认识的选项：--shuffle"},
-        {{"--import", list, m_dir.string(), "--export-xlsx"}, "一次只能执行一个命令：--export-xlsx"},
+        {{"--import", list, PathText(m_dir), "c"}, "--import 多余的参数：c"},
+        {{"--import", list, PathText(m_dir), "--sheet"}, "--sheet 后面缺少N。"},
+        {{"--import", list, PathText(m_dir), "--joiner"}, "--joiner 后面缺少TEXT。"},
+        {{"--import", list, PathText(m_dir), "--sheet", "0"}, "--sheet 需要一个从1开始的工作表序号。"},
+        {{"--import", list, PathText(m_dir), "--sheet", "1x"}, "--sheet 需要一个从1开始的工作表序号。"},
+        {{"--import", list, PathText(m_dir), "--sheet", "-1"}, "--sheet 需要一个从1开始的工作表序号。"},
+        {{"--import", list, PathText(m_dir), "--columns", "A;B"}, "--columns 需要用逗号分开的列字母"},
+        {{"--import", list, PathText(m_dir), "--shuffle"}, "不认识的选项：--shuffle"},
+        {{"--import", list, PathText(m_dir), "--export-xlsx"}, "一次只能执行一个命令：--export-xlsx"},
         {{"--export-xlsx"}, "--export-xlsx 缺少FILE。"},
-        {{"--export-xlsx", InDir("o.xlsx"), m_dir.string(), "c"}, "--export-xlsx 多余的参数：c"},
+        {{"--export-xlsx", InDir("o.xlsx"), PathText(m_dir), "c"}, "--export-xlsx 多余的参数：c"},
         {{"--export-xlsx", InDir("o.xlsx"), "--unique"}, "不认识的选项：--unique"},
     };
     const auto before = Folder();

@@ -5,6 +5,7 @@
 
 #include "app/StartUpFixture.h"
 #include "draw/DrawCycle.h"
+#include "platform/FileIo.h"
 
 namespace korvani::testing {
 namespace {
@@ -38,7 +39,7 @@ protected:
         QApplication::sendEvent(target, &press);
         QApplication::sendEvent(target, &release);
     }
-    std::string File(const char* name) { return ReadWholeFile(m_dir / name).value_or("<missing>"); }
+    std::string File(const char* name) { return ReadWholeFile(m_dir / PathFromText(name)).value_or("<missing>"); }
 };
 
 TEST_F(DrawWindowTest, AWholeDrawShowsBooksAndWritesItsWinners) {

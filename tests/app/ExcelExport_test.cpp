@@ -30,7 +30,7 @@ double Serial(int y, unsigned m, unsigned d, int hour, int minute, int second) {
 // One part of the workbook, as stored in its zip.
 std::string WorkbookPart(const std::filesystem::path& file, const char* name) {
     int error = 0;
-    zip_t* archive = zip_open(file.c_str(), ZIP_RDONLY, &error);
+    zip_t* archive = zip_open(PathText(file).c_str(), ZIP_RDONLY, &error);
     if (archive == nullptr) return {};
     std::string bytes;
     if (zip_file_t* part = zip_fopen(archive, name, 0)) {
@@ -187,7 +187,7 @@ TEST_F(ExcelExportTest, AnEntryTooLongForACellIsRefusedNamingItsRow) {
     // Nothing is written: the earlier file stays, and no temporary is left beside it.
     EXPECT_EQ(ReadWholeFile(m_dir / "out.xlsx"), "an earlier export");
     for (const auto& entry : std::filesystem::directory_iterator(m_dir))
-        EXPECT_EQ(entry.path().filename().string().find(".~"), std::string::npos) << entry.path();
+        EXPECT_EQ(PathText(entry.path().filename()).find(".~"), std::string::npos) << entry.path();
 
     // Exactly a cell's worth is written whole.
     const std::string full(32'767, 'y');
@@ -258,7 +258,7 @@ TEST_F(ExcelExportTest, AWorkbookTheLibraryRefusesIsReportedAndNotKept) {
     EXPECT_EQ(error, "无法在文件里建立工作表“结果[1]”，没有导出。");
     EXPECT_FALSE(std::filesystem::exists(m_dir / "bad.xlsx"));
     for (const auto& entry : std::filesystem::directory_iterator(m_dir))
-        EXPECT_EQ(entry.path().filename().string().find(".~"), std::string::npos) << entry.path();
+        EXPECT_EQ(PathText(entry.path().filename()).find(".~"), std::string::npos) << entry.path();
 }
 
 }  // namespace

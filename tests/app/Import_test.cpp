@@ -19,6 +19,7 @@
 #include "platform/GbkText.h"
 #include "platform/ListFile.h"
 #include "platform/XlsxReader.h"
+#include "platform/FileIo.h"
 
 namespace korvani::testing {
 namespace {
@@ -35,7 +36,7 @@ protected:
     // HR's sheet: 工号, 姓名, 部门, with one person listed twice.
     std::filesystem::path StaffWorkbook() {
         const std::filesystem::path path = m_dir / "cwd" / u8"员工.xlsx";
-        lxw_workbook* workbook = workbook_new(path.c_str());
+        lxw_workbook* workbook = workbook_new(PathText(path).c_str());
         lxw_worksheet* sheet = workbook_add_worksheet(workbook, "员工");
         const char* rows[][3] = {{"工号", "姓名", "部门"},
                                  {"1001", "张三", "销售部"},
@@ -56,13 +57,13 @@ protected:
     }
 
     std::filesystem::path TextFile(const char* name, const std::string& bytes) {
-        const std::filesystem::path path = m_dir / "cwd" / name;
+        const std::filesystem::path path = m_dir / "cwd" / PathFromText(name);
         EXPECT_TRUE(WriteFileAtomic(path, bytes));
         return path;
     }
 
     void ChooseFile(const std::filesystem::path& path) {
-        m_files.PushAnswer(QString::fromStdString(path.string()));
+        m_files.PushAnswer(QString::fromStdString(PathText(path)));
     }
 
     // Answers the import dialog: `choose` sets its controls, then it is accepted or cancelled.
@@ -88,7 +89,7 @@ protected:
         return dialog.findChild<T*>(QString::fromUtf8(name));
     }
 
-    std::string File(const char* name) { return ReadWholeFile(m_dir / name).value_or("<missing>"); }
+    std::string File(const char* name) { return ReadWholeFile(m_dir / PathFromText(name)).value_or("<missing>"); }
     QString LastMessage() const {
         return m_messages.calls.empty() ? QString() : m_messages.calls.back().text;
     }
@@ -266,7 +267,7 @@ TEST_F(ImportTest, TheDialogJoinsColumnsInTheChosenOrder) {
 TEST_F(ImportTest, TheChosenSheetIsTheOnePreviewedAndImported) {
     StartEvent();
     const std::filesystem::path path = m_dir / "cwd" / u8"两页.xlsx";
-    lxw_workbook* workbook = workbook_new(path.c_str());
+    lxw_workbook* workbook = workbook_new(PathText(path).c_str());
     worksheet_write_string(workbook_add_worksheet(workbook, "一部"), 0, 0, "甲", nullptr);
     lxw_worksheet* second = workbook_add_worksheet(workbook, "二部");
     worksheet_write_string(second, 0, 0, "乙", nullptr);
@@ -288,7 +289,7 @@ TEST_F(ImportTest, TheChosenSheetIsTheOnePreviewedAndImported) {
 TEST_F(ImportTest, HiddenRowsAreLeftOutUnlessChosenAndHiddenSheetsAreMarked) {
     StartEvent();
     const std::filesystem::path path = m_dir / "cwd" / u8"筛选.xlsx";
-    lxw_workbook* workbook = workbook_new(path.c_str());
+    lxw_workbook* workbook = workbook_new(PathText(path).c_str());
     lxw_worksheet* old = workbook_add_worksheet(workbook, "旧表");
     worksheet_write_string(old, 0, 0, "旧", nullptr);
     lxw_worksheet* sheet = workbook_add_worksheet(workbook, "员工");
@@ -366,10 +367,10 @@ TEST_F(ImportTest, BadFilesAreReportedAndTheListStays) {
 TEST_F(ImportTest, TheWinnersExportToAWorkbookFromTheMenu) {
     MainWindow& window = StartEvent();
     DrawOnce();
-    m_files.PushAnswer(QString::fromStdString((m_dir / "cwd" / u8"结果").string()));
+    m_files.PushAnswer(QString::fromStdString(PathText(m_dir / "cwd" / u8"结果")));
     window.RunMenuCommand(QStringLiteral("导出为Excel…"));
     const std::filesystem::path out = m_dir / "cwd" / u8"结果.xlsx";
-    EXPECT_EQ(LastMessage(), QStringLiteral("已导出2名中奖人到\n") + QString::fromStdString(out.string()));
+    EXPECT_EQ(LastMessage(), QStringLiteral("已导出2名中奖人到\n") + QString::fromStdString(PathText(out)));
     XlsxReader reader;
     ListTable table;
     ASSERT_TRUE(reader.Open(out)) << reader.Error();
@@ -410,7 +411,7 @@ TEST_F(ImportTest, AnImportedSheetsColumnsComeBackInTheExportWithTheForfeitMarke
     EXPECT_TRUE(m_messages.calls.back().text.contains(FromGbk(first)));
     EXPECT_EQ(File("抽奖结果.txt"), results + GbkBytes("（") + first + GbkBytes("---放弃领奖）\r\n"));
 
-    m_files.PushAnswer(QString::fromStdString((m_dir / "cwd" / u8"结果.xlsx").string()));
+    m_files.PushAnswer(QString::fromStdString(PathText(m_dir / "cwd" / u8"结果.xlsx")));
     window.RunMenuCommand(QStringLiteral("导出为Excel…"));
     XlsxReader reader;
     ListTable table;
@@ -437,7 +438,7 @@ std::map<std::string, std::string> Snapshot(const std::filesystem::path& dir) {
     std::map<std::string, std::string> files;
     for (const auto& entry : std::filesystem::recursive_directory_iterator(dir)) {
         if (entry.is_regular_file())
-            files[entry.path().string()] = ReadWholeFile(entry.path()).value_or("<unreadable>");
+            files[PathText(entry.path())] = ReadWholeFile(entry.path()).value_or("<unreadable>");
     }
     return files;
 }
@@ -479,7 +480,7 @@ TEST_F(ImportTest, CancellingAReadingLeavesTheListAndEveryFileAsTheyWere) {
 TEST_F(ImportTest, ACancelledSheetKeepsTheSheetShownAndACancelledListIsBuiltAgainBeforeItIsTaken) {
     StartEvent();
     const std::filesystem::path path = m_dir / "cwd" / u8"两页.xlsx";
-    lxw_workbook* workbook = workbook_new(path.c_str());
+    lxw_workbook* workbook = workbook_new(PathText(path).c_str());
     worksheet_write_string(workbook_add_worksheet(workbook, "一部"), 0, 0, "甲", nullptr);
     lxw_worksheet* second = workbook_add_worksheet(workbook, "二部");
     worksheet_write_string(second, 0, 0, "乙", nullptr);

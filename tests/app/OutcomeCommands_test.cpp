@@ -17,6 +17,7 @@
 #include "stage/ResultsText.h"
 #include "stage/ResultsViewer.h"
 #include "stage/StageMenu.h"
+#include "platform/FileIo.h"
 
 namespace korvani::testing {
 namespace {
@@ -63,7 +64,7 @@ protected:
         m_window->StopDraw();
         m_window->NextFrame();
     }
-    std::string File(const char* name) { return ReadWholeFile(m_dir / name).value_or("<missing>"); }
+    std::string File(const char* name) { return ReadWholeFile(m_dir / PathFromText(name)).value_or("<missing>"); }
     std::vector<QString> MessageTexts() const {
         std::vector<QString> texts;
         for (const auto& call : m_messages.calls) texts.push_back(call.text);
@@ -411,8 +412,8 @@ TEST_F(OutcomeCommandsTest, TheNonWinnerListFindsAndSavesAsGbkOrUtf8) {
     EXPECT_EQ(list->FindNext(QStringLiteral("丁")), std::nullopt);
     EXPECT_EQ(MessageTexts(), std::vector<QString>{QStringLiteral("找不到“丁”")});
 
-    const QString gbkFile = QString::fromStdString((m_dir / "gbk.txt").string());
-    const QString utf8File = QString::fromStdString((m_dir / "utf8.txt").string());
+    const QString gbkFile = QString::fromStdString(PathText(m_dir / "gbk.txt"));
+    const QString utf8File = QString::fromStdString(PathText(m_dir / "utf8.txt"));
     m_saveAs.PushAnswer(SaveAsChoice{gbkFile, false});
     m_saveAs.PushAnswer(SaveAsChoice{utf8File, true});
     EXPECT_TRUE(list->SaveAs());
@@ -424,7 +425,7 @@ TEST_F(OutcomeCommandsTest, TheNonWinnerListFindsAndSavesAsGbkOrUtf8) {
     EXPECT_TRUE(m_saveAs.suggestions[0].endsWith(QStringLiteral("未中奖名单.txt")));
 
     // A folder that cannot be written is named in a message.
-    m_saveAs.PushAnswer(SaveAsChoice{QString::fromStdString((m_dir / "missing" / "x.txt").string()), false});
+    m_saveAs.PushAnswer(SaveAsChoice{QString::fromStdString(PathText(m_dir / "missing" / "x.txt")), false});
     EXPECT_FALSE(list->SaveAs());
     EXPECT_TRUE(m_messages.calls.back().text.startsWith(QStringLiteral("无法保存文件")));
 }
@@ -445,7 +446,7 @@ TEST_F(OutcomeCommandsTest, ExportBeforeAnyDrawWritesAnEmptyLogAndOpensIt) {
     window.RunMenuCommand(QStringLiteral("导出中奖结果"));
     EXPECT_EQ(File("抽奖结果.txt"), std::string(window.Records().ResultsText()));
     ASSERT_EQ(m_messages.calls.size(), 1u);
-    EXPECT_TRUE(m_messages.calls[0].text.contains(QString::fromStdString((m_dir / u8"抽奖结果.txt").string())));
+    EXPECT_TRUE(m_messages.calls[0].text.contains(QString::fromStdString(PathText(m_dir / u8"抽奖结果.txt"))));
 }
 
 TEST_F(OutcomeCommandsTest, ViewResultsShowsTheResultsLogOverTheStage) {

@@ -5,13 +5,14 @@
 #include "app/StageFixture.h"
 #include "draw/ArchiveName.h"
 #include "draw/DrawCycle.h"
+#include "platform/FileIo.h"
 
 namespace korvani::testing {
 namespace {
 
 class ShutdownWindowTest : public StageFixture {
 protected:
-    std::string AppFile(const std::string& name) { return ReadWholeFile(m_dir / name).value_or("<missing>"); }
+    std::string AppFile(const std::string& name) { return ReadWholeFile(m_dir / PathFromText(name)).value_or("<missing>"); }
     static QString ExitQuestion() {
         return QStringLiteral(
             "    您确定要退出软件吗？\r\n\r\n    "
@@ -178,7 +179,7 @@ TEST_F(ShutdownWindowTest, AnAutoStopDueWhileTheExitIsAskedDrawsNothing) {
         m_window.reset();
         m_messageBoxOverride = nullptr;
         m_exitCode.reset();
-        for (const char* name : {"进度.a", "抽奖结果.txt"}) std::filesystem::remove(m_dir / name);
+        for (const char* name : {"进度.a", "抽奖结果.txt"}) std::filesystem::remove(m_dir / PathFromText(name));
     }
 }
 

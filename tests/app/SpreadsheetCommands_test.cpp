@@ -33,10 +33,10 @@ protected:
     void TearDown() override { std::filesystem::remove_all(m_dir); }
 
     void Put(const char* name, const std::string& bytes) {
-        ASSERT_TRUE(WriteFileAtomic(m_dir / name, bytes));
+        ASSERT_TRUE(WriteFileAtomic(m_dir / PathFromText(name), bytes));
     }
-    std::string File(const char* name) { return ReadWholeFile(m_dir / name).value_or("<missing>"); }
-    QString Path(const char* name) { return QString::fromStdString((m_dir / name).string()); }
+    std::string File(const char* name) { return ReadWholeFile(m_dir / PathFromText(name)).value_or("<missing>"); }
+    QString Path(const char* name) { return QString::fromStdString(PathText(m_dir / PathFromText(name))); }
 
     int Run(const QStringList& arguments) {
         QProcess process;
@@ -54,7 +54,7 @@ protected:
 
 TEST_F(SpreadsheetCommandsTest, ImportCountsTheSheetsAPersonSeesAndLeavesHiddenRowsOut) {
     const std::filesystem::path book = m_dir / "book.xlsx";
-    lxw_workbook* workbook = workbook_new(book.c_str());
+    lxw_workbook* workbook = workbook_new(PathText(book).c_str());
     lxw_worksheet* hidden = workbook_add_worksheet(workbook, "旧名单");
     worksheet_write_string(hidden, 0, 0, "旧", nullptr);
     lxw_worksheet* staff = workbook_add_worksheet(workbook, "在职");
@@ -67,7 +67,7 @@ TEST_F(SpreadsheetCommandsTest, ImportCountsTheSheetsAPersonSeesAndLeavesHiddenR
     worksheet_hide(hidden);
     ASSERT_EQ(workbook_close(workbook), LXW_NO_ERROR);
 
-    const QString dir = QString::fromStdString(m_dir.string());
+    const QString dir = QString::fromStdString(PathText(m_dir));
     EXPECT_EQ(Run({QStringLiteral("--import"), Path("book.xlsx"), dir, QStringLiteral("--sheet"),
                    QStringLiteral("1")}),
               0)
@@ -85,7 +85,7 @@ TEST_F(SpreadsheetCommandsTest, ImportCountsTheSheetsAPersonSeesAndLeavesHiddenR
 TEST_F(SpreadsheetCommandsTest, ImportTakesTheDialogsChoicesAsOptions) {
     Put("hr.csv",
         "\xEF\xBB\xBF工号,姓名,部门\r\n1001,张三,销售部\r\n1002,李四,研发部\r\n1001,张三,销售部\r\n");
-    EXPECT_EQ(Run({QStringLiteral("--import"), Path("hr.csv"), QString::fromStdString(m_dir.string()),
+    EXPECT_EQ(Run({QStringLiteral("--import"), Path("hr.csv"), QString::fromStdString(PathText(m_dir)),
                    QStringLiteral("--columns"), QStringLiteral("C,B"), QStringLiteral("--joiner"),
                    QStringLiteral("："), QStringLiteral("--header"), QStringLiteral("--unique")}),
               0)
@@ -133,7 +133,7 @@ TEST_F(SpreadsheetCommandsTest, ImportRefusesWhatWouldLoseOrBreakTheList) {
         std::filesystem::remove(m_dir / u8"进度.a");
         if (c.progress != nullptr) Put("进度.a", c.progress);
         QStringList arguments{QStringLiteral("--import"), Path(c.name),
-                              QString::fromStdString(m_dir.string())};
+                              QString::fromStdString(PathText(m_dir))};
         EXPECT_EQ(Run(arguments + c.extra), c.code) << c.name;
         EXPECT_TRUE(m_err.startsWith(QString::fromStdString(c.message)))
             << c.name << ": " << m_err.toStdString();
@@ -148,14 +148,14 @@ TEST_F(SpreadsheetCommandsTest, ImportRefusesWhatWouldLoseOrBreakTheList) {
     EXPECT_TRUE(m_err.contains(QStringLiteral("无法写入抽奖号码库.txt，原名单没有改变。")))
         << m_err.toStdString();
     std::filesystem::remove(m_dir / u8"进度.a");
-    EXPECT_EQ(Run({QStringLiteral("--import"), Path("emoji.csv"), QString::fromStdString(m_dir.string()),
+    EXPECT_EQ(Run({QStringLiteral("--import"), Path("emoji.csv"), QString::fromStdString(PathText(m_dir)),
                    QStringLiteral("--skip-unencodable")}),
               0);
     EXPECT_EQ(File("抽奖号码库.txt"), Gbk("1001 张三\r\n"));
     // Exactly the limit is still a list the draw accepts.
     tooMany.resize(tooMany.size() - 2);
     Put("many.txt", tooMany);
-    EXPECT_EQ(Run({QStringLiteral("--import"), Path("many.txt"), QString::fromStdString(m_dir.string())}), 0)
+    EXPECT_EQ(Run({QStringLiteral("--import"), Path("many.txt"), QString::fromStdString(PathText(m_dir))}), 0)
         << m_err.toStdString();
     EXPECT_EQ(std::filesystem::file_size(m_dir / u8"抽奖号码库.txt"), 3'276'000u * 3);
 }
@@ -163,7 +163,7 @@ TEST_F(SpreadsheetCommandsTest, ImportRefusesWhatWouldLoseOrBreakTheList) {
 TEST_F(SpreadsheetCommandsTest, ExportWritesTheResultsLogAsAWorkbook) {
     Put("抽奖结果.txt", Gbk("1001 张三  ------  一等奖\r\n（1001 张三---放弃领奖）\r\n"));
     EXPECT_EQ(
-        Run({QStringLiteral("--export-xlsx"), Path("out.xlsx"), QString::fromStdString(m_dir.string())}), 0);
+        Run({QStringLiteral("--export-xlsx"), Path("out.xlsx"), QString::fromStdString(PathText(m_dir))}), 0);
     EXPECT_EQ(m_out, QStringLiteral("已导出1名中奖人到 ") + Path("out.xlsx") + QLatin1Char('\n'));
     XlsxReader reader;
     ListTable table;
@@ -173,7 +173,7 @@ TEST_F(SpreadsheetCommandsTest, ExportWritesTheResultsLogAsAWorkbook) {
     EXPECT_EQ(table.Cell(1, 4), "已放弃领奖");
     EXPECT_EQ(table.Cell(2, 4), "放弃领奖");
     EXPECT_EQ(Run({QStringLiteral("--export-xlsx"), QStringLiteral("/proc/x.xlsx"),
-                   QString::fromStdString(m_dir.string())}),
+                   QString::fromStdString(PathText(m_dir))}),
               1);
     EXPECT_TRUE(m_err.contains(QStringLiteral("无法写入文件：/proc/x.xlsx"))) << m_err.toStdString();
 }
@@ -181,8 +181,8 @@ TEST_F(SpreadsheetCommandsTest, ExportWritesTheResultsLogAsAWorkbook) {
 TEST_F(SpreadsheetCommandsTest, WithoutADirBothCommandsUseTheProgramsFolder) {
     Put("list.txt", "甲\r\n乙\r\n");
     Put("抽奖结果.txt", Gbk("甲  ------  一等奖\r\n"));
-    const std::string list = (m_dir / "list.txt").string();
-    const std::string workbook = (m_dir / "out.xlsx").string();
+    const std::string list = PathText(m_dir / "list.txt");
+    const std::string workbook = PathText(m_dir / "out.xlsx");
     for (const std::vector<const char*>& args :
          {std::vector<const char*>{"korvani", "--import", list.c_str()},
           std::vector<const char*>{"korvani", "--export-xlsx", workbook.c_str()}}) {

@@ -41,7 +41,7 @@ protected:
 
     // Writes a file of the application folder; UTF-8 text is stored as GBK.
     void WriteGbk(const std::string& name, const std::string& utf8) {
-        ASSERT_TRUE(WriteFileAtomic(m_dir / name, GbkBytes(utf8)));
+        ASSERT_TRUE(WriteFileAtomic(m_dir / PathFromText(name), GbkBytes(utf8)));
     }
     static std::string GbkBytes(const std::string& utf8) { return Gbk(utf8); }
 

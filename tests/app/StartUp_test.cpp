@@ -1,5 +1,7 @@
 #include <sys/stat.h>
+#if !defined(_WIN32)
 #include <sys/wait.h>
+#endif
 #include <unistd.h>
 
 #include <QComboBox>
@@ -11,6 +13,7 @@
 #include "config/LayoutScaling.h"
 #include "config/SettingsKeys.h"
 #include "platform/JointCommit.h"
+#include "platform/FileIo.h"
 
 namespace korvani::testing {
 namespace {
@@ -218,6 +221,10 @@ TEST_F(StartUpTest, HugeValueAndBrokenSectionLines) {
 // A commit of the draw's files cut short by a kill after its journal stood: the start finishes it
 // before it reads anything, so the settings, the resume question and the files agree.
 TEST_F(StartUpTest, AnInterruptedCommitIsFinishedBeforeAnythingIsRead) {
+#if defined(_WIN32)
+    GTEST_SKIP() << "the window tests have no child process that stops at a step; the core's kill "
+                    "tests run the same commit on Windows";
+#else
     WriteGbk("抽奖号码库.txt", "A\r\nB\r\nC\r\n");
     WriteGbk("peizhi.a", "[zbt]\r\nzbt=旧标题\r\n");
     const std::string newConfig = GbkBytes("[zbt]\r\nzbt=新标题\r\n[jindu]\r\n计数1=1\r\n");
@@ -247,14 +254,18 @@ TEST_F(StartUpTest, AnInterruptedCommitIsFinishedBeforeAnythingIsRead) {
     EXPECT_EQ(window.Records().ResultsText(), newResults);
     EXPECT_EQ(window.Draw().drawnCount[0], 1);
     for (const auto& entry : std::filesystem::directory_iterator(m_dir)) {
-        const std::string name = entry.path().filename().string();
+        const std::string name = PathText(entry.path().filename());
         EXPECT_FALSE(IsTemporaryName(name) || name == kJointCommitJournal) << name;
     }
+#endif
 }
 
 // Nothing in the application folder can hold the start up: a FIFO in the place of the list, the
 // configuration, the progress file, the background picture or the title file is read as no file.
 TEST_F(StartUpTest, FifosInThePlaceOfFilesNeverHoldTheStartUp) {
+#if defined(_WIN32)
+    GTEST_SKIP() << "Windows has no FIFOs in the file system";
+#else
     for (const std::filesystem::path& file : {m_dir / u8"抽奖号码库.txt", m_dir / "peizhi.a", m_dir / u8"进度.a",
                                               m_dir / u8"底图.jpg", m_dir / "cwd" / "cjini.txt"}) {
         ASSERT_EQ(::mkfifo(file.c_str(), 0644), 0) << file;
@@ -264,6 +275,7 @@ TEST_F(StartUpTest, FifosInThePlaceOfFilesNeverHoldTheStartUp) {
     EXPECT_EQ(window.Pool().Count(), 0u);
     EXPECT_TRUE(m_messages.calls.empty());
     EXPECT_EQ(LabelText("透明标签_主标题"), QStringLiteral("某某公司现场抽奖仪式"));
+#endif
 }
 
 struct FreshStartCase {

@@ -35,7 +35,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(ArchivePathTest, LiesInTheHistoryFolderOfTheApplication) {
     EXPECT_EQ(ArchivePath("/app", {2024, 3, 5, 9, 0, 0}),
-              std::filesystem::path("/app/历史抽奖记录/2024年3月5日9时抽奖结果.txt"));
+              std::filesystem::path("/app") / u8"历史抽奖记录" / u8"2024年3月5日9时抽奖结果.txt");
 }
 
 }  // namespace

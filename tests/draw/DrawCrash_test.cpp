@@ -100,7 +100,7 @@ protected:
         }
     }
 
-    std::string Bytes(const std::string& name) const { return ReadWholeFile(m_dir / name).value_or(""); }
+    std::string Bytes(const std::string& name) const { return ReadWholeFile(m_dir / PathFromText(name)).value_or(""); }
 
     // The checks of the next start, after its recovery. Returns the results file it found.
     std::string ExpectConsistent(const std::string& earlierResults) const {
@@ -138,7 +138,7 @@ protected:
 
         std::error_code error;
         for (const auto& entry : std::filesystem::recursive_directory_iterator(m_dir, error)) {
-            const std::string name = entry.path().filename().string();
+            const std::string name = PathText(entry.path().filename());
             EXPECT_FALSE(IsTemporaryName(name) || name == kJointCommitJournal) << "left behind: " << name;
         }
 

@@ -303,7 +303,7 @@ TEST_F(DrawRecordsTest, AFileThatCannotBeWrittenHoldsTheSetBackAndIsNamed) {
     for (const BlockedCase& c : cases) {
         SCOPED_TRACE(c.name);
         std::filesystem::remove_all(m_dir);
-        std::filesystem::create_directories(m_dir / c.blocked / "inner");
+        std::filesystem::create_directories(m_dir / PathFromText(c.blocked) / "inner");
         IniFile ini(ConfigFile());
         DrawState state;
         DrawRecords records;
@@ -319,7 +319,7 @@ TEST_F(DrawRecordsTest, AFileThatCannotBeWrittenHoldsTheSetBackAndIsNamed) {
         if (std::string(c.blocked) != "进度.a") {
             EXPECT_EQ(Bytes(ProgressFile()), c.textsWritten ? "A\r\n" : "<missing>");
         }
-        EXPECT_TRUE(std::filesystem::is_directory(m_dir / c.blocked / "inner"));
+        EXPECT_TRUE(std::filesystem::is_directory(m_dir / PathFromText(c.blocked) / "inner"));
         EXPECT_EQ(RemoveStaleTemporaries(m_dir), 0u);
     }
 }
@@ -354,7 +354,7 @@ TEST_F(DrawRecordsTest, AFreshRunKeepsTheEarlierResultsAside) {
         if (c.folderInTheWay) {
             ASSERT_TRUE(WriteFileAtomic(ArchiveFolder(m_dir), "x"));
         }
-        const std::filesystem::path beside = m_dir / ArchiveFileName(when);
+        const std::filesystem::path beside = m_dir / PathFromText(ArchiveFileName(when));
         if (c.besideInTheWay) std::filesystem::create_directories(beside / "inner");
         DrawRecords records;
         EXPECT_FALSE(records.EarlierResultsKept());

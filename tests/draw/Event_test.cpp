@@ -100,7 +100,7 @@ protected:
         m_runs = 0;
     }
 
-    std::string Bytes(const char* name) const { return ReadWholeFile(m_dir / name).value_or(""); }
+    std::string Bytes(const char* name) const { return ReadWholeFile(m_dir / PathFromText(name)).value_or(""); }
 
     void StartProgram(bool resume) {
         m_program = std::make_unique<Program>(m_dir, 1000 + 7919 * ++m_runs);

@@ -30,21 +30,23 @@ ResetFields Fields() {
 
 class ResetFilesTest : public TempDirFixture {
 protected:
-    // Every file of the folder with its bytes (folders as "<folder>"), names relative to it.
+    // Every file of the folder with its bytes (folders as "<folder>"), names relative to it with
+    // "/" between folders on every host.
     std::map<std::string, std::string> Snapshot() {
         std::map<std::string, std::string> files;
         for (const auto& entry : fs::recursive_directory_iterator(m_dir)) {
-            const std::string name = fs::relative(entry.path(), m_dir).string();
+            const std::u8string relative = fs::relative(entry.path(), m_dir).generic_u8string();
+            const std::string name(relative.begin(), relative.end());
             files[name] = entry.is_directory() ? "<folder>" : FileBytes(entry.path());
         }
         return files;
     }
     void Put(const std::string& name, const std::optional<std::string>& bytes) {
-        fs::create_directories((m_dir / name).parent_path());
-        SetFile(m_dir / name, bytes);
+        fs::create_directories((m_dir / PathFromText(name)).parent_path());
+        SetFile(m_dir / PathFromText(name), bytes);
     }
     std::string ExpectedConfig() {
-        const fs::path other = m_dir.string() + "_expected";
+        const fs::path other = PathText(m_dir) + "_expected";
         fs::create_directories(other);
         EXPECT_TRUE(WriteResetConfig(other / "peizhi.a", Fields()));
         std::string bytes = FileBytes(other / "peizhi.a");

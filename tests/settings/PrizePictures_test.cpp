@@ -6,6 +6,7 @@
 #include "config/SettingsKeys.h"
 #include "platform/ImageDecoder.h"
 #include "settings/SettingsPanelFixture.h"
+#include "platform/FileIo.h"
 
 namespace korvani::testing {
 namespace {
@@ -14,10 +15,10 @@ class PrizePicturesTest : public SettingsPanelFixture {
 protected:
     // Writes a file outside the picture folder and gives its full name as the file dialog would.
     QString Source(const std::string& name, const std::string& bytes) {
-        const std::filesystem::path path = m_dir / "chosen" / name;
+        const std::filesystem::path path = m_dir / "chosen" / PathFromText(name);
         std::filesystem::create_directories(path.parent_path());
         EXPECT_TRUE(WriteFileAtomic(path, bytes));
-        return QFile::decodeName(QByteArray::fromStdString(path.string()));
+        return QString::fromStdString(PathText(path));
     }
     std::filesystem::path Picture(int tier) const {
         return m_dir / u8"奖品图片" / (std::to_string(tier) + ".jpg");
@@ -91,14 +92,14 @@ TEST_F(PrizePicturesTest, CancelKeepsThePictureAndASecondChoiceReplacesIt) {
     EXPECT_EQ(PictureBytes(2), "second, longer than the first");
 
     // Choosing the tier's own copy again leaves it whole.
-    m_files.PushAnswer(QFile::decodeName(QByteArray::fromStdString(Picture(2).string())));
+    m_files.PushAnswer(QString::fromStdString(PathText(Picture(2))));
     Click("按钮_奖项2浏览");
     EXPECT_EQ(PictureBytes(2), "second, longer than the first");
 
     // A file that went away before the copy, or a folder, changes nothing and is not reported.
-    m_files.PushAnswer(QFile::decodeName(QByteArray::fromStdString((m_dir / "gone.jpg").string())));
+    m_files.PushAnswer(QString::fromStdString(PathText(m_dir / "gone.jpg")));
     Click("按钮_奖项2浏览");
-    m_files.PushAnswer(QFile::decodeName(QByteArray::fromStdString(m_dir.string())));
+    m_files.PushAnswer(QString::fromStdString(PathText(m_dir)));
     Click("按钮_奖项2浏览");
     EXPECT_EQ(PictureBytes(2), "second, longer than the first");
     EXPECT_TRUE(m_messages.calls.empty());

@@ -100,7 +100,7 @@ protected:
         }
         return lines;
     }
-    QString Pdf(const char* name) const { return QString::fromStdString((m_dir / name).string()); }
+    QString Pdf(const char* name) const { return QString::fromStdString(PathText(m_dir / PathFromText(name))); }
 
     std::filesystem::path m_dir;
     std::unique_ptr<IniFile> m_ini;

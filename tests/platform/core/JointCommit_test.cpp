@@ -83,7 +83,7 @@ TEST_F(JointCommitTest, ReplacesEveryFileAndLeavesNothingElseBehind) {
     // The folder however it is spelled.
     const std::string again = "again";
     ASSERT_TRUE(ReplaceFilesTogether(
-        m_dir.string() + "/", {{m_dir / "." / PathFromText("进度.a"), again}, {At("peizhi.a"), again}}));
+        PathText(m_dir) + "/", {{m_dir / "." / PathFromText("进度.a"), again}, {At("peizhi.a"), again}}));
     EXPECT_EQ(Files().at("进度.a"), again);
     EXPECT_EQ(Files().at("peizhi.a"), again);
 }

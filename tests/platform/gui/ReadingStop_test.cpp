@@ -40,7 +40,7 @@ protected:
 
     std::filesystem::path MakeWorkbook(const std::function<void(lxw_workbook*)>& fill) {
         const std::filesystem::path path = m_dir / "made.xlsx";
-        lxw_workbook* workbook = workbook_new(path.c_str());
+        lxw_workbook* workbook = workbook_new(PathText(path).c_str());
         fill(workbook);
         EXPECT_EQ(workbook_close(workbook), LXW_NO_ERROR);
         return path;

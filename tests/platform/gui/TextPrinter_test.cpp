@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform/PrintDialog.h"
+#include "platform/FileIo.h"
 
 namespace korvani {
 namespace {
@@ -24,7 +25,7 @@ protected:
         std::filesystem::create_directories(m_dir);
     }
     void TearDown() override { std::filesystem::remove_all(m_dir); }
-    QString File(const char* name) const { return QString::fromStdString((m_dir / name).string()); }
+    QString File(const char* name) const { return QString::fromStdString(PathText(m_dir / PathFromText(name))); }
 
     std::filesystem::path m_dir;
 };

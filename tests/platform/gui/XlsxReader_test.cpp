@@ -75,9 +75,9 @@ protected:
 
     // A zip made by hand, for the cases no spreadsheet program writes.
     std::filesystem::path MakeZip(const std::string& name, const Parts& parts) {
-        const std::filesystem::path path = m_dir / name;
+        const std::filesystem::path path = m_dir / PathFromText(name);
         int error = 0;
-        zip_t* archive = zip_open(path.c_str(), ZIP_CREATE | ZIP_TRUNCATE, &error);
+        zip_t* archive = zip_open(PathText(path).c_str(), ZIP_CREATE | ZIP_TRUNCATE, &error);
         EXPECT_NE(archive, nullptr);
         for (const auto& [entry, bytes] : parts) {
             zip_source_t* source = zip_source_buffer(archive, bytes.data(), bytes.size(), 0);
@@ -90,7 +90,7 @@ protected:
     // A workbook written by libxlsxwriter itself, as spreadsheet programs write them.
     std::filesystem::path MakeWorkbook(const std::function<void(lxw_workbook*)>& fill) {
         const std::filesystem::path path = m_dir / "made.xlsx";
-        lxw_workbook* workbook = workbook_new(path.c_str());
+        lxw_workbook* workbook = workbook_new(PathText(path).c_str());
         fill(workbook);
         EXPECT_EQ(workbook_close(workbook), LXW_NO_ERROR);
         return path;
@@ -184,8 +184,8 @@ TEST_F(XlsxTest, BadWorkbooksAreRefusedWithAReason) {
         MakeZip("good.xlsx", WorkbookParts("<row r=\"1\"><c r=\"A1\"><v>1</v></c></row>"));
     const std::string goodBytes = ReadWholeFile(good).value();
     const auto file = [this](const std::string& name, const std::string& bytes) {
-        EXPECT_TRUE(WriteFileAtomic(m_dir / name, bytes));
-        return m_dir / name;
+        EXPECT_TRUE(WriteFileAtomic(m_dir / PathFromText(name), bytes));
+        return m_dir / PathFromText(name);
     };
     const std::string laughs =
         "<?xml version=\"1.0\"?><!DOCTYPE sst [<!ENTITY a \"aaaaaaaaaa\"><!ENTITY b \"&a;&a;&a;&a;&a;&a;\">]>"
@@ -282,9 +282,9 @@ TEST_F(XlsxTest, ListFilesOfEveryKind) {
          {{"A,B"}}},
     };
     for (const auto& c : cases) {
-        ASSERT_TRUE(WriteFileAtomic(m_dir / c.name, c.bytes));
+        ASSERT_TRUE(WriteFileAtomic(m_dir / PathFromText(c.name), c.bytes));
         ListTable table;
-        ASSERT_TRUE(file.Open(m_dir / c.name)) << c.name << file.Error();
+        ASSERT_TRUE(file.Open(m_dir / PathFromText(c.name))) << c.name << file.Error();
         ASSERT_TRUE(file.Read(0, table)) << c.name << file.Error();
         EXPECT_EQ(file.EncodingName(), c.encoding) << c.name;
         EXPECT_EQ(RowsOf(table), c.rows) << c.name;
@@ -493,7 +493,7 @@ TEST_F(XlsxTest, WhatASheetBuildsIsBounded) {
 
 std::string ZipPart(const std::filesystem::path& file, const char* name) {
     int error = 0;
-    zip_t* archive = zip_open(file.c_str(), ZIP_RDONLY, &error);
+    zip_t* archive = zip_open(PathText(file).c_str(), ZIP_RDONLY, &error);
     if (archive == nullptr) return {};
     std::string bytes;
     if (zip_file_t* part = zip_fopen(archive, name, 0)) {
