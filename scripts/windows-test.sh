@@ -15,14 +15,18 @@ export WINEDEBUG=-all
 
 # The test programs find Qt's and the compiler's DLLs through WINEPATH; the tests' own prefix is
 # kept in the cache, so only its first run pays for setting it up.
-echo "== core and window tests under Wine"
-(
-  export WINEPREFIX=$cache/wineprefix
-  export WINEPATH="$prefix/bin;$gcc_runtime;/usr/x86_64-w64-mingw32/lib"
-  mkdir -p "$WINEPREFIX"
-  "$wine" build/windows/tests/korvani_core_tests.exe --gtest_brief=1
-  xvfb-run -a -s "-screen 0 1920x1080x24" "$wine" build/windows/tests/korvani_gui_tests.exe --gtest_brief=1
-)
+# A failing suite is reported at the end; the package is tried in any case.
+failed=()
+echo "== core tests under Wine"
+export WINEPREFIX=$cache/wineprefix
+export WINEPATH="$prefix/bin;$gcc_runtime;/usr/x86_64-w64-mingw32/lib"
+mkdir -p "$WINEPREFIX"
+"$wine" build/windows/tests/korvani_core_tests.exe --gtest_brief=1 || failed+=("core tests")
+echo "== window tests under Wine, on Xvfb"
+# Wine hides QT_* variables from Windows programs: the platform is named on the command line.
+xvfb-run -a -s "-screen 0 1920x1080x24" "$wine" build/windows/tests/korvani_gui_tests.exe -platform windows \
+  --gtest_brief=1 || failed+=("window tests")
+unset WINEPATH
 
 echo "== the package in a fresh Wine prefix"
 # The Linux build checks the files the Windows program writes.
@@ -82,3 +86,7 @@ echo "Screenshot of the winner under Wine: $shot"
 # The record and the files it wrote pass the Linux build's audit.
 build/release/src/app/korvani --verify "$E2E_APP" || e2e_fail "--verify does not accept the files written under Wine"
 echo "Windows package under Wine: ok"
+if [ ${#failed[@]} -gt 0 ]; then
+  echo "Failed under Wine: ${failed[*]}" >&2
+  exit 1
+fi

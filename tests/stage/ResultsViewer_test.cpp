@@ -82,6 +82,14 @@ protected:
         process.waitForFinished(30000);
         return QString::fromUtf8(process.readAllStandardOutput());
     }
+    // Whether poppler's tools that read the printed PDF back can be started (a Windows build
+    // running under Wine cannot start them).
+    static bool PdfToolsRun() {
+        QProcess process;
+        process.start(QStringLiteral("pdfinfo"), {QStringLiteral("-v")});
+        return process.waitForFinished(30000) && process.exitStatus() == QProcess::NormalExit &&
+               process.error() == QProcess::UnknownError;
+    }
     static int PdfPages(const QString& pdf) {
         QProcess process;
         process.start(QStringLiteral("pdfinfo"), {pdf});
@@ -379,6 +387,7 @@ TEST_F(ResultsViewerTest, BackgroundTitleAndAlignmentCommandsShowAndStore) {
 }
 
 TEST_F(ResultsViewerTest, PrintingAnEmptyLogPrintsTheTitleAlone) {
+    if (!PdfToolsRun()) GTEST_SKIP() << "no PDF reader to check the printout with";
     Open("", "");
     m_print.PushAnswer(Pdf("empty.pdf"));
     Choose("打印抽奖结果");
@@ -395,6 +404,7 @@ TEST_F(ResultsViewerTest, ACancelledPrintDialogPrintsNothing) {
 }
 
 TEST_F(ResultsViewerTest, ALongLogFillsPagesInOrderWithoutLosingALine) {
+    if (!PdfToolsRun()) GTEST_SKIP() << "no PDF reader to check the printout with";
     // The printout ignores the viewer's own fonts and alignment.
     Open("[zbt]\r\n查看对齐方式=2\r\n[yanse]\r\n结果字体大小=72\r\n", Lines(120));
     m_print.PushAnswer(Pdf("long.pdf"));
@@ -443,6 +453,7 @@ TEST_F(ResultsViewerTest, TheAuditCodeStandsBelowTheTextAndUnderThePrintedTitle)
     EXPECT_FALSE(m_viewer->findChild<QLabel*>(QStringLiteral("标签_审计校验码"))->isVisible());
     EXPECT_EQ(Text()->height(), 760 - Title()->height() - 12);
 
+    if (!PdfToolsRun()) GTEST_SKIP() << "no PDF reader to check the printout with";
     Open("", Lines(3), QRect(30, 40, 1000, 760), line);
     m_print.PushAnswer(Pdf("code.pdf"));
     Choose("打印抽奖结果");

@@ -14,6 +14,11 @@
 #ifdef KORVANI_HAVE_XCB
 #include "platform/GlobalHotKeyX11.h"
 #endif
+#ifdef _WIN32
+#include <windows.h>
+
+#include "platform/GlobalHotKeyWindows.h"
+#endif
 
 namespace korvani {
 namespace {
@@ -24,12 +29,17 @@ std::string RowName(const ::testing::TestParamInfo<Row>& row) {
     return row.param.name;
 }
 
-// Offscreen there is no X server: the hot key is the one pressed in this program's windows.
+// Offscreen there is no X server: the hot key is the one pressed in this program's windows. On
+// Windows the system's hot key stands in its place, so the in-program key is made directly there.
 class ApplicationHotKeyTest : public ::testing::Test {
 protected:
     void SetUp() override {
         m_window.show();
+#ifdef _WIN32
+        m_hotKey = std::make_unique<ApplicationHotKey>();
+#else
         m_hotKey = CreateGlobalHotKey(&m_window);
+#endif
         ASSERT_NE(qobject_cast<ApplicationHotKey*>(m_hotKey.get()), nullptr);
         ASSERT_TRUE(m_hotKey->Register(Qt::Key_F1));
     }
@@ -108,6 +118,29 @@ TEST_F(ApplicationHotKeyTest, F1TriggersInsideAModalWindow) {
 TEST(GlobalHotKeyX11, NoGrabWithoutAnXServer) {
     if (QGuiApplication::platformName() == QLatin1String("xcb")) GTEST_SKIP() << "runs on an X server";
     EXPECT_EQ(GlobalHotKeyX11::Create(), nullptr);
+}
+#endif
+
+#ifdef _WIN32
+// On Windows the key is the system's: WM_HOTKEY reaches the program whichever window has the
+// keyboard, and each message is one press, reported from the event loop.
+TEST(GlobalHotKeyWindows, TheSystemsHotKeyMessageTriggersOnce) {
+    if (QGuiApplication::platformName() != QLatin1String("windows")) GTEST_SKIP() << "needs the windows platform";
+    QWidget window;
+    window.show();
+    std::unique_ptr<GlobalHotKey> hotKey = CreateGlobalHotKey(&window);
+    ASSERT_NE(qobject_cast<GlobalHotKeyWindows*>(hotKey.get()), nullptr);
+    ASSERT_TRUE(hotKey->Register(Qt::Key_F1));
+    EXPECT_TRUE(hotKey->Register(Qt::Key_F1));  // twice is still one key
+    EXPECT_FALSE(hotKey->Register(Qt::Key_A));
+    QSignalSpy spy(hotKey.get(), &GlobalHotKey::Triggered);
+    const HWND handle = reinterpret_cast<HWND>(window.winId());
+    ASSERT_TRUE(::PostMessageW(handle, WM_HOTKEY, 1, MAKELPARAM(0, VK_F1)));
+    ASSERT_TRUE(::PostMessageW(handle, WM_HOTKEY, 7, MAKELPARAM(0, VK_F7)));  // not ours
+    EXPECT_TRUE(spy.wait(5000));
+    QCoreApplication::processEvents();
+    ASSERT_EQ(spy.count(), 1);
+    EXPECT_EQ(spy.at(0).at(0).toInt(), static_cast<int>(Qt::Key_F1));
 }
 #endif
 
