@@ -16,9 +16,10 @@ QString FromGbk(std::string_view gbk) {
     thread_local GbkConverter converter(GbkConverter::Direction::GbkToUtf8);
     std::string utf8;
     size_t start = 0;
-    for (size_t at = gbk.find('\xFF'); ; at = gbk.find('\xFF', start)) {
-        converter.Convert(gbk.substr(start, at == std::string_view::npos ? std::string_view::npos : at - start),
-                          utf8, "\xEF\xBF\xBD");
+    for (size_t at = gbk.find('\xFF');; at = gbk.find('\xFF', start)) {
+        converter.Convert(
+            gbk.substr(start, at == std::string_view::npos ? std::string_view::npos : at - start), utf8,
+            "\xEF\xBF\xBD");
         if (at == std::string_view::npos) break;
         utf8 += "\xEF\xA3\xB5";  // U+F8F5
         start = at + 1;
@@ -34,7 +35,8 @@ std::string ToGbk(const QString& text) {
     // Character by character, so each one that GBK cannot hold is one '?'.
     gbk.clear();
     for (const uint codePoint : text.toUcs4()) {
-        const std::string character = QString::fromUcs4(reinterpret_cast<const char32_t*>(&codePoint), 1).toStdString();
+        const std::string character =
+            QString::fromUcs4(reinterpret_cast<const char32_t*>(&codePoint), 1).toStdString();
         if (!converter.ConvertExact(character, gbk)) gbk += '?';
     }
     return gbk;

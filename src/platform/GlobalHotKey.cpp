@@ -12,12 +12,12 @@
 
 namespace korvani {
 
-// `window` is for platforms that tie the key to a window (RegisterHotKey on Windows); the X11
-// grab and the in-program key need none. Offscreen (the tests) the in-program key stands in.
+// `window` is for platforms that would tie the key to a window; the X11 grab, the Windows hot key
+// (held by the GUI thread) and the in-program key need none. Offscreen the in-program key stands in.
 std::unique_ptr<GlobalHotKey> CreateGlobalHotKey([[maybe_unused]] QWidget* window) {
 #ifdef _WIN32
-    if (window != nullptr && QGuiApplication::platformName() == QLatin1String("windows"))
-        return std::make_unique<GlobalHotKeyWindows>(window);
+    if (QGuiApplication::platformName() == QLatin1String("windows"))
+        return std::make_unique<GlobalHotKeyWindows>();
 #endif
 #ifdef KORVANI_HAVE_XCB
     if (std::unique_ptr<GlobalHotKey> x11 = GlobalHotKeyX11::Create()) return x11;

@@ -1,22 +1,20 @@
 #pragma once
 
 #include <QAbstractNativeEventFilter>
-#include <QPointer>
-#include <QWidget>
 #include <vector>
 
 #include "platform/GlobalHotKey.h"
 
 namespace korvani {
 
-// The hot key on Windows: RegisterHotKey on the main window, whose WM_HOTKEY messages are taken
-// from Qt's stream of native messages. Windows sends one message a press, auto-repeat included,
-// so a held key is reported once until it is released.
+// The hot key on Windows: RegisterHotKey for the GUI thread, whose WM_HOTKEY messages are taken
+// from Qt's stream of native messages. The key belongs to the thread, not to a window, so it
+// holds whatever becomes of the stage's native window; a held key is reported once.
 class GlobalHotKeyWindows final : public GlobalHotKey, public QAbstractNativeEventFilter {
     Q_OBJECT
 
 public:
-    explicit GlobalHotKeyWindows(QWidget* window);
+    GlobalHotKeyWindows() = default;
     ~GlobalHotKeyWindows() override;
 
     // Only the function keys F1 .. F24 can be registered.
@@ -24,7 +22,6 @@ public:
     bool nativeEventFilter(const QByteArray& eventType, void* message, qintptr* result) override;
 
 private:
-    QPointer<QWidget> m_window;
     std::vector<int> m_keys;  // registered Qt keys; the Windows identifier is the index + 1
     bool m_filtering = false;
 };

@@ -108,7 +108,9 @@ protected:
         }
         return lines;
     }
-    QString Pdf(const char* name) const { return QString::fromStdString(PathText(m_dir / PathFromText(name))); }
+    QString Pdf(const char* name) const {
+        return QString::fromStdString(PathText(m_dir / PathFromText(name)));
+    }
 
     std::filesystem::path m_dir;
     std::unique_ptr<IniFile> m_ini;
@@ -459,9 +461,10 @@ TEST_F(ResultsViewerTest, TheAuditCodeStandsBelowTheTextAndUnderThePrintedTitle)
     Choose("打印抽奖结果");
     QStringList printed = NonEmptyLines(PdfText(Pdf("code.pdf")));
     for (QString& text : printed) text = text.simplified();
-    EXPECT_EQ(printed, (QStringList{QStringLiteral("年会抽奖结果"), QStringLiteral("审计校验码：3fa2 91c0 7be1"),
-                                    QStringLiteral("L1 ------ 一等奖"), QStringLiteral("L2 ------ 一等奖"),
-                                    QStringLiteral("L3 ------ 一等奖")}));
+    EXPECT_EQ(printed,
+              (QStringList{QStringLiteral("年会抽奖结果"), QStringLiteral("审计校验码：3fa2 91c0 7be1"),
+                           QStringLiteral("L1 ------ 一等奖"), QStringLiteral("L2 ------ 一等奖"),
+                           QStringLiteral("L3 ------ 一等奖")}));
 }
 
 }  // namespace

@@ -123,24 +123,27 @@ TEST(GlobalHotKeyX11, NoGrabWithoutAnXServer) {
 
 #ifdef _WIN32
 // On Windows the key is the system's: WM_HOTKEY reaches the program whichever window has the
-// keyboard, and each message is one press, reported from the event loop.
+// keyboard, and each message is one press, reported from the event loop. F13 keeps clear of the F1
+// that the stage windows of other tests register.
 TEST(GlobalHotKeyWindows, TheSystemsHotKeyMessageTriggersOnce) {
-    if (QGuiApplication::platformName() != QLatin1String("windows")) GTEST_SKIP() << "needs the windows platform";
+    if (QGuiApplication::platformName() != QLatin1String("windows"))
+        GTEST_SKIP() << "needs the windows platform";
     QWidget window;
     window.show();
     std::unique_ptr<GlobalHotKey> hotKey = CreateGlobalHotKey(&window);
     ASSERT_NE(qobject_cast<GlobalHotKeyWindows*>(hotKey.get()), nullptr);
-    ASSERT_TRUE(hotKey->Register(Qt::Key_F1));
-    EXPECT_TRUE(hotKey->Register(Qt::Key_F1));  // twice is still one key
+    ASSERT_TRUE(hotKey->Register(Qt::Key_F13));
+    EXPECT_TRUE(hotKey->Register(Qt::Key_F13));  // twice is still one key
     EXPECT_FALSE(hotKey->Register(Qt::Key_A));
     QSignalSpy spy(hotKey.get(), &GlobalHotKey::Triggered);
-    const HWND handle = reinterpret_cast<HWND>(window.winId());
-    ASSERT_TRUE(::PostMessageW(handle, WM_HOTKEY, 1, MAKELPARAM(0, VK_F1)));
-    ASSERT_TRUE(::PostMessageW(handle, WM_HOTKEY, 7, MAKELPARAM(0, VK_F7)));  // not ours
+    // Windows posts the message to the thread that registered the key.
+    ASSERT_TRUE(::PostThreadMessageW(::GetCurrentThreadId(), WM_HOTKEY, 1, MAKELPARAM(0, VK_F13)));
+    ASSERT_TRUE(
+        ::PostThreadMessageW(::GetCurrentThreadId(), WM_HOTKEY, 7, MAKELPARAM(0, VK_F7)));  // not ours
     EXPECT_TRUE(spy.wait(5000));
     QCoreApplication::processEvents();
     ASSERT_EQ(spy.count(), 1);
-    EXPECT_EQ(spy.at(0).at(0).toInt(), static_cast<int>(Qt::Key_F1));
+    EXPECT_EQ(spy.at(0).at(0).toInt(), static_cast<int>(Qt::Key_F13));
 }
 #endif
 
