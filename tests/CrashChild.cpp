@@ -1,6 +1,7 @@
 #include "CrashChild.h"
 
 #include <charconv>
+#include <cstdio>
 #include <map>
 #include <string>
 #include <utility>
@@ -95,9 +96,17 @@ int StartChild(uint64_t n, std::string_view body, const std::filesystem::path& f
     STARTUPINFOW startup{};
     startup.cb = sizeof startup;
     PROCESS_INFORMATION child{};
-    if (!::CreateProcessW(program.c_str(), line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr,
-                          &startup, &child))
+    // Under Wine a start now and then fails while the new process is set up, before any of its own
+    // code runs; nothing of the body has run then, so the child is started again.
+    bool started = false;
+    for (int attempt = 0; attempt < 5 && !started; ++attempt) {
+        started = ::CreateProcessW(program.c_str(), line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr,
+                                   &startup, &child) != 0;
+    }
+    if (!started) {
+        std::fprintf(stderr, "the crash child did not start: error %lu\n", ::GetLastError());
         return -1;
+    }
     ::CloseHandle(child.hThread);
     DWORD code = 0;
     const bool ended = ::WaitForSingleObject(child.hProcess, INFINITE) == WAIT_OBJECT_0 &&
