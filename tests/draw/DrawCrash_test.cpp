@@ -7,7 +7,6 @@
 
 #include <algorithm>
 #include <filesystem>
-#include <functional>
 #include <set>
 #include <string>
 #include <vector>
@@ -43,7 +42,7 @@ const std::string& TierName(int tier) {
 // One run of the program over `dir`, with the steps the main window takes: the start-up's recovery,
 // settings, pool and resume (or the fresh run's copy of earlier results), a draw of two winners for
 // each of two tiers, each committed as the end of a draw commits it, and a confirmed shutdown.
-[[maybe_unused]] void RunProgram(const std::filesystem::path& dir, int run) {
+void RunProgram(const std::filesystem::path& dir, int run) {
     RecoverDrawFiles(dir);
     IniFile ini(dir / "peizhi.a");
     SettingsModel model;
@@ -77,6 +76,16 @@ const std::string& TierName(int tier) {
     SaveProgressAndArchive(dir, records, ini, state, {2024, 3, 5, 10, 0, run});
 }
 
+// The runs a child is killed in: run number `run` of the program, and the next start's recovery.
+constexpr const char* kRunBody = "draw run";
+constexpr const char* kRecoveryBody = "draw recovery";
+const CrashBodyRegistration kRunInChild(kRunBody, [](const std::filesystem::path& dir, int run) {
+    RunProgram(dir, run);
+});
+const CrashBodyRegistration kRecoveryInChild(kRecoveryBody, [](const std::filesystem::path& dir, int) {
+    RecoverDrawFiles(dir);
+});
+
 class DrawCrashTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -100,7 +109,10 @@ protected:
         }
     }
 
-    std::string Bytes(const std::string& name) const { return ReadWholeFile(m_dir / PathFromText(name)).value_or(""); }
+    // A file of the folder by its name as UTF-8 text, spelled alike on every host.
+    std::string Bytes(const std::string& name) const {
+        return ReadWholeFile(m_dir / PathFromText(name)).value_or("");
+    }
 
     // The checks of the next start, after its recovery. Returns the results file it found.
     std::string ExpectConsistent(const std::string& earlierResults) const {
@@ -161,9 +173,6 @@ protected:
 };
 
 TEST_F(DrawCrashTest, AKillAtAnyStepOfARunLeavesFilesTheNextStartResumesFrom) {
-#if defined(_WIN32)
-    GTEST_SKIP() << "no fork() on Windows: the crash runs need a child process that copies the parent";
-#else
     // How many durable steps a whole second run takes.
     FreshEvent();
     RunProgram(m_dir, 1);
@@ -178,7 +187,7 @@ TEST_F(DrawCrashTest, AKillAtAnyStepOfARunLeavesFilesTheNextStartResumesFrom) {
         RunProgram(m_dir, 1);
         const std::string earlier = Bytes("抽奖结果.txt");
         ASSERT_EQ(std::count(earlier.begin(), earlier.end(), '\n'), 4);
-        ASSERT_TRUE(KilledAt(n, [&] { RunProgram(m_dir, 2); }));
+        ASSERT_TRUE(KilledAt(n, kRunBody, m_dir, 2));
         const std::string recovered = ExpectConsistent(earlier);
         // The event goes on from there, and the run after it still agrees.
         RunProgram(m_dir, 3);
@@ -187,15 +196,11 @@ TEST_F(DrawCrashTest, AKillAtAnyStepOfARunLeavesFilesTheNextStartResumesFrom) {
                   std::count(recovered.begin(), recovered.end(), '\n') + 4);
         if (HasFailure()) break;
     }
-#endif
 }
 
 // The very first run of an event, killed anywhere: the results of the event before it are copied
 // aside before anything replaces them, and what the next start finds agrees with itself.
 TEST_F(DrawCrashTest, AKillInAFreshRunNeverLosesTheResultsItDidNotWrite) {
-#if defined(_WIN32)
-    GTEST_SKIP() << "no fork() on Windows: the crash runs need a child process that copies the parent";
-#else
     const std::string before = "P9999  ------  " + TierName(1) + "\r\n";
     FreshEvent();
     CrashAtDurableStepForTesting(0);
@@ -208,7 +213,7 @@ TEST_F(DrawCrashTest, AKillInAFreshRunNeverLosesTheResultsItDidNotWrite) {
         // A results file of an earlier event without its progress file, as a reset or an operator
         // leaves it.
         ASSERT_TRUE(WriteFileAtomic(m_dir / u8"抽奖结果.txt", before));
-        ASSERT_TRUE(KilledAt(n, [&] { RunProgram(m_dir, 1); }));
+        ASSERT_TRUE(KilledAt(n, kRunBody, m_dir, 1));
         const std::string results = Bytes("抽奖结果.txt");
         if (results != before) {
             EXPECT_EQ(ReadWholeFile(ArchivePath(m_dir, {2024, 3, 5, 9, 0, 1})).value_or(""), before);
@@ -216,15 +221,11 @@ TEST_F(DrawCrashTest, AKillInAFreshRunNeverLosesTheResultsItDidNotWrite) {
         }
         if (HasFailure()) break;
     }
-#endif
 }
 
 // A kill while the next start finishes an interrupted commit: the start after it still finds the
 // files in agreement.
 TEST_F(DrawCrashTest, AKillDuringRecoveryIsRecoveredFromToo) {
-#if defined(_WIN32)
-    GTEST_SKIP() << "no fork() on Windows: the crash runs need a child process that copies the parent";
-#else
     FreshEvent();
     RunProgram(m_dir, 1);
     CrashAtDurableStepForTesting(0);
@@ -237,13 +238,15 @@ TEST_F(DrawCrashTest, AKillDuringRecoveryIsRecoveredFromToo) {
             FreshEvent();
             RunProgram(m_dir, 1);
             const std::string earlier = Bytes("抽奖结果.txt");
-            ASSERT_TRUE(KilledAt(n, [&] { RunProgram(m_dir, 2); }));
-            if (!KilledAt(k, [&] { RecoverDrawFiles(m_dir); })) break;
+            ASSERT_TRUE(KilledAt(n, kRunBody, m_dir, 2));
+            // A recovery that finishes before its k-th step ends the kill points of this n.
+            const int code = CrashChildExitCode(k, kRecoveryBody, m_dir);
+            ASSERT_TRUE(code == kCrashExitCode || code == 0) << "the child ended with " << code;
+            if (code == 0) break;
             ExpectConsistent(earlier);
             if (HasFailure()) return;
         }
     }
-#endif
 }
 
 }  // namespace

@@ -11,10 +11,10 @@
 
 #include <algorithm>
 #include <filesystem>
-#include <functional>
 #include <memory>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "KillAtStep.h"
@@ -75,32 +75,12 @@ struct Program {
     Event event;
 };
 
-class EventTest : public ::testing::Test {
-protected:
-    void SetUp() override {
-        m_dir = CrashTestFolder("korvani_event_");
-        fs::remove_all(m_dir);
-    }
-    void TearDown() override {
-        FailDurableStepsForTesting(0);
-        fs::remove_all(m_dir);
-    }
-
-    void FreshFolder() {
-        fs::remove_all(m_dir);
-        fs::create_directories(m_dir);
-        ASSERT_TRUE(WriteFileAtomic(m_dir / u8"抽奖号码库.txt", List('P', 40)));
-        IniFile ini(m_dir / "peizhi.a");
-        for (int tier = 1; tier <= 2; ++tier) {
-            ASSERT_TRUE(ini.WriteSetting(kSectionZbt, TierNameKey(tier), TierName(tier)));
-            ASSERT_TRUE(ini.WriteSetting(kSectionZbt, TierQuotaKey(tier), "30"));
-            ASSERT_TRUE(ini.WriteSetting(kSectionZbt, TierPerDrawKey(tier), "2"));
-        }
-        m_program.reset();
-        m_runs = 0;
-    }
-
-    std::string Bytes(const char* name) const { return ReadWholeFile(m_dir / PathFromText(name)).value_or(""); }
+// The program's runs over one folder, one after the other, driven step by step as the windows
+// drive them. A child killed in a sequence drives its own over the folder it is given.
+class ProgramRuns {
+public:
+    ProgramRuns() = default;
+    explicit ProgramRuns(fs::path dir) : m_dir(std::move(dir)) {}
 
     void StartProgram(bool resume) {
         m_program = std::make_unique<Program>(m_dir, 1000 + 7919 * ++m_runs);
@@ -175,6 +155,44 @@ protected:
         }
     }
 
+protected:
+    fs::path m_dir;
+    std::unique_ptr<Program> m_program;
+    int m_runs = 0;
+};
+
+class EventTest : public ::testing::Test, protected ProgramRuns {
+protected:
+    using ProgramRuns::Run;  // not the test's own Run
+
+    void SetUp() override {
+        m_dir = CrashTestFolder("korvani_event_");
+        fs::remove_all(m_dir);
+    }
+    void TearDown() override {
+        FailDurableStepsForTesting(0);
+        fs::remove_all(m_dir);
+    }
+
+    void FreshFolder() {
+        fs::remove_all(m_dir);
+        fs::create_directories(m_dir);
+        ASSERT_TRUE(WriteFileAtomic(m_dir / u8"抽奖号码库.txt", List('P', 40)));
+        IniFile ini(m_dir / "peizhi.a");
+        for (int tier = 1; tier <= 2; ++tier) {
+            ASSERT_TRUE(ini.WriteSetting(kSectionZbt, TierNameKey(tier), TierName(tier)));
+            ASSERT_TRUE(ini.WriteSetting(kSectionZbt, TierQuotaKey(tier), "30"));
+            ASSERT_TRUE(ini.WriteSetting(kSectionZbt, TierPerDrawKey(tier), "2"));
+        }
+        m_program.reset();
+        m_runs = 0;
+    }
+
+    // A file of the folder by its name as UTF-8 text, spelled alike on every host.
+    std::string Bytes(const char* name) const {
+        return ReadWholeFile(m_dir / PathFromText(name)).value_or("");
+    }
+
     // What the folder and the live program must agree on after any step.
     void ExpectOneStory(const std::string& where) {
         SCOPED_TRACE(where);
@@ -227,10 +245,6 @@ protected:
         }
         return DurableStepsForTesting();
     }
-
-    fs::path m_dir;
-    std::unique_ptr<Program> m_program;
-    int m_runs = 0;
 };
 
 struct Sequence {
@@ -255,6 +269,13 @@ const std::vector<Sequence>& Sequences() {
     };
     return sequences;
 }
+
+// A child killed in a sequence: the sequence of the given number, from the first start-up on.
+constexpr const char* kSequenceBody = "event sequence";
+const CrashBodyRegistration kSequenceInChild(kSequenceBody, [](const fs::path& dir, int sequence) {
+    ProgramRuns runs(dir);
+    for (const Op op : Sequences().at(static_cast<size_t>(sequence)).ops) runs.Run(op);
+});
 
 TEST_F(EventTest, EveryHonestSequenceTellsOneStoryAndVerifies) {
     for (const Sequence& sequence : Sequences()) {
@@ -313,18 +334,14 @@ TEST_F(EventTest, AFailingDiskAtAnyStepLosesNothingOnceItHasRoomAgain) {
 // A kill at any durable step: the next start finds one story, the record verifies (a line whose
 // files were never written is named as such by the next session), and the event goes on.
 TEST_F(EventTest, AKillAtAnyStepLeavesAnEventThatResumesAndVerifies) {
-#if defined(_WIN32)
-    GTEST_SKIP() << "no fork() on Windows: the crash runs need a child process that copies the parent";
-#else
-    for (const Sequence& sequence : Sequences()) {
+    for (size_t index = 0; index < Sequences().size(); ++index) {
+        const Sequence& sequence = Sequences()[index];
         FreshFolder();
         const uint64_t steps = RunChecked(sequence.ops);
         for (uint64_t n = 1; n <= steps; ++n) {
             SCOPED_TRACE(std::string(sequence.name) + ": killed at durable step " + std::to_string(n));
             FreshFolder();
-            ASSERT_TRUE(KilledAt(n, [&] {
-                for (const Op op : sequence.ops) Run(op);
-            }));
+            ASSERT_TRUE(KilledAt(n, kSequenceBody, m_dir, static_cast<int>(index)));
             m_program.reset();
             Run(Op::Start);
             ExpectOneStory("after the restart");
@@ -334,7 +351,6 @@ TEST_F(EventTest, AKillAtAnyStepLeavesAnEventThatResumesAndVerifies) {
             if (HasFailure()) return;
         }
     }
-#endif
 }
 
 // The kill that matters most: after the draw's record line, before its files. The next session

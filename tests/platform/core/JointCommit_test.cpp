@@ -1,9 +1,6 @@
 #include "platform/JointCommit.h"
 
 #include <gtest/gtest.h>
-#if !defined(_WIN32)
-#include <sys/wait.h>
-#endif
 #include <unistd.h>
 
 #include <algorithm>
@@ -14,6 +11,7 @@
 #include <string_view>
 #include <vector>
 
+#include "CrashChild.h"
 #include "platform/FileIo.h"
 
 namespace korvani {
@@ -50,7 +48,6 @@ protected:
         }
         return files;
     }
-    // The set that replaces kOld by kNew (views into kNew).
     std::vector<FileReplacement> NewSet() const;
 
     std::filesystem::path m_dir;
@@ -62,11 +59,27 @@ const Listing kNew = {{"抽奖结果.txt", "A  ------  T\r\nB  ------  T\r\n"},
                       {"进度.a", "A\r\nB\r\n"},
                       {"peizhi.a", "[jindu]\r\n计数1=2\r\n"}};
 
-std::vector<FileReplacement> JointCommitTest::NewSet() const {
+// The set in `dir` that replaces kOld by kNew (views into kNew).
+std::vector<FileReplacement> NewSetIn(const std::filesystem::path& dir) {
     std::vector<FileReplacement> set;
-    for (const auto& [name, bytes] : kNew) set.push_back({At(name), bytes});
+    for (const auto& [name, bytes] : kNew) set.push_back({dir / PathFromText(name), bytes});
     return set;
 }
+
+std::vector<FileReplacement> JointCommitTest::NewSet() const {
+    return NewSetIn(m_dir);
+}
+
+// The commits a child is killed in: the whole set, and the set of two files without the results.
+constexpr const char* kCommitBody = "joint commit";
+constexpr const char* kCommitOfTwoBody = "joint commit of two";
+const CrashBodyRegistration kCommitInChild(kCommitBody, [](const std::filesystem::path& dir, int) {
+    ReplaceFilesTogether(dir, NewSetIn(dir));
+});
+const CrashBodyRegistration kCommitOfTwoInChild(kCommitOfTwoBody, [](const std::filesystem::path& dir, int) {
+    ReplaceFilesTogether(dir, {{dir / PathFromText("进度.a"), kNew.at("进度.a")},
+                               {dir / PathFromText("peizhi.a"), kNew.at("peizhi.a")}});
+});
 
 TEST_F(JointCommitTest, ReplacesEveryFileAndLeavesNothingElseBehind) {
     Put("抽奖结果.txt", kOld.at("抽奖结果.txt"));
@@ -108,9 +121,6 @@ TEST_F(JointCommitTest, AFolderInATargetsPlaceFailsTheWholeSetBeforeAnythingChan
 // old or all new, never mixed, and nothing of the commit is left in the folder. Once one kill
 // point gives the new set, every later one does too.
 TEST_F(JointCommitTest, AKillAtAnyDurableStepLeavesTheOldSetOrTheNewOne) {
-#if defined(_WIN32)
-    GTEST_SKIP() << "no fork() on Windows: the crash runs need a child process that copies the parent";
-#else
     const std::vector<FileReplacement> set = NewSet();
     // How many durable steps a whole commit takes.
     for (const auto& [name, bytes] : kOld) Put(name, bytes);
@@ -125,44 +135,20 @@ TEST_F(JointCommitTest, AKillAtAnyDurableStepLeavesTheOldSetOrTheNewOne) {
         std::filesystem::remove_all(m_dir);
         std::filesystem::create_directories(m_dir);
         for (const auto& [name, bytes] : kOld) Put(name, bytes);
-        const pid_t child = ::fork();
-        ASSERT_GE(child, 0);
-        if (child == 0) {
-            CrashAtDurableStepForTesting(n);
-            ReplaceFilesTogether(m_dir, set);
-            ::_exit(0);
-        }
-        int status = 0;
-        ASSERT_EQ(::waitpid(child, &status, 0), child);
-        ASSERT_TRUE(WIFEXITED(status));
-        EXPECT_EQ(WEXITSTATUS(status), n <= steps ? kCrashExitCode : 0);
+        EXPECT_EQ(CrashChildExitCode(n, kCommitBody, m_dir), n <= steps ? kCrashExitCode : 0);
         RecoverJointCommit(m_dir);
         const Listing after = Files();
         if (after == kNew) sawNew = true;
         EXPECT_TRUE(sawNew ? after == kNew : after == kOld) << "mixed or lost files";
     }
     EXPECT_TRUE(sawNew);
-#endif
 }
 
 TEST_F(JointCommitTest, RecoveryRollsACompleteJournalForwardAndDiscardsAnyOther) {
-#if defined(_WIN32)
-    GTEST_SKIP() << "no fork() on Windows: the crash runs need a child process that copies the parent";
-#else
     // A commit of two files killed right before its first rename of a target: two temporaries
     // fsync'ed, the journal written, fsync'ed, renamed into place and its folder fsync'ed.
     for (const auto& [name, bytes] : kOld) Put(name, bytes);
-    const pid_t child = ::fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-        CrashAtDurableStepForTesting(2 + 3 + 1);
-        ReplaceFilesTogether(m_dir,
-                             {{At("进度.a"), kNew.at("进度.a")}, {At("peizhi.a"), kNew.at("peizhi.a")}});
-        ::_exit(0);
-    }
-    int status = 0;
-    ASSERT_EQ(::waitpid(child, &status, 0), child);
-    ASSERT_EQ(WEXITSTATUS(status), kCrashExitCode);
+    ASSERT_TRUE(KilledAt(2 + 3 + 1, kCommitOfTwoBody, m_dir));
     const std::string journalName(kJointCommitJournal);
     const Listing crashed = Files();
     const std::string journal = crashed.at(journalName);
@@ -209,13 +195,9 @@ TEST_F(JointCommitTest, RecoveryRollsACompleteJournalForwardAndDiscardsAnyOther)
         EXPECT_TRUE(recovery.discarded);
         EXPECT_EQ(Files(), kOld);
     }
-#endif
 }
 
 TEST_F(JointCommitTest, ACompleteJournalIsFinishedWhereverTheRenamesStopped) {
-#if defined(_WIN32)
-    GTEST_SKIP() << "no fork() on Windows: the crash runs need a child process that copies the parent";
-#else
     const std::vector<FileReplacement> set = NewSet();
     for (const auto& [name, bytes] : kOld) Put(name, bytes);
     CrashAtDurableStepForTesting(0);
@@ -225,22 +207,12 @@ TEST_F(JointCommitTest, ACompleteJournalIsFinishedWhereverTheRenamesStopped) {
     for (uint64_t n = steps - 3; n <= steps; ++n) {
         SCOPED_TRACE(n);
         for (const auto& [name, bytes] : kOld) Put(name, bytes);
-        const pid_t child = ::fork();
-        ASSERT_GE(child, 0);
-        if (child == 0) {
-            CrashAtDurableStepForTesting(n);
-            ReplaceFilesTogether(m_dir, set);
-            ::_exit(0);
-        }
-        int status = 0;
-        ASSERT_EQ(::waitpid(child, &status, 0), child);
-        ASSERT_EQ(WEXITSTATUS(status), kCrashExitCode);
+        ASSERT_TRUE(KilledAt(n, kCommitBody, m_dir));
         EXPECT_TRUE(IsRegularFile(m_dir / std::string(kJointCommitJournal)));
         const JointCommitRecovery recovery = RecoverJointCommit(m_dir);
         EXPECT_TRUE(recovery.rolledForward);
         EXPECT_EQ(Files(), kNew);
     }
-#endif
 }
 
 TEST_F(JointCommitTest, StaleTemporariesOfOursGoAndOtherFilesStay) {
