@@ -23,9 +23,20 @@ export WINEPATH="$prefix/bin;$gcc_runtime;/usr/x86_64-w64-mingw32/lib"
 mkdir -p "$WINEPREFIX"
 "$wine" build/windows/tests/korvani_core_tests.exe --gtest_brief=1 || failed+=("core tests")
 echo "== window tests under Wine, on Xvfb"
-# Wine hides QT_* variables from Windows programs: the platform is named on the command line.
-xvfb-run -a -s "-screen 0 1920x1080x24" "$wine" build/windows/tests/korvani_gui_tests.exe -platform windows \
-  --gtest_brief=1 || failed+=("window tests")
+# Real windows under Wine need a window manager: without one, modal boxes are never activated and
+# closed windows are still reported shown. Wine hides QT_* variables from Windows programs, so the
+# platform is named on the command line.
+xvfb-run -a -s "-screen 0 1920x1080x24" bash -c '
+  openbox & manager=$!
+  # Until the manager has taken the screen (at most ten seconds).
+  for _ in $(seq 1 100); do
+    xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q "window id" && break
+    sleep 0.1
+  done
+  "$0" build/windows/tests/korvani_gui_tests.exe -platform windows --gtest_brief=1
+  status=$?
+  kill $manager
+  exit $status' "$wine" || failed+=("window tests")
 unset WINEPATH
 
 echo "== the package in a fresh Wine prefix"

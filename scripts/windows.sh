@@ -23,7 +23,7 @@ toolchain=$root/cmake/mingw-w64.cmake
 # Qt built for Windows.
 packages=(mingw-w64 wine64 cmake ninja-build pkg-config autoconf automake libtool nasm
           libz-mingw-w64-dev libgtest-dev qt6-base-dev qt6-base-dev-tools qt6-translations-l10n
-          xvfb xdotool x11-utils imagemagick zip unzip)
+          xvfb openbox xdotool x11-utils imagemagick zip unzip)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
