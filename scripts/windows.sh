@@ -39,15 +39,15 @@ mkdir -p "$cache/src" "$cache/logs"
 # Debian's source packages, through a source list of our own: the system's lists stay as they are.
 apt_opts=(-o Dir::Etc::SourceList="$cache/apt/sources.list" -o Dir::Etc::SourceParts=/dev/null
           -o Dir::State::Lists="$cache/apt/lists" -o APT::Sandbox::User=root)
-sources_ready=0
 fetch_source() {  # fetch_source PACKAGE: prints the unpacked folder, Debian's patches applied
   local package=$1 dir=$cache/src/$1
   if [ ! -f "$dir/.unpacked" ]; then
-    if [ "$sources_ready" = 0 ]; then
+    # Called in $(...): a marker file, not a variable, says the source lists are read already.
+    if [ ! -f "$cache/apt/updated" ]; then
       mkdir -p "$cache/apt/lists/partial"
       echo "deb-src http://deb.debian.org/debian bookworm main" >"$cache/apt/sources.list"
       apt-get "${apt_opts[@]}" update -qq >&2
-      sources_ready=1
+      touch "$cache/apt/updated"
     fi
     rm -rf "$dir" && mkdir -p "$dir"
     (cd "$dir" && apt-get "${apt_opts[@]}" source --download-only "$package" >&2)
