@@ -149,6 +149,10 @@ if [ ! -f "$prefix/lib/cmake/Qt6Widgets/Qt6WidgetsConfig.cmake" ]; then
   } >"$cache/logs/qt.log" 2>&1 || { grep -m5 -A5 'FAILED\|Error' "$cache/logs/qt.log"; exit 1; }
 fi
 
+# Qt's own Chinese texts where the Windows Qt looks for them, for the tests run from the build.
+mkdir -p "$prefix/translations"
+cp /usr/share/qt6/translations/qtbase_zh_CN.qm /usr/share/qt6/translations/qt_zh_CN.qm "$prefix/translations/"
+
 # Korvani and its tests.
 cmake --preset windows >/dev/null
 cmake --build --preset windows -j"$jobs"

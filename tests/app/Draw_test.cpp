@@ -1,3 +1,5 @@
+#include <algorithm>
+
 #include <QComboBox>
 #include <QKeyEvent>
 #include <QSignalSpy>
@@ -60,8 +62,10 @@ TEST_F(DrawWindowTest, AWholeDrawShowsBooksAndWritesItsWinners) {
     EXPECT_EQ(window.Pool().Count(), 17u);
     EXPECT_EQ(LabelText("透明标签_恭喜"), QStringLiteral("恭喜：特等奖"));
     EXPECT_EQ(LabelText("透明标签_抽取进度"), QStringLiteral("特等奖 已抽取3名"));
-    EXPECT_EQ(Control("透明标签_抽取进度")->width(),
-              static_cast<int>(GbkBytes("特等奖 已抽取3名").size()) * 11);
+    // As wide as the draw asks (11 pixels a byte), or as the text needs where the font is wider.
+    QWidget* progressLine = Control("透明标签_抽取进度");
+    EXPECT_EQ(progressLine->width(), std::max(static_cast<int>(GbkBytes("特等奖 已抽取3名").size()) * 11,
+                                              progressLine->sizeHint().width()));
     EXPECT_EQ(m_sound.events, (std::vector<std::string>{"loop bjyy.mp3", "stop", "once 结束.mp3"}));
 
     // The three winners are the three lines of both files, and the counts are saved.
