@@ -5,7 +5,7 @@ set -euo pipefail
 
 packages=(
   build-essential cmake pkg-config
-  qt6-base-dev qt6-multimedia-dev gstreamer1.0-plugins-good
+  qt6-base-dev qt6-base-private-dev qt6-multimedia-dev gstreamer1.0-plugins-good
   libjpeg62-turbo-dev libx11-dev libxcb1-dev libxcb-keysyms1-dev
   libgtest-dev libgmock-dev libbenchmark-dev libsodium-dev
   libzip-dev libxlsxwriter-dev

@@ -28,13 +28,13 @@
 #include "platform/GbkText.h"
 #include "platform/ImageDecoder.h"
 #include "platform/NameFilter.h"
+#include "platform/QtPath.h"
 #include "platform/Screen.h"
 #include "stage/PictureBox.h"
 #include "stage/PictureButton.h"
 #include "stage/StageMenu.h"
 #include "stage/StageStyle.h"
 #include "stage/TransparentLabel.h"
-#include "platform/QtPath.h"
 
 namespace korvani {
 
@@ -183,7 +183,7 @@ void AppearanceCommands::ApplyWinnerAlignment() {
 void AppearanceCommands::ShowBackgroundFile() {
     const std::filesystem::path background = m_context.appDir / u8"底图.jpg";
     m_controls.background->SetPicture(
-        DecodeImage(ReadWholeFile(background).value_or(std::string()), PrimaryScreenSize()));
+        DecodeImage(ReadWholeFile(background).value_or(std::string()), StageScreenSize()));
 }
 
 void AppearanceCommands::ChangeBackgroundPicture() {
@@ -260,7 +260,7 @@ std::optional<QSize> AppearanceCommands::SavedWindowSize() const {
     const std::string savedWidth = m_event.Config().ReadSetting(kSectionWeizhi, WindowWidthKey());
     if (savedWidth.empty()) return std::nullopt;
     // A damaged size neither makes the window vanish nor asks for a backing store of gigabytes.
-    const QSize screen = PrimaryScreenSize();
+    const QSize screen = StageScreenSize();
     return QSize(std::clamp(TextToInt(savedWidth), 1, 2 * screen.width()),
                  std::clamp(TextToInt(m_event.Config().ReadSetting(kSectionWeizhi, WindowHeightKey())), 1,
                             2 * screen.height()));
@@ -268,17 +268,21 @@ std::optional<QSize> AppearanceCommands::SavedWindowSize() const {
 
 void AppearanceCommands::ApplyWindowMode() {
     QWidget* window = m_controls.window;
-    const QSize screen = PrimaryScreenSize();
+    const QSize screen = StageScreenSize();
+    const QRect stageScreen = StageScreenGeometry();
+    // On the audience's screen, which is not the operator's when a projector is plugged in.
+    if (QScreen* target = StageScreen(); target != nullptr && window->screen() != target)
+        window->setScreen(target);
     if (m_event.Settings().windowMode == WindowMode::Windowed) {
         window->setWindowFlag(Qt::FramelessWindowHint, false);
         window->resize(SavedWindowSize().value_or(
             QSize(std::max(1, screen.width() - 20), std::max(1, screen.height() - 20))));
         // The frame's corner, not the client area's, at the screen's corner: the title bar stays
         // on the screen. The rest is checked once the window manager has framed it.
-        window->move(0, 0);
+        window->move(stageScreen.topLeft());
     } else {
         window->setWindowFlag(Qt::FramelessWindowHint, true);
-        window->setGeometry(0, 0, screen.width(), screen.height());
+        window->setGeometry(stageScreen);
     }
     ShowWindowModeTick();
 }
@@ -294,7 +298,7 @@ void AppearanceCommands::WindowShown() {
 void AppearanceCommands::KeepWindowOnScreen() {
     QWidget* window = m_controls.window;
     if (m_event.Settings().windowMode != WindowMode::Windowed || window->isMinimized()) return;
-    const QScreen* shown = window->screen() != nullptr ? window->screen() : QGuiApplication::primaryScreen();
+    const QScreen* shown = StageScreen();
     if (shown == nullptr) return;
     const QRect available = shown->availableGeometry();
     const QRect frame = window->frameGeometry();

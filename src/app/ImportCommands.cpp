@@ -12,11 +12,12 @@
 #include "app/StageMessages.h"
 #include "draw/Event.h"
 #include "draw/ListImport.h"
+#include "platform/DialogOwner.h"
 #include "platform/Dialogs.h"
 #include "platform/FileChooser.h"
+#include "platform/FileIo.h"
 #include "platform/ListFile.h"
 #include "platform/QtPath.h"
-#include "platform/FileIo.h"
 
 namespace korvani {
 
@@ -48,14 +49,14 @@ void ImportCommands::ImportParticipantList() {
     bool opened = false;
     const std::filesystem::path path = PathFromQString(*chosen);
     if (!reader(
-            m_window, QStringLiteral("正在读取名单，请稍候…"),
+            DialogParent(m_window), QStringLiteral("正在读取名单，请稍候…"),
             [&file, &opened, &path](const ReadProgress& progress) { opened = file.Open(path, progress); }))
         return;
     if (!opened) {
         tell(Utf8(file.Error()));
         return;
     }
-    ImportDialog dialog(file, QFileInfo(*chosen).fileName(), reader, m_window);
+    ImportDialog dialog(file, QFileInfo(*chosen).fileName(), reader, DialogParent(m_window));
     if (!dialog.Load()) return;
     RunModalDialog(m_context, dialog, [this, &dialog] { Q_EMIT DialogShown(dialog.windowTitle()); });
     if (dialog.result() != QDialog::Accepted) return;
@@ -77,9 +78,8 @@ void ImportCommands::ExportWinnersToExcel() {
     if (!chosen || chosen->isEmpty()) return;
     if (!chosen->endsWith(QStringLiteral(".xlsx"), Qt::CaseInsensitive)) *chosen += QStringLiteral(".xlsx");
     std::string error;
-    const std::optional<size_t> winners =
-        ExportResultsWorkbook(m_context.appDir, m_event.Records().ResultsText(),
-                              PathFromQString(*chosen), &error);
+    const std::optional<size_t> winners = ExportResultsWorkbook(
+        m_context.appDir, m_event.Records().ResultsText(), PathFromQString(*chosen), &error);
     const QString text =
         winners ? QStringLiteral("已导出%1名中奖人到\n%2").arg(*winners).arg(*chosen) : Utf8(error);
     m_context.messageBox->Show(text, QStringLiteral("导出为Excel"), MessageBox::Buttons::Ok,

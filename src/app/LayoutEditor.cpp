@@ -215,7 +215,7 @@ void LayoutEditor::ApplyDefaultLayout() {
 void LayoutEditor::RestoreLayout() {
     const QWidget* stage = m_controls.window;
     const IniFile& config = m_event.Config();
-    const QSize screen = PrimaryScreenSize();
+    const QSize screen = StageScreenSize();
     const int32_t savedWidth =
         EffectiveSavedScreen(config.ReadSetting(kSectionWeizhi, ScreenWidthKey()), screen.width());
     const int32_t savedHeight =
@@ -260,7 +260,7 @@ void LayoutEditor::RestoreLayout() {
 
 QSize LayoutEditor::SavedPictureSize(QSize saved) const {
     const IniFile& config = m_event.Config();
-    const QSize screen = PrimaryScreenSize();
+    const QSize screen = StageScreenSize();
     const int32_t savedWidth =
         EffectiveSavedScreen(config.ReadSetting(kSectionWeizhi, ScreenWidthKey()), screen.width());
     const int32_t savedHeight =

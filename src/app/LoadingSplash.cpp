@@ -5,6 +5,7 @@
 #include <QPainter>
 #include <QScreen>
 
+#include "platform/DialogOwner.h"
 #include "stage/TransparentLabel.h"
 
 namespace korvani {
@@ -25,9 +26,10 @@ LoadingSplash::LoadingSplash()
     palette.setColor(QPalette::WindowText, Qt::white);
     m_label->setPalette(palette);
     m_label->setText(QStringLiteral("正在载入抽奖号码库数据，请稍后..."));
-    if (const QScreen* screen = QGuiApplication::primaryScreen()) {
-        move(screen->geometry().center() - rect().center());
-    }
+    // Before the operator's eyes: on the console's screen while a console is open.
+    const QWidget* owner = DialogOwner();
+    const QScreen* screen = owner != nullptr ? owner->screen() : QGuiApplication::primaryScreen();
+    if (screen != nullptr) move(screen->geometry().center() - rect().center());
 }
 
 void LoadingSplash::SetStatus(const QString& text) {

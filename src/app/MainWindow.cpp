@@ -14,6 +14,7 @@
 #include "app/SettingsCommand.h"
 #include "app/ShutdownFlow.h"
 #include "app/StageDraw.h"
+#include "app/StageScreens.h"
 #include "app/StartUpSequence.h"
 #include "settings/SettingsPanel.h"
 #include "stage/PictureBox.h"
@@ -142,6 +143,8 @@ void MainWindow::CreateBehaviour() {
     m_hotKey = std::make_unique<ResultsHotKey>(m_event);
     m_startUp = std::make_unique<StartUpSequence>(m_event, m_context, m_controls, *m_appearance, *m_layout,
                                                   *m_draw, *m_hotKey);
+    m_screens = std::make_unique<StageScreens>(m_event, m_controls, *m_appearance, *m_layout);
+    m_startUp->SetScreenChooser([this] { m_screens->ChooseStageScreen(); });
 
     // The panel and the menu come after the stage's other controls, so they lie on top of them.
     m_controls.settingsPanel =

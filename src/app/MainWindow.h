@@ -20,6 +20,7 @@ class LayoutEditor;
 class ResultsHotKey;
 class SettingsCommand;
 class ShutdownFlow;
+class StageScreens;
 class StageDraw;
 class StageMenu;
 class StartUpSequence;
@@ -71,6 +72,9 @@ public:
     // is used.
     void SetMenuHook(const QString& item, std::function<void()> hook);
     void RunMenuCommand(const QString& item);
+
+    // Which screen the audience watches, and the operator's console beside it.
+    StageScreens& Screens() { return *m_screens; }
 
     // The close request (the close box and "退出"). Returns whether the window may close.
     bool CloseMainWindow();
@@ -146,6 +150,8 @@ private:
     std::unique_ptr<ShutdownFlow> m_shutdown;
     std::unique_ptr<ResultsHotKey> m_hotKey;
     std::unique_ptr<StartUpSequence> m_startUp;
+    // Last, so the console it owns goes first.
+    std::unique_ptr<StageScreens> m_screens;
 };
 
 }  // namespace korvani

@@ -16,13 +16,14 @@
 #include "draw/ForfeitMatch.h"
 #include "draw/NonWinnerList.h"
 #include "platform/DesktopOpener.h"
+#include "platform/DialogOwner.h"
 #include "platform/Dialogs.h"
 #include "platform/GbkText.h"
+#include "platform/QtPath.h"
 #include "platform/SaveAsDialog.h"
 #include "stage/NonWinnerWindow.h"
 #include "stage/ResultsViewer.h"
 #include "stage/TransparentLabel.h"
-#include "platform/QtPath.h"
 
 namespace korvani {
 
@@ -162,6 +163,7 @@ void OutcomeCommands::ShowNonWinners() {
                             QDir(folder).filePath(QStringLiteral("未中奖名单.txt")));
     window->setAttribute(Qt::WA_DeleteOnClose);
     m_nonWinners = window;
+    PlaceBesideDialogOwner(window);
     window->show();
     window->raise();
     window->activateWindow();
@@ -205,8 +207,10 @@ void OutcomeCommands::ViewResults() {
     const QString auditLine = event.HasUnsaved() ? QStringLiteral("审计校验码：尚有结果未保存到磁盘")
                               : code.empty() ? QString()
                                              : QStringLiteral("审计校验码：") + QString::fromStdString(code);
+    // Over the stage, or over the operator's console when the stage is the audience's alone.
+    QWidget* owner = DialogParent(&m_window);
     ResultsViewer viewer(services, m_window.MainTitleText(), m_window.Records().ResultsText(),
-                         m_window.frameGeometry(), &m_window, auditLine);
+                         owner->frameGeometry(), owner, auditLine);
     m_viewer = &viewer;
     RunModalDialog(m_window.Context(), viewer, [this, &viewer] { Q_EMIT DialogShown(viewer.windowTitle()); });
     m_viewer = nullptr;

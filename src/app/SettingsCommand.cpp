@@ -9,6 +9,7 @@
 #include "app/StageDraw.h"
 #include "draw/Event.h"
 #include "draw/PlacesCheck.h"
+#include "platform/DialogOwner.h"
 #include "settings/PasswordDialog.h"
 #include "settings/SettingsPanel.h"
 #include "stage/PictureBox.h"
@@ -28,7 +29,7 @@ void SettingsCommand::OpenSettings() {
             m_controls.settingsPanel->OpenSettingsPanel();
             Q_EMIT PanelShown();
         },
-        m_controls.window);
+        DialogParent(m_controls.window));
     RunModalDialog(m_context, dialog, [this, &dialog] { Q_EMIT DialogShown(dialog.windowTitle()); });
 }
 

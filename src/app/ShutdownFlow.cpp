@@ -27,7 +27,7 @@ bool ShutdownFlow::CloseMainWindow() {
     m_closing = true;
 
     ClosingSettings settings;
-    const QSize screen = PrimaryScreenSize();
+    const QSize screen = StageScreenSize();
     settings.screenWidth = screen.width();
     settings.screenHeight = screen.height();
     for (int i = 0; i < kStageElementCount; ++i) {

@@ -62,7 +62,7 @@ bool StartUpSequence::RunStartUp() {
     // A draw's files that a crash left half committed are put right before anything reads them.
     m_event.RecoverFiles();
 
-    const QSize screen = PrimaryScreenSize();
+    const QSize screen = StageScreenSize();
     // The window takes the whole screen; the titles span it.
     window->setGeometry(0, 0, screen.width(), screen.height());
     for (QWidget* label : c.FullWidthLabels()) label->resize(window->width(), label->height());
@@ -98,6 +98,7 @@ bool StartUpSequence::RunStartUp() {
     // Settings, then what they decide about the window.
     m_event.LoadSettings();
     c.settingsPanel->ShowModel();
+    if (m_chooseScreen) m_chooseScreen();
     m_appearance.ApplyWindowMode();
     m_appearance.ApplySettingsToControls();
 

@@ -2,6 +2,7 @@
 
 #include <QObject>
 #include <filesystem>
+#include <functional>
 
 namespace korvani {
 
@@ -28,6 +29,8 @@ public:
 
     // Returns false when the program has been told to end (the participant list is missing).
     bool RunStartUp();
+    // Told once the settings are read and before the stage is sized: where the stage goes.
+    void SetScreenChooser(std::function<void()> chooseScreen) { m_chooseScreen = std::move(chooseScreen); }
 
 private:
     void LoadParticipants(LoadingSplash& splash, const std::filesystem::path& listPath);
@@ -45,6 +48,7 @@ private:
     LayoutEditor& m_layout;
     StageDraw& m_draw;
     ResultsHotKey& m_hotKey;
+    std::function<void()> m_chooseScreen;
 };
 
 }  // namespace korvani

@@ -12,6 +12,7 @@
 #include "app/OutcomeCommands.h"
 #include "app/ProgramResources.h"
 #include "app/Reset.h"
+#include "app/StageScreens.h"
 #include "platform/Clock.h"
 #include "platform/ColourPicker.h"
 #include "platform/DesktopOpener.h"
@@ -106,6 +107,9 @@ int main(int argc, char** argv) {
     //   korvani: dialog shown TITLE                       a box or window of the program is up
     //   korvani: settings panel shown                     the settings panel has opened
     //   korvani: import done N entries                    a new list gives the draw N participants
+    //   korvani: stage placed on SCREEN at X,Y WxH        the stage's screen and the stage window's place
+    //   korvani: console shown on SCREEN                  the operator's console is up on that screen
+    //   korvani: console hidden                           one screen is left: the stage is alone again
     // A box's "message" line comes just before its "dialog shown" line. Without the variable nothing
     // is printed.
     const bool logEvents = qEnvironmentVariableIntValue("KORVANI_LOG_EVENTS") == 1;
@@ -156,10 +160,27 @@ int main(int argc, char** argv) {
         QObject::connect(&window, &MainWindow::ListImported, &window, [](qsizetype entries) {
             LogEvent(QStringLiteral("import done %1 entries").arg(entries));
         });
+        korvani::StageScreens& screens = window.Screens();
+        QObject::connect(&screens, &korvani::StageScreens::StagePlaced, &window,
+                         [](const QString& screen, const QRect& place) {
+                             LogEvent(QStringLiteral("stage placed on %1 at %2,%3 %4x%5")
+                                          .arg(screen)
+                                          .arg(place.x())
+                                          .arg(place.y())
+                                          .arg(place.width())
+                                          .arg(place.height()));
+                         });
+        QObject::connect(&screens, &korvani::StageScreens::ConsoleShown, &window, [](const QString& screen) {
+            LogEvent(QStringLiteral("console shown on ") + screen);
+        });
+        QObject::connect(&screens, &korvani::StageScreens::ConsoleHidden, &window,
+                         [] { LogEvent(QStringLiteral("console hidden")); });
     }
     if (!window.RunStartUp()) return 0;
     window.show();
     window.activateWindow();
+    // With a second screen the stage is the audience's and the operator works from a console.
+    window.Screens().Start([]() -> std::unique_ptr<QWidget> { return nullptr; });
     // Load the media framework once the stage shows, so the first draw does not wait for it.
     QTimer::singleShot(0, &window, [&sound, &window, logEvents] {
         if (logEvents)

@@ -243,6 +243,10 @@ const std::string& WindowHeightKey() {
     static const std::string& text = Gbk("窗口高度");
     return text;
 }
+const std::string& StageScreenKey() {
+    static const std::string& text = Gbk("舞台屏幕");
+    return text;
+}
 
 const std::string& DrawnCountKey(int tier) {
     static const auto keys = BuildKeys<kTierCount>([](size_t i) { return "计数" + std::to_string(i + 1); });

@@ -99,6 +99,8 @@ const std::string& ScreenWidthKey();   // 屏幕宽度
 const std::string& ScreenHeightKey();  // 屏幕高度
 const std::string& WindowWidthKey();   // 窗口宽度
 const std::string& WindowHeightKey();  // 窗口高度
+// The screen the operator put the stage on when the computer has more than one: "NAME WIDTHxHEIGHT".
+const std::string& StageScreenKey();  // 舞台屏幕
 
 // Section jindu: DrawnCount of tier 1 .. 8.
 const std::string& DrawnCountKey(int tier);  // 计数1 .. 计数8

@@ -2,10 +2,12 @@
 
 #include <QColorDialog>
 
+#include "platform/DialogOwner.h"
+
 namespace korvani {
 
 std::optional<QColor> QtColourPicker::Pick(const QColor& current) {
-    const QColor picked = QColorDialog::getColor(current, nullptr, QStringLiteral("颜色"));
+    const QColor picked = QColorDialog::getColor(current, DialogOwner(), QStringLiteral("颜色"));
     if (!picked.isValid()) return std::nullopt;
     return picked;
 }

@@ -13,6 +13,8 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include "platform/DialogOwner.h"
+
 namespace korvani {
 
 namespace {
@@ -134,7 +136,7 @@ void ShowTypedCharactersAsStars(QLineEdit* edit) {
 
 Answer QtMessageBox::Show(const QString& text, const QString& caption, Buttons buttons, Icon icon,
                           Answer defaultButton) {
-    QMessageBox box(ToQt(icon), caption, QString(), ToQt(buttons));
+    QMessageBox box(ToQt(icon), caption, QString(), ToQt(buttons), DialogOwner());
     // Texts may hold names from data files: never interpret them as markup.
     box.setTextFormat(Qt::PlainText);
     box.setText(QString(text).replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
@@ -164,7 +166,7 @@ Answer ScriptedMessageBox::Show(const QString& text, const QString& caption, But
 
 std::optional<QString> QtInputBox::Ask(const QString& prompt, const QString& caption, const QString& initial,
                                        bool masked) {
-    QDialog dialog;
+    QDialog dialog(DialogOwner());
     dialog.setWindowTitle(caption);
     dialog.setWindowModality(Qt::ApplicationModal);
 
@@ -206,7 +208,7 @@ std::optional<QString> ScriptedInputBox::Ask(const QString& prompt, const QStrin
 
 std::optional<int> QtChoiceBox::Choose(const QString& prompt, const QString& caption,
                                        const QStringList& items, int initial) {
-    QDialog dialog;
+    QDialog dialog(DialogOwner());
     dialog.setWindowTitle(caption);
     dialog.setWindowModality(Qt::ApplicationModal);
 

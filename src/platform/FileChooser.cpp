@@ -2,16 +2,18 @@
 
 #include <QFileDialog>
 
+#include "platform/DialogOwner.h"
+
 namespace korvani {
 
 std::optional<QString> QtFileChooser::ChooseFileToOpen(const QString& filter) {
-    const QString name = QFileDialog::getOpenFileName(m_parent, QString(), QString(), filter);
+    const QString name = QFileDialog::getOpenFileName(DialogParent(m_parent), QString(), QString(), filter);
     if (name.isEmpty()) return std::nullopt;
     return name;
 }
 
 std::optional<QString> QtFileChooser::ChooseFileToSave(const QString& filter, const QString& suggested) {
-    const QString name = QFileDialog::getSaveFileName(m_parent, QString(), suggested, filter);
+    const QString name = QFileDialog::getSaveFileName(DialogParent(m_parent), QString(), suggested, filter);
     if (name.isEmpty()) return std::nullopt;
     return name;
 }

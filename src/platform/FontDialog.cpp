@@ -5,11 +5,13 @@
 #include <QDialogButtonBox>
 #include <QFontDatabase>
 #include <QFontDialog>
-#include <algorithm>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
 #include <QVBoxLayout>
+#include <algorithm>
+
+#include "platform/DialogOwner.h"
 
 namespace korvani {
 
@@ -33,7 +35,7 @@ void ShowSwatch(QPushButton* button, const QColor& colour) {
 }  // namespace
 
 std::optional<FontChoice> QtFontDialog::Choose(const FontChoice& initial) {
-    QDialog dialog;
+    QDialog dialog(DialogOwner());
     dialog.setObjectName(QStringLiteral("通用对话框_字体设置"));
     dialog.setWindowTitle(QStringLiteral("字体"));
     dialog.setWindowModality(Qt::ApplicationModal);

@@ -1,6 +1,7 @@
 #include "platform/Screen.h"
 
 #include <QGuiApplication>
+#include <QPointer>
 #include <QScreen>
 
 namespace korvani {
@@ -12,16 +13,37 @@ std::optional<QSize>& ScreenSizeForTesting() {
     return size;
 }
 
+// Guarded: a screen unplugged during the event is deleted by Qt.
+QPointer<QScreen>& ChosenScreen() {
+    static QPointer<QScreen> screen;
+    return screen;
+}
+
 }  // namespace
 
-QSize PrimaryScreenSize() {
+QScreen* StageScreen() {
+    if (QScreen* chosen = ChosenScreen()) return chosen;
+    return QGuiApplication::primaryScreen();
+}
+
+void SetStageScreen(QScreen* screen) {
+    ChosenScreen() = screen;
+}
+
+QSize StageScreenSize() {
     if (ScreenSizeForTesting()) return *ScreenSizeForTesting();
-    const QScreen* screen = QGuiApplication::primaryScreen();
+    const QScreen* screen = StageScreen();
     if (screen == nullptr || screen->size().isEmpty()) return {1024, 768};
     return screen->size();
 }
 
-void SetPrimaryScreenSizeForTesting(std::optional<QSize> size) {
+QRect StageScreenGeometry() {
+    const QScreen* screen = StageScreen();
+    const QPoint corner = screen != nullptr ? screen->geometry().topLeft() : QPoint();
+    return {corner, StageScreenSize()};
+}
+
+void SetStageScreenSizeForTesting(std::optional<QSize> size) {
     ScreenSizeForTesting() = size;
 }
 

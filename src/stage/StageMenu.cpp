@@ -157,6 +157,7 @@ void StageMenu::Run(const QString& text) {
 }
 
 void StageMenu::Popup(const QPoint& globalPos) {
+    if (m_popupsBlocked) return;
     // While entries roll, nothing may cover the stage or change the event under the draw.
     if (m_drawRunning) {
         const bool holding = Holding();

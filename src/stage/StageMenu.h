@@ -44,6 +44,10 @@ public:
 
     // The root's pop-up, opened at a point of the screen; it does not wait for a choice.
     void Popup(const QPoint& globalPos);
+    // While the operator works from a console of their own, the stage opens no pop-up: the hall
+    // sees nothing but the stage. Run still runs the commands.
+    void SetPopupsBlocked(bool blocked) { m_popupsBlocked = blocked; }
+    bool PopupsBlocked() const { return m_popupsBlocked; }
     QMenu* Root() const { return m_root; }
 
     // The item with this text, or nullptr.
@@ -79,6 +83,7 @@ private:
     QHash<QString, QAction*> m_items;
     std::vector<Row> m_rows;  // display order
     std::function<bool()> m_drawRunning;
+    bool m_popupsBlocked = false;
 };
 
 }  // namespace korvani

@@ -74,9 +74,9 @@ TEST_F(SettingsFromStageTest, TheMenuOpensThePanelBehindThePasswordAndSaveReache
 // gives the box the size the next start gives it, whether the numbers stay or change.
 TEST_F(SettingsFromStageTest, SavingThePanelSizesThePictureBoxAsAStartDoes) {
     struct ScreenGuard {
-        ~ScreenGuard() { SetPrimaryScreenSizeForTesting(std::nullopt); }
+        ~ScreenGuard() { SetStageScreenSizeForTesting(std::nullopt); }
     } guard;
-    SetPrimaryScreenSizeForTesting(QSize(3840, 2160));
+    SetStageScreenSizeForTesting(QSize(3840, 2160));
     struct Case {
         const char* what;
         std::string savedScreen;

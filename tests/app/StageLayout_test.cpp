@@ -237,7 +237,7 @@ TEST_F(StageLayoutTest, ASingleWinnerStandsOnTheCongratulationsAxisAndNeverJumps
 // corner sends it to another.
 TEST_F(StageLayoutTest, TheCheckCodeStandsClearOfWhatTheHallWatches) {
     struct ScreenGuard {
-        ~ScreenGuard() { SetPrimaryScreenSizeForTesting(std::nullopt); }
+        ~ScreenGuard() { SetStageScreenSizeForTesting(std::nullopt); }
     } guard;
     struct Case {
         int perDraw;
@@ -253,7 +253,7 @@ TEST_F(StageLayoutTest, TheCheckCodeStandsClearOfWhatTheHallWatches) {
                                      " in " + std::to_string(columns) +
                                      (pictureInCorner ? ", picture in the corner" : "") +
                                      (rowAtTop ? ", tier row at the top" : "");
-            SetPrimaryScreenSizeForTesting(screen);
+            SetStageScreenSizeForTesting(screen);
             MainWindow& window = StartEvent(perDraw, columns);
             ASSERT_EQ(window.size(), screen) << what;
             QWidget* picture = Control("动画框_奖品图片");
