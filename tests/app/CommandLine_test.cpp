@@ -210,7 +210,12 @@ TEST(CommandLineExecutableTest, AMistypedCommandEndsWithStatusTwoWithoutADisplay
     process.setProcessEnvironment(environment);
     process.start(QStringLiteral(KORVANI_EXE), {QStringLiteral("--verfy"), QStringLiteral(".")});
     ASSERT_TRUE(process.waitForFinished(20000));
-    const std::string err = process.readAllStandardError().toStdString();
+    QByteArray errBytes = process.readAllStandardError();
+#ifdef _WIN32
+    // Text written to a Windows console stream ends its lines with CR LF.
+    errBytes.replace("\r\n", "\n");
+#endif
+    const std::string err = errBytes.toStdString();
     EXPECT_EQ(process.exitStatus(), QProcess::NormalExit) << err;
     EXPECT_EQ(process.exitCode(), 2) << err;
     EXPECT_EQ(process.readAllStandardOutput().toStdString(), "");

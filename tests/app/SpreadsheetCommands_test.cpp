@@ -44,6 +44,11 @@ protected:
         EXPECT_TRUE(process.waitForFinished(120000));
         m_out = QString::fromUtf8(process.readAllStandardOutput());
         m_err = QString::fromUtf8(process.readAllStandardError());
+#ifdef _WIN32
+        // Text written to a Windows console stream ends its lines with CR LF.
+        m_out.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+        m_err.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+#endif
         return process.exitCode();
     }
 
@@ -140,9 +145,9 @@ TEST_F(SpreadsheetCommandsTest, ImportRefusesWhatWouldLoseOrBreakTheList) {
         EXPECT_EQ(File("抽奖号码库.txt"), "OLD\r\n") << c.name;
         EXPECT_FALSE(PathExists(m_dir / u8"抽奖号码库_bak.txt")) << c.name;
     }
-    // A folder nothing can be written into.
+    // A folder nothing can be written into: a file stands where it should be.
     std::filesystem::remove(m_dir / u8"进度.a");
-    EXPECT_EQ(Run({QStringLiteral("--import"), Path("emoji.csv"), QStringLiteral("/proc"),
+    EXPECT_EQ(Run({QStringLiteral("--import"), Path("emoji.csv"), Path("bad.xlsx"),
                    QStringLiteral("--skip-unencodable")}),
               1);
     EXPECT_TRUE(m_err.contains(QStringLiteral("无法写入抽奖号码库.txt，原名单没有改变。")))
@@ -172,10 +177,12 @@ TEST_F(SpreadsheetCommandsTest, ExportWritesTheResultsLogAsAWorkbook) {
     EXPECT_EQ(table.Cell(1, 2), "1001 张三");
     EXPECT_EQ(table.Cell(1, 4), "已放弃领奖");
     EXPECT_EQ(table.Cell(2, 4), "放弃领奖");
-    EXPECT_EQ(Run({QStringLiteral("--export-xlsx"), QStringLiteral("/proc/x.xlsx"),
-                   QString::fromStdString(PathText(m_dir))}),
-              1);
-    EXPECT_TRUE(m_err.contains(QStringLiteral("无法写入文件：/proc/x.xlsx"))) << m_err.toStdString();
+    // A file stands where the workbook's folder should be.
+    Put("taken", "");
+    const QString unwritable = Path("taken") + QStringLiteral("/x.xlsx");
+    EXPECT_EQ(Run({QStringLiteral("--export-xlsx"), unwritable, QString::fromStdString(PathText(m_dir))}), 1);
+    EXPECT_TRUE(m_err.contains(QStringLiteral("无法写入文件："))) << m_err.toStdString();
+    EXPECT_TRUE(m_err.contains(QStringLiteral("x.xlsx"))) << m_err.toStdString();
 }
 
 TEST_F(SpreadsheetCommandsTest, WithoutADirBothCommandsUseTheProgramsFolder) {
