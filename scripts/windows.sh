@@ -134,6 +134,13 @@ if [ ! -f "$prefix/lib/cmake/Qt6Widgets/Qt6WidgetsConfig.cmake" ]; then
       "$src/src/plugins/platforms/windows/qwindowswindow.cpp"
     touch "$src/.no-opengl-fix"
   fi
+  if [ ! -f "$src/.font-style-fix" ]; then
+    # Qt 6.4.2 reads the first style of a font family that has none (Wine lists such families), which
+    # ends the program in the font dialog: no style is a font it cannot match, not a crash.
+    perl -0pi -e 's/(static QtFontStyle \*bestStyle\(QtFontFoundry \*foundry, const QtFontStyle::Key &styleKey,\n\s+const QString &styleName = QString\(\)\)\n\{\n)/$1    if (foundry->count == 0)\n        return nullptr;\n/; s/(        QtFontStyle \*style = bestStyle\(foundry, styleKey, styleName\);\n)/$1        if (!style)\n            continue;\n/' \
+      "$src/src/gui/text/qfontdatabase.cpp"
+    touch "$src/.font-style-fix"
+  fi
   echo "Building Qt for Windows, about an hour on two cores (log: $cache/logs/qt.log)"
   {
     cmake -S "$src" -B "$cache/qt-build" -G Ninja -DCMAKE_TOOLCHAIN_FILE="$toolchain" \
