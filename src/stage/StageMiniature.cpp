@@ -1,6 +1,7 @@
 #include "stage/StageMiniature.h"
 
 #include <QEvent>
+#include <QPaintEvent>
 #include <QPainter>
 #include <QTimer>
 
@@ -10,6 +11,8 @@ StageMiniature::StageMiniature(QWidget& stage, QWidget* parent) : QWidget(parent
     setObjectName(QStringLiteral("控制台_舞台预览"));
     setMinimumSize(240, 135);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+    // It paints every pixel itself: nothing behind it is painted first.
+    setAttribute(Qt::WA_OpaquePaintEvent);
     m_frameTimer = new QTimer(this);
     m_frameTimer->setSingleShot(true);
     m_frameTimer->setInterval(0);
@@ -78,16 +81,22 @@ void StageMiniature::Draw() {
                       static_cast<double>(target.height()) / m_stage.height());
         m_stage.render(&painter, QPoint(), QRegion(), QWidget::DrawWindowBackground | QWidget::DrawChildren);
     }
-    m_throttle.Drawn(cost.nsecsElapsed());
+    // Showing the picture is part of what a drawing costs.
+    m_throttle.Drawn(cost.nsecsElapsed() + m_showCostNs);
     ++m_drawings;
-    update();
+    update(target);
     Q_EMIT Drawn();
 }
 
-void StageMiniature::paintEvent(QPaintEvent*) {
+void StageMiniature::paintEvent(QPaintEvent* event) {
+    QElapsedTimer cost;
+    cost.start();
     QPainter painter(this);
-    painter.fillRect(rect(), QColor(32, 32, 32));
-    if (!m_picture.isNull()) painter.drawImage(PictureRect().topLeft(), m_picture);
+    const QRect picture = m_picture.isNull() ? QRect() : QRect(PictureRect().topLeft(), m_picture.size());
+    for (const QRect& part : (QRegion(event->rect()) - picture)) painter.fillRect(part, QColor(32, 32, 32));
+    if (!picture.isNull()) painter.drawImage(picture.topLeft(), m_picture);
+    painter.end();
+    m_showCostNs = cost.nsecsElapsed();
 }
 
 void StageMiniature::showEvent(QShowEvent* event) {

@@ -59,6 +59,7 @@ private:
     QTimer* m_frameTimer = nullptr;   // a frame's drawing, just after the stage's own work
     QTimer* m_changeTimer = nullptr;  // a change's drawing, a little later
     QElapsedTimer m_sinceFrame;
+    int64_t m_showCostNs = 0;  // the last paint of the picture onto the console
     int m_drawings = 0;
 };
 
