@@ -19,7 +19,7 @@ class StageMiniature;
 // chooser, Start and Stop, every tier's progress, the last winners and the results, the stage's
 // menu commands, a live miniature of the stage and the state of the record. It is a view of the
 // stage: every action runs the operation the stage itself runs, in the same order, on the same
-// event.
+// event. It holds no event state of its own and must not outlive the stage.
 class OperatorConsole final : public QWidget {
     Q_OBJECT
 public:
