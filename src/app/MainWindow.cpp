@@ -165,6 +165,10 @@ void MainWindow::ConnectControls() {
     connect(m_draw.get(), &StageDraw::RollingFrameShown, this, &MainWindow::RollingFrameShown);
     connect(m_draw.get(), &StageDraw::DrawBooked, this, &MainWindow::DrawBooked);
     connect(m_draw.get(), &StageDraw::CelebrationOver, this, &MainWindow::CelebrationOver);
+    connect(m_draw.get(), &StageDraw::DrawPhaseChanged, this, &MainWindow::DrawPhaseChanged);
+    connect(m_draw.get(), &StageDraw::SavedStateChanged, this, &MainWindow::SavedStateChanged);
+    connect(m_draw.get(), &StageDraw::TierListFilled, this, &MainWindow::TierListFilled);
+    connect(c.tierChooser, &QComboBox::currentIndexChanged, this, &MainWindow::ChosenTierShown);
     connect(c.winnerRows, &WinnerLine::WinnersPageShown, this, &MainWindow::WinnersPageShown);
     connect(m_settings.get(), &SettingsCommand::DialogShown, this, &MainWindow::DialogShown);
     connect(m_settings.get(), &SettingsCommand::PanelShown, this, &MainWindow::SettingsPanelShown);
@@ -250,6 +254,7 @@ void MainWindow::FinishCelebration() {
 
 void MainWindow::ShowForfeitBooked(const std::string& progressText) {
     m_draw->ShowForfeitBooked(progressText);
+    Q_EMIT ForfeitBooked();
 }
 
 void MainWindow::ShowUnsaved(const std::optional<SaveProblem>& problem) {
@@ -258,6 +263,34 @@ void MainWindow::ShowUnsaved(const std::optional<SaveProblem>& problem) {
 
 QString MainWindow::ChooserText() const {
     return m_controls.ChooserText();
+}
+
+QStringList MainWindow::TierNames() const {
+    QStringList names;
+    for (int i = 0; i < m_controls.tierChooser->count(); ++i) names << m_controls.tierChooser->itemText(i);
+    return names;
+}
+
+int MainWindow::ChosenTierIndex() const {
+    return m_controls.tierChooser->currentIndex();
+}
+
+bool MainWindow::TierChoiceOpen() const {
+    return m_controls.tierChooser->isEnabled();
+}
+
+void MainWindow::ChooseTier(int index) {
+    if (!TierChoiceOpen() || index < 0 || index >= m_controls.tierChooser->count()) return;
+    m_controls.tierChooser->setCurrentIndex(index);
+    m_draw->SelectTier();
+}
+
+bool MainWindow::HandleSpaceKey(QKeyEvent* event) {
+    return m_draw->HandleSpaceKey(event);
+}
+
+int MainWindow::AutoStopLeftMs() const {
+    return m_draw->AutoStopLeftMs();
 }
 
 QString MainWindow::MainTitleText() const {

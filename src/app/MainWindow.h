@@ -84,6 +84,17 @@ public:
 
     // The chosen tier as the chooser shows it.
     QString ChooserText() const;
+    // The chooser's items and which of them shows (-1: none).
+    QStringList TierNames() const;
+    int ChosenTierIndex() const;
+    // Whether the chooser takes a choice now (not while a draw has its tier).
+    bool TierChoiceOpen() const;
+    // Chooses the tier at `index` of the chooser as the operator's pick in it does.
+    void ChooseTier(int index);
+    // The space bar as the stage takes it: true when the key was the bar.
+    bool HandleSpaceKey(QKeyEvent* event);
+    // Milliseconds until the auto-stop stops the draw; -1 when it is not counting.
+    int AutoStopLeftMs() const;
     QString MainTitleText() const;
     // A forfeit has been booked: the tier line shows the new progress (GBK) and the stage clears its
     // winners.
@@ -120,6 +131,16 @@ Q_SIGNALS:
     void SettingsPanelShown();
     // A new participant list is in place with `entries` participants for the draw.
     void ListImported(qsizetype entries);
+    // The draw may have moved to another phase: Start, Stop, a selection, the end of a celebration.
+    void DrawPhaseChanged();
+    // A forfeit has been booked.
+    void ForfeitBooked();
+    // The unsaved mark or the check code has been brought up to date with what is on disk.
+    void SavedStateChanged();
+    // The chooser has been filled with the named tiers again.
+    void TierListFilled();
+    // The chooser shows another of its items (-1: none), taken or not.
+    void ChosenTierShown(int index);
 
 protected:
     void paintEvent(QPaintEvent* event) override;

@@ -70,6 +70,7 @@ void StageDraw::FillTierChooser() {
         if (!tier.name.empty()) chooser->addItem(FromGbk(tier.name));
     }
     chooser->setCurrentIndex(-1);
+    Q_EMIT TierListFilled();
 }
 
 void StageDraw::FitProgress(int32_t progressWidth) {
@@ -111,8 +112,12 @@ bool StageDraw::HandleSpaceKey(QKeyEvent* event) {
 }
 
 void StageDraw::StartDraw() {
+    ShowStart(m_event.StartDraw(ToGbk(m_controls.ChooserText())));
+    Q_EMIT DrawPhaseChanged();
+}
+
+void StageDraw::ShowStart(const StartOutcome& outcome) {
     const StageControls& c = m_controls;
-    const StartOutcome outcome = m_event.StartDraw(ToGbk(c.ChooserText()));
     if (outcome.refusal) {
         ShowWarning(*m_context.messageBox, Utf8(*outcome.refusal));
         return;
@@ -174,6 +179,7 @@ void StageDraw::StopDraw() {
         m_frameTimer->stop();
         QTimer::singleShot(0, this, &StageDraw::NextFrame);
     }
+    Q_EMIT DrawPhaseChanged();
 }
 
 void StageDraw::NextFrame() {
@@ -207,9 +213,11 @@ void StageDraw::NextFrame() {
             UpdateUnsavedMark();
             Q_EMIT DrawBooked(static_cast<int>(frame.selection.winners.size()), !next.unsaved.has_value());
             ShowSelection(frame.selection);
+            Q_EMIT DrawPhaseChanged();
             return;
         case FrameKind::FrameLimit:
             EndOfDraw(frame.selection.end);
+            Q_EMIT DrawPhaseChanged();
             return;
     }
 }
@@ -255,6 +263,7 @@ void StageDraw::FinishCelebration() {
     EndCelebration();
     if (m_event.FinishCelebration() == DrawPhase::Idle) m_controls.tierChooser->setEnabled(true);
     if (playing) Q_EMIT CelebrationOver();
+    Q_EMIT DrawPhaseChanged();
     ShowMessageAfterCelebration();
 }
 
@@ -289,12 +298,13 @@ void StageDraw::UpdateCheckCode() {
     QLabel* label = m_controls.checkCode;
     if (code.empty()) {
         label->hide();
-        return;
+    } else {
+        label->setText((recorded ? QStringLiteral("校验码 ") : QStringLiteral("名单校验码 ")) +
+                       QString::fromStdString(code));
+        m_layout.PlaceCheckCode();
+        label->show();
     }
-    label->setText((recorded ? QStringLiteral("校验码 ") : QStringLiteral("名单校验码 ")) +
-                   QString::fromStdString(code));
-    m_layout.PlaceCheckCode();
-    label->show();
+    Q_EMIT SavedStateChanged();
 }
 
 void StageDraw::UpdateUnsavedMark() {
@@ -304,6 +314,7 @@ void StageDraw::UpdateUnsavedMark() {
     if (!m_event.HasUnsaved()) {
         mark->hide();
         m_retrySaveTimer->stop();
+        Q_EMIT SavedStateChanged();
         return;
     }
     const size_t winners = m_event.UnsavedWinners();
@@ -319,6 +330,13 @@ void StageDraw::UpdateUnsavedMark() {
     mark->show();
     mark->raise();
     if (!m_retrySaveTimer->isActive()) m_retrySaveTimer->start();
+    Q_EMIT SavedStateChanged();
+}
+
+int StageDraw::AutoStopLeftMs() const {
+    if (!m_autoStopTimer->isActive()) return -1;
+    // A coarse timer may be given a little more than it was set to; the operator sees the setting.
+    return std::clamp(m_autoStopTimer->remainingTime(), 0, m_autoStopTimer->interval());
 }
 
 void StageDraw::ShowForfeitBooked(const std::string& progressText) {

@@ -53,6 +53,8 @@ public:
     void UpdateCheckCode();
     // How many winners the last draw showed at once; the winner line's height follows it.
     int32_t LastDrawBatch() const { return m_lastDrawBatch; }
+    // Milliseconds until the auto-stop stops the draw; -1 when it is not counting.
+    int AutoStopLeftMs() const;
 
     // Where a held draw stood: whether a frame was due, and the auto-stop's time left (-1: none).
     struct Held {
@@ -75,8 +77,16 @@ Q_SIGNALS:
     void DrawBooked(int winners, bool saved);
     // The fireworks of a draw have ended.
     void CelebrationOver();
+    // Start, Stop, a selection or the end of a celebration may have moved the draw to another
+    // phase (the buttons, the chooser and the held commands follow it).
+    void DrawPhaseChanged();
+    // The unsaved mark or the check code has been brought up to date with what is on disk.
+    void SavedStateChanged();
+    // The chooser has been filled with the named tiers again.
+    void TierListFilled();
 
 private:
+    void ShowStart(const StartOutcome& outcome);
     void ShowSelection(const SelectionOutcome& selection);
     void EndOfDraw(const DrawEnd& end);
     void ShowMessageAfterCelebration();
