@@ -11,6 +11,7 @@ packages=(
   libzip-dev libxlsxwriter-dev
   fonts-wqy-microhei fonts-noto-cjk
   xvfb xauth xdotool x11-utils poppler-utils imagemagick zip
+  xserver-xorg-core xserver-xorg-video-dummy x11-xserver-utils
   qt6-translations-l10n librsvg2-bin
 )
 

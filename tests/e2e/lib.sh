@@ -1,5 +1,6 @@
 # Helpers for the end-to-end tests: a private X server, a fresh application folder with a copy of
-# the executable, and waits. Source it; then call e2e_setup EXE ROOT.
+# the executable, and waits. Source it; then call e2e_setup EXE ROOT (one screen under Xvfb) or
+# e2e_setup_two_screens EXE ROOT (two screens under Xorg).
 #
 # Nothing here waits a fixed time. The program runs with KORVANI_LOG_EVENTS=1 and says on standard
 # error what it has done ("korvani: draw rolling", the lines are listed in src/app/main.cpp); a
@@ -42,27 +43,109 @@ e2e_until() {
 }
 
 e2e_setup() {
-  E2E_EXE="$1"
-  E2E_ROOT="$2"
-  E2E_DIR=$(mktemp -d /tmp/korvani-e2e.XXXXXX)
-  E2E_APP="$E2E_DIR/app"
-  mkdir -p "$E2E_APP"
-  cp "$E2E_EXE" "$E2E_APP/korvani"
+  e2e_make_app "$1" "$2"
   # An X server only this test talks to: Xvfb takes a display no other server holds and writes its
   # number to descriptor 3 once it accepts connections.
   Xvfb -displayfd 3 -screen 0 "${E2E_SCREEN:-1280x800}x24" -nolisten tcp \
-    3>"$E2E_DIR/display" >"$E2E_DIR/xvfb.log" 2>&1 &
-  E2E_XVFB=$!
-  E2E_DISPLAY=""
+    3>"$E2E_DIR/display" >"$E2E_DIR/xserver.log" 2>&1 &
+  E2E_XSERVER=$!
+  E2E_XSERVER_NAME=Xvfb
   trap e2e_cleanup EXIT
   e2e_until "Xvfb to take a display" e2e_display_named
   E2E_DISPLAY=":$(head -n1 "$E2E_DIR/display")"
   export DISPLAY="$E2E_DISPLAY"
 }
 
+# A fresh application folder with a copy of the executable, in a temporary folder of the test.
+e2e_make_app() {
+  E2E_EXE="$1"
+  E2E_ROOT="$2"
+  E2E_DIR=$(mktemp -d /tmp/korvani-e2e.XXXXXX)
+  E2E_APP="$E2E_DIR/app"
+  E2E_DISPLAY=""
+  mkdir -p "$E2E_APP"
+  cp "$E2E_EXE" "$E2E_APP/korvani"
+}
+
 e2e_display_named() {
-  e2e_alive "$E2E_XVFB" || e2e_fail "Xvfb ended: $(cat "$E2E_DIR/xvfb.log")"
+  e2e_alive "$E2E_XSERVER" || e2e_fail "$E2E_XSERVER_NAME ended: $(cat "$E2E_DIR/xserver.log")"
   [ -n "$(head -n1 "$E2E_DIR/display")" ]
+}
+
+# The status with which a test that cannot run here ends; ctest counts it as skipped.
+E2E_SKIP=77
+e2e_skip() {
+  echo "e2e: skipped: $*" >&2
+  exit "$E2E_SKIP"
+}
+
+# Two screens side by side as a laptop and a projector give them: Xorg with the dummy video
+# driver, its outputs DUMMY0 (primary, left) and DUMMY1 (right) at 1920 x 1080 each on one
+# 3840 x 1080 root window. Xvfb has a single output, so the program would see one screen there.
+# Xorg reads a configuration from any path only when run by root; without root or the packages
+# (scripts/setup.sh installs them) the test is skipped.
+e2e_setup_two_screens() {
+  [ "$(id -u)" = 0 ] || e2e_skip "the two-screen server is Xorg, which reads its own configuration only as root"
+  command -v Xorg >/dev/null || e2e_skip "no Xorg (xserver-xorg-core)"
+  command -v xrandr >/dev/null || e2e_skip "no xrandr (x11-xserver-utils)"
+  [ -e /usr/lib/xorg/modules/drivers/dummy_drv.so ] || e2e_skip "no dummy video driver (xserver-xorg-video-dummy)"
+  e2e_make_app "$1" "$2"
+  mkdir "$E2E_DIR/xorg.conf.d"
+  # No input devices of the machine: the tests type through XTEST. VideoRam (kB) holds the whole
+  # 3840 x 1080 frame at 32 bits a pixel, with room to spare.
+  cat >"$E2E_DIR/xorg.conf" <<'EOF'
+Section "ServerFlags"
+  Option "AutoAddDevices" "false"
+  Option "AutoAddGPU" "false"
+  Option "DontVTSwitch" "true"
+EndSection
+Section "Device"
+  Identifier "dummy"
+  Driver "dummy"
+  VideoRam 65536
+EndSection
+Section "Monitor"
+  Identifier "monitor"
+  HorizSync 5.0-1000.0
+  VertRefresh 5.0-200.0
+EndSection
+Section "Screen"
+  Identifier "screen"
+  Device "dummy"
+  Monitor "monitor"
+  DefaultDepth 24
+  SubSection "Display"
+    Depth 24
+    Modes "1920x1080"
+    Virtual 3840 1080
+  EndSubSection
+EndSection
+EOF
+  # -configdir to an empty folder keeps the machine's xorg.conf.d out (Xorg logs the empty folder
+  # as an error and goes on); -sharevts stays on the console's current terminal instead of
+  # switching the machine to a terminal of its own.
+  Xorg -displayfd 3 -config "$E2E_DIR/xorg.conf" -configdir "$E2E_DIR/xorg.conf.d" \
+    -logfile "$E2E_DIR/Xorg.log" -noreset -nolisten tcp -sharevts -novtswitch \
+    3>"$E2E_DIR/display" >"$E2E_DIR/xserver.log" 2>&1 </dev/null &
+  E2E_XSERVER=$!
+  E2E_XSERVER_NAME=Xorg
+  trap e2e_cleanup EXIT
+  e2e_until "Xorg to take a display" e2e_display_named
+  E2E_DISPLAY=":$(head -n1 "$E2E_DIR/display")"
+  export DISPLAY="$E2E_DISPLAY"
+  # The driver lists 1920x1080 among its own modes; a driver that does not gets it made.
+  grep -q '^   1920x1080 ' <<<"$(xrandr)" ||
+    xrandr --newmode 1920x1080 173.00 1920 2048 2248 2576 1080 1083 1088 1120 -hsync +vsync ||
+    e2e_fail "xrandr could not make the mode 1920x1080"
+  xrandr --addmode DUMMY1 1920x1080 || e2e_fail "xrandr could not give DUMMY1 the mode 1920x1080"
+  xrandr --output DUMMY0 --mode 1920x1080 --primary --output DUMMY1 --mode 1920x1080 --right-of DUMMY0 ||
+    e2e_fail "xrandr could not place DUMMY1 right of DUMMY0"
+  local monitors
+  monitors=$(xrandr --listmonitors)
+  [ "$(head -n1 <<<"$monitors")" = "Monitors: 2" ] &&
+    grep -Eq '^ 0: \+\*DUMMY0 1920/[0-9]+x1080/[0-9]+\+0\+0 ' <<<"$monitors" &&
+    grep -Eq '^ 1: \+DUMMY1 1920/[0-9]+x1080/[0-9]+\+1920\+0 ' <<<"$monitors" ||
+    e2e_fail "Xorg did not take two screens side by side: $monitors"
 }
 
 e2e_cleanup() {
@@ -73,8 +156,8 @@ e2e_cleanup() {
     tail -n 40 "$E2E_DIR/korvani.err"
   fi
   if [ "$status" != 0 ] && [ -n "${E2E_DIR:-}" ]; then
-    echo "---- Xvfb (${E2E_DISPLAY:-no display}, $(e2e_alive "$E2E_XVFB" && echo running || echo ended)):"
-    tail -n 20 "$E2E_DIR/xvfb.log"
+    echo "---- $E2E_XSERVER_NAME (${E2E_DISPLAY:-no display}, $(e2e_alive "$E2E_XSERVER" && echo running || echo ended)):"
+    tail -n 20 "$E2E_DIR/xserver.log"
   fi
   [ -n "${E2E_APP_PID:-}" ] && kill "$E2E_APP_PID" 2>/dev/null || true
   # A program that is not our child (a restarted copy) is not waited for below: wait until it is gone
@@ -83,7 +166,7 @@ e2e_cleanup() {
     for _ in $(seq 1 50); do e2e_alive "$E2E_APP_PID" || break; sleep 0.1; done
   fi
   [ -n "${E2E_OTHER_PID:-}" ] && kill "$E2E_OTHER_PID" 2>/dev/null || true
-  kill "$E2E_XVFB" 2>/dev/null || true
+  kill "$E2E_XSERVER" 2>/dev/null || true
   wait 2>/dev/null || true
   if [ "${E2E_KEEP:-0}" != 1 ]; then rm -rf "$E2E_DIR"; fi
 }
