@@ -4,11 +4,14 @@
 #include <QComboBox>
 #include <QGridLayout>
 #include <QGroupBox>
+#include <QGuiApplication>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenuBar>
 #include <QPushButton>
+#include <QScreen>
+#include <QSignalBlocker>
 #include <QSplitter>
 #include <QTimer>
 #include <QToolButton>
@@ -18,10 +21,12 @@
 #include "app/ConsoleOutcome.h"
 #include "app/ConsoleStatus.h"
 #include "app/MainWindow.h"
+#include "app/StageScreens.h"
 #include "draw/DrawCycle.h"
 #include "draw/FindTier.h"
 #include "draw/PrizeTier.h"
 #include "platform/GbkText.h"
+#include "platform/Screen.h"
 #include "stage/StageMenu.h"
 #include "stage/StageMiniature.h"
 
@@ -60,6 +65,7 @@ OperatorConsole::OperatorConsole(MainWindow& stage, QWidget* parent)
     QGroupBox* preview = Group(QStringLiteral("舞台画面"), QStringLiteral("控制台_舞台画面"), this);
     auto* previewLayout = new QVBoxLayout(preview);
     previewLayout->addWidget(m_miniature);
+    previewLayout->addWidget(CreateScreenChooser());
     QGroupBox* record = Group(QStringLiteral("记录与保存"), QStringLiteral("控制台_记录"), this);
     auto* recordLayout = new QVBoxLayout(record);
     recordLayout->addWidget(m_status);
@@ -92,9 +98,47 @@ OperatorConsole::OperatorConsole(MainWindow& stage, QWidget* parent)
     TakeSpaceBar();
     ShowTierList();
     ShowDrawPhase();
+    // The operator's first step is the tier: the keyboard starts there.
+    m_tiers->setFocus();
 }
 
 OperatorConsole::~OperatorConsole() = default;
+
+QWidget* OperatorConsole::CreateScreenChooser() {
+    auto* row = new QWidget(this);
+    auto* layout = new QHBoxLayout(row);
+    layout->setContentsMargins(0, 0, 0, 0);
+    auto* caption = new QLabel(QStringLiteral("舞台所在屏幕："), row);
+    m_screens = new QComboBox(row);
+    m_screens->setObjectName(QStringLiteral("控制台_舞台屏幕"));
+    m_screens->setSizeAdjustPolicy(QComboBox::AdjustToContents);
+    layout->addWidget(caption);
+    layout->addWidget(m_screens);
+    layout->addStretch();
+    // The operator's pick is kept for the next start; the stage moves at once.
+    connect(m_screens, &QComboBox::activated, this, [this](int index) {
+        const std::vector<QScreen*> screens = StageScreens::Screens();
+        if (index >= 0 && static_cast<size_t>(index) < screens.size())
+            m_stage.Screens().PutStageOn(screens[static_cast<size_t>(index)]);
+    });
+    connect(&m_stage.Screens(), &StageScreens::StagePlaced, this, &OperatorConsole::ShowScreens);
+    ShowScreens();
+    return row;
+}
+
+void OperatorConsole::ShowScreens() {
+    const QSignalBlocker quiet(m_screens);
+    m_screens->clear();
+    for (const QScreen* screen : StageScreens::Screens()) {
+        QString text = QStringLiteral("%1（%2×%3）")
+                           .arg(screen->name())
+                           .arg(screen->size().width())
+                           .arg(screen->size().height());
+        if (screen == QGuiApplication::primaryScreen()) text += QStringLiteral(" 主屏幕");
+        m_screens->addItem(text);
+        if (screen == StageScreen()) m_screens->setCurrentIndex(m_screens->count() - 1);
+    }
+}
 
 QWidget* OperatorConsole::CreateDrawControls() {
     QGroupBox* group = Group(QStringLiteral("抽奖"), QStringLiteral("控制台_抽奖"), this);

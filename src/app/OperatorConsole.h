@@ -41,6 +41,8 @@ protected:
 private:
     QWidget* CreateDrawControls();
     QWidget* CreateQuickCommands();
+    QWidget* CreateScreenChooser();
+    void ShowScreens();
     void ConnectStage();
     void TakeSpaceBar();
 
@@ -61,6 +63,7 @@ private:
     QLabel* m_perDraw = nullptr;
     QLabel* m_autoStop = nullptr;
     QTimer* m_countdown = nullptr;
+    QComboBox* m_screens = nullptr;
 };
 
 }  // namespace korvani

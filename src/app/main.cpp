@@ -9,6 +9,7 @@
 
 #include "app/CommandLine.h"
 #include "app/MainWindow.h"
+#include "app/OperatorConsole.h"
 #include "app/OutcomeCommands.h"
 #include "app/ProgramResources.h"
 #include "app/Reset.h"
@@ -180,7 +181,7 @@ int main(int argc, char** argv) {
     window.show();
     window.activateWindow();
     // With a second screen the stage is the audience's and the operator works from a console.
-    window.Screens().Start([]() -> std::unique_ptr<QWidget> { return nullptr; });
+    window.Screens().Start([&window] { return std::make_unique<korvani::OperatorConsole>(window); });
     // Load the media framework once the stage shows, so the first draw does not wait for it.
     QTimer::singleShot(0, &window, [&sound, &window, logEvents] {
         if (logEvents)

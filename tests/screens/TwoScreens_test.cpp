@@ -10,7 +10,10 @@
 #include <QMenu>
 #include <QScreen>
 #include <QSignalSpy>
+#include <QTest>
 
+#include "app/ConsoleCommands.h"
+#include "app/OperatorConsole.h"
 #include "app/StageFixture.h"
 #include "app/StageScreens.h"
 #include "draw/DrawCycle.h"
@@ -200,6 +203,50 @@ TEST_F(TwoScreensTest, TheOperatorsChoiceOfScreenOutlivesARestart) {
     MainWindow& again = StartOnScreens();
     EXPECT_EQ(again.geometry(), kSecondProjector);
     EXPECT_EQ(ScreenOf(Console()), QStringLiteral("eDP-1"));
+}
+
+TEST_F(TwoScreensTest, TheOperatorsConsoleDrawsOnTheStageAndAsksOnItsOwnScreen) {
+    MainWindow& window =
+        StartStage("[zbt]\r\n特等奖=特等奖\r\n特等奖人数=4\r\n特等奖一次抽取人数=2\r\n禁用特效=真\r\n");
+    window.Screens().Start([&window] { return std::make_unique<OperatorConsole>(window); });
+    auto* console = qobject_cast<OperatorConsole*>(Console());
+    ASSERT_NE(console, nullptr);
+    EXPECT_EQ(ScreenOf(console), QStringLiteral("eDP-1"));
+
+    // The operator's keyboard on the console: the tier, then space to start and space to stop.
+    auto* tiers = console->findChild<QComboBox*>(QStringLiteral("控制台_奖项"));
+    ASSERT_NE(tiers, nullptr);
+    QTest::keyClick(tiers, Qt::Key_Down);
+    EXPECT_EQ(window.ChooserText(), QStringLiteral("特等奖"));
+    QTest::keyClick(tiers, Qt::Key_Space);
+    ASSERT_EQ(window.Cycle().Phase(), DrawPhase::Rolling);
+    QTest::keyClick(tiers, Qt::Key_Space);
+    window.NextFrame();
+    ASSERT_EQ(window.Cycle().Phase(), DrawPhase::Idle);
+
+    // The hall sees the winners the files hold.
+    const std::string results = ReadWholeFile(m_dir / PathFromText("抽奖结果.txt")).value_or("");
+    const QStringList shown = LabelText("透明标签_中奖人").split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
+    ASSERT_EQ(shown.size(), 2);
+    for (const QString& winner : shown) {
+        EXPECT_NE(results.find(winner.toStdString() + "  ------  "), std::string::npos) << results;
+    }
+    EXPECT_EQ(Setting(kSectionJindu, "计数1"), "2");
+
+    // A command from the console's menu asks on the console's screen.
+    const QWidget* dialogParent = nullptr;
+    QString dialogScreen;
+    m_onDialog = [&](QDialog& dialog) {
+        dialogParent = dialog.parentWidget();
+        dialog.show();
+        dialogScreen = ScreenOf(&dialog);
+        dialog.close();
+    };
+    QAction* settings = console->Commands().Action(QStringLiteral("奖项设置"));
+    ASSERT_NE(settings, nullptr);
+    settings->trigger();
+    EXPECT_EQ(dialogParent, console);
+    EXPECT_EQ(dialogScreen, QStringLiteral("eDP-1"));
 }
 
 TEST_F(TwoScreensTest, WithOneScreenTheStageIsAloneAsEver) {
