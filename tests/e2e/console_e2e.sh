@@ -48,13 +48,7 @@ e2e_wait_line 'tier chosen '
 [ "$(e2e_line 'tier chosen ')" = "korvani: tier chosen 特等奖" ] || e2e_fail "chosen: $(e2e_line 'tier chosen ')"
 e2e_draw_once
 
-lines=$(wc -l <"$E2E_APP/进度.a")
-[ "$lines" -eq 2 ] || { echo "expected 2 winners in 进度.a, found $lines"; cat "$E2E_APP/进度.a"; exit 1; }
-iconv -f GBK -t UTF-8 "$E2E_APP/抽奖结果.txt" >"$E2E_DIR/results.txt"
-[ "$(grep -c '^N0[0-9][0-9]  ------  特等奖'$'\r''$' "$E2E_DIR/results.txt")" -eq 2 ] || {
-  echo "the results log is not two winner lines"; cat -A "$E2E_DIR/results.txt"; exit 1; }
-while IFS=$'\r' read -r winner _; do grep -q "^$winner  ------  " "$E2E_DIR/results.txt"; done <"$E2E_APP/进度.a"
-config_holds '计数1=2' || { gbk_config; e2e_fail "the count of the tier is not 2"; }
+e2e_check_two_winners_saved
 
 # The whole root window, the console on the left and the stage on the right, kept for a person to
 # look at. Both windows show something painted: a window left blank on its screen is one colour.

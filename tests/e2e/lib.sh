@@ -344,3 +344,17 @@ gbk_config() { iconv -f GBK -t UTF-8 "$E2E_APP/peizhi.a"; }
 # Waits until the configuration holds a line.
 wait_config() { e2e_until "the configuration to hold $1" config_holds "$1"; }
 config_holds() { [[ "$(gbk_config)" == *$'\n'"$1"$'\r'* ]]; }
+
+# Checks what a first draw of two winners of 特等奖 leaves on disk: two lines in 进度.a, the same two
+# winners in the results log, and the tier's count.
+e2e_check_two_winners_saved() {
+  local lines
+  lines=$(wc -l <"$E2E_APP/进度.a")
+  [ "$lines" -eq 2 ] || { echo "expected 2 winners in 进度.a, found $lines"; cat "$E2E_APP/进度.a"; exit 1; }
+  iconv -f GBK -t UTF-8 "$E2E_APP/抽奖结果.txt" >"$E2E_DIR/results.txt"
+  [ "$(grep -c '^N0[0-9][0-9]  ------  特等奖'$'\r''$' "$E2E_DIR/results.txt")" -eq 2 ] || {
+    echo "the results log is not two winner lines"; cat -A "$E2E_DIR/results.txt"; exit 1; }
+  # Each winner of the progress file is a line of the results log.
+  while IFS=$'\r' read -r winner _; do grep -q "^$winner  ------  " "$E2E_DIR/results.txt"; done <"$E2E_APP/进度.a"
+  config_holds '计数1=2' || { gbk_config; e2e_fail "the count of the tier is not 2"; }
+}
