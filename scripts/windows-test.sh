@@ -28,11 +28,14 @@ echo "== window tests under Wine, on Xvfb"
 # platform is named on the command line.
 xvfb-run -a -s "-screen 0 1920x1080x24" bash -c '
   openbox & manager=$!
-  # Until the manager has taken the screen (at most ten seconds).
-  for _ in $(seq 1 100); do
-    xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q "window id" && break
+  # Until the manager has taken the screen: on a busy machine that can take a while, and tests
+  # run without it would fail for the want of it.
+  managed=false
+  for _ in $(seq 1 600); do
+    if xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q "window id"; then managed=true; break; fi
     sleep 0.1
   done
+  $managed || { echo "openbox did not take the screen within a minute"; exit 1; }
   "$0" build/windows/tests/korvani_gui_tests.exe -platform windows --gtest_brief=1
   status=$?
   kill $manager
@@ -63,8 +66,9 @@ e2e_wait_line 'stage shown'
 E2E_MAIN=$(e2e_wait_window '^KorvaniVer5.0$' shown)
 xdotool windowfocus --sync "$E2E_MAIN"
 
-# The chooser sits a little lower than on Linux: its height follows the system font.
-e2e_choose_first_tier 260 747
+# The chooser's bottom edge stands 60 pixels above the stage's; its height follows the system
+# font, so the click goes just above that edge.
+e2e_choose_first_tier 260 730
 # The chooser has answered, so the stage behind it has been painted.
 shot=$root/build/windows/korvani-wine-stage.png
 import -window root "$shot"
