@@ -422,12 +422,19 @@ TEST_F(OperatorConsoleTest, TheSpaceBarStartsAndStopsFromTheConsoleButTypesInThe
     EXPECT_EQ(window.Cycle().Phase(), DrawPhase::Idle);
 }
 
-// How many pixels of the miniature's picture show the winner line's yellow.
-int YellowPixels(const StageMiniature& miniature) {
+// How many pixels of the miniature's picture show the winner line's yellow, within the winner
+// line's place (other controls, such as the start button, may hold yellowish pixels of their own).
+int YellowPixels(const StageMiniature& miniature, const QWidget& stage, const QWidget& winnerLine) {
     const QImage& picture = miniature.Picture();
+    const double scale = static_cast<double>(picture.width()) / stage.width();
+    const QRect line = winnerLine.geometry();
+    const QRect area =
+        QRect(static_cast<int>(line.x() * scale), static_cast<int>(line.y() * scale),
+              static_cast<int>(line.width() * scale) + 1, static_cast<int>(line.height() * scale) + 1)
+            .intersected(picture.rect());
     int yellow = 0;
-    for (int y = 0; y < picture.height(); ++y) {
-        for (int x = 0; x < picture.width(); ++x) {
+    for (int y = area.top(); y <= area.bottom(); ++y) {
+        for (int x = area.left(); x <= area.right(); ++x) {
             const QColor pixel = picture.pixelColor(x, y);
             if (pixel.red() > 180 && pixel.green() > 150 && pixel.blue() < 100) ++yellow;
         }
@@ -455,7 +462,8 @@ TEST_F(OperatorConsoleTest, TheMiniatureShowsTheStageAndFollowsItsFrames) {
     QTRY_COMPARE_WITH_TIMEOUT(miniature.Picture().pixelColor(1, 1), QColor(0, 128, 255), 20000);
 
     // The rolling entries show in the winner line's yellow.
-    const int idle = YellowPixels(miniature);
+    const QWidget& winnerLine = *Control("透明标签_中奖人");
+    const int idle = YellowPixels(miniature, window, winnerLine);
     QTest::keyClick(ConsoleTiers(), Qt::Key_Down);
     StartStop()->click();
     const int before = miniature.Drawings();
@@ -465,7 +473,7 @@ TEST_F(OperatorConsoleTest, TheMiniatureShowsTheStageAndFollowsItsFrames) {
         QCoreApplication::processEvents();
     }
     EXPECT_GT(miniature.Drawings(), before);
-    EXPECT_GT(YellowPixels(miniature), idle + 10);
+    EXPECT_GT(YellowPixels(miniature, window, winnerLine), idle + 10);
 
     // Nothing is drawn while the console is hidden or minimised.
     for (const auto& away : {std::function<void()>([&] { console.hide(); }),
