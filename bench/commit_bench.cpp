@@ -109,6 +109,57 @@ BENCHMARK(BM_DrawFilesCommit)
     ->Unit(benchmark::kMillisecond)
     ->Iterations(100);
 
+// The save of a draw of ten winners on top of range(0) earlier ones, on the disk: the SHA-256 of
+// the results that the record line names, then the files committed together. A save extends the
+// files it wrote before and hashes only the new lines, so its cost stays flat however many winners
+// came before; the figure is its time against the same save with no earlier winner.
+double g_tenWinnerSaveAtZero = 0;
+void BM_TenWinnerSaveGrowth(benchmark::State& state) {
+    bench::ScratchDir dir("korvani_save_growth_bench");
+    const std::filesystem::path folder = dir.Path();
+    IniFile ini(folder / "peizhi.a");
+    WriteTypicalConfig(ini);
+    DrawRecords records;
+    DrawState draw;
+    int64_t winner = 0;
+    const auto addWinner = [&] {
+        const std::string entry = "P" + std::to_string(1000000 + winner++) + " 张三 研发中心";
+        records.AppendResult(entry, "Prize 1");
+        records.AddNewWinner(entry);
+        ++draw.drawnCount[0];
+    };
+    for (int64_t i = 0; i < state.range(0); ++i) addWinner();
+    // The files as the earlier draws left them.
+    if (records.CommitDrawFiles(folder, ini, draw).Failed()) {
+        state.SkipWithError("the first save failed");
+        return;
+    }
+    double total = 0;
+    for (auto _ : state) {
+        const auto start = std::chrono::steady_clock::now();
+        for (int i = 0; i < 10; ++i) addWinner();
+        benchmark::DoNotOptimize(records.ResultsSha256());
+        const DrawRecords::CommitOutcome outcome = records.CommitDrawFiles(folder, ini, draw);
+        const double seconds = Seconds(std::chrono::steady_clock::now() - start);
+        benchmark::DoNotOptimize(outcome);
+        state.SetIterationTime(seconds);
+        total += seconds;
+    }
+    const double perSave = total / static_cast<double>(state.iterations());
+    if (state.range(0) == 0) g_tenWinnerSaveAtZero = perSave;
+    state.counters["ms_per_save"] = perSave * 1e3;
+    state.counters["results_MB"] = static_cast<double>(records.ResultsText().size()) / 1e6;
+    if (g_tenWinnerSaveAtZero > 0)
+        state.counters["x_save_with_no_earlier_winner"] = perSave / g_tenWinnerSaveAtZero;
+}
+BENCHMARK(BM_TenWinnerSaveGrowth)
+    ->Arg(0)
+    ->Arg(500'000)
+    ->Arg(1'000'000)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(50);
+
 // The start-up's recovery when there is nothing to recover, in a folder as an event leaves it:
 // the list, the settings, the results, the progress, eight prize pictures and fifty archives.
 void BM_RecoveryWithNothingToDo(benchmark::State& state) {

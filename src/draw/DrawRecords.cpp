@@ -1,6 +1,7 @@
 #include "draw/DrawRecords.h"
 
 #include <array>
+#include <cstdint>
 #include <optional>
 #include <system_error>
 #include <vector>
@@ -60,14 +61,22 @@ std::vector<std::string_view> SplitProgressLines(std::string_view text) {
 }
 
 void DrawRecords::AppendResult(std::string_view winner, std::string_view tierText) {
+    const size_t from = m_results.size();
     m_results.append(winner);
     m_results.append("  ------  ");
     m_results.append(tierText);
     m_results.append(kCrLf);
+    m_resultsHash.Update(std::string_view(m_results).substr(from));
 }
 
 void DrawRecords::AppendResultsText(std::string_view bytes) {
     m_results.append(bytes);
+    m_resultsHash.Update(bytes);
+}
+
+std::string DrawRecords::ResultsSha256() const {
+    Sha256 copy = m_resultsHash;
+    return copy.FinishHex();
 }
 
 void DrawRecords::AddNewWinner(std::string_view winner) {
@@ -128,31 +137,91 @@ DrawRecords::CommitOutcome DrawRecords::Commit(const std::filesystem::path& appD
         refused.resultsFailed = true;
         return refused;
     }
-    const std::string progress = ProgressFileText();
-    std::vector<FileReplacement> files = {{ProgressFilePath(appDir), progress}};
-    if (withResults) files.insert(files.begin(), {ResultsLogPath(appDir), m_results});
+    // A file this run knows on disk, unchanged since, is extended by what is new; any other is
+    // given whole. Either way the set reaches the disk together.
+    const auto knownTail = [](const std::filesystem::path& path, const std::optional<OnDisk>& known,
+                              size_t length) -> std::optional<uint64_t> {
+        FileStamp now;
+        if (!known || known->size > length || TakeFileStamp(path, now) != StampResult::Present ||
+            now != known->stamp)
+            return std::nullopt;
+        return known->size;
+    };
+    std::vector<FileReplacement> files;
+    std::string progressWhole;
+    std::string_view progressTail;
+    const size_t progressLength = m_resumedProgress.size() + m_newWinners.size();
+    const std::optional<uint64_t> progressAt =
+        knownTail(ProgressFilePath(appDir), m_progressOnDisk, progressLength);
+    if (progressAt) {
+        // The progress text is the resumed list and this run's winners; only the new end is written.
+        if (*progressAt >= m_resumedProgress.size()) {
+            progressTail = std::string_view(m_newWinners).substr(*progressAt - m_resumedProgress.size());
+        } else {
+            progressWhole = ProgressFileText().substr(*progressAt);
+            progressTail = progressWhole;
+        }
+    } else {
+        progressWhole = ProgressFileText();
+    }
+    const std::optional<uint64_t> resultsAt =
+        withResults ? knownTail(ResultsLogPath(appDir), m_resultsOnDisk, m_results.size()) : std::nullopt;
+    if (withResults) {
+        if (!resultsAt) {
+            files.push_back({ResultsLogPath(appDir), m_results});
+        } else if (*resultsAt < m_results.size()) {
+            files.push_back(
+                {ResultsLogPath(appDir), std::string_view(m_results).substr(*resultsAt), resultsAt});
+        }
+    }
+    const size_t resultsIndex = files.empty() ? SIZE_MAX : 0;
+    if (!progressAt) {
+        files.push_back({ProgressFilePath(appDir), progressWhole});
+    } else if (!progressTail.empty()) {
+        files.push_back({ProgressFilePath(appDir), progressTail, progressAt});
+    }
     const bool iniBeside = SameFolder(ini.Path().parent_path(), appDir);
     std::optional<std::string> config;
     if (!changed.empty() && iniBeside) {
         config = ini.EditedBytes(changed);
         if (config) files.push_back({ini.Path(), *config});
     }
+    const size_t configIndex = config ? files.size() - 1 : SIZE_MAX;
     CommitOutcome outcome;
-    size_t failed = 0;
-    if (!ReplaceFilesTogether(appDir, files, &failed)) {
-        const bool resultsAtFault = withResults && failed == 0;
-        outcome.resultsFailed = withResults && (resultsAtFault || failed == files.size());
+    const CommitResult result = ReplaceFilesTogether(appDir, files);
+    if (!result) {
+        // What the files hold now is known only to the journal: the next commit gives them whole.
+        ForgetDiskState();
+        outcome.pending = result.state == CommitState::Pending;
+        outcome.cause = LastFileError();
+        const bool resultsAtFault = result.failed == resultsIndex;
+        outcome.configFailed = result.failed == configIndex;
+        outcome.resultsFailed = withResults && (resultsAtFault || result.failed >= files.size());
         outcome.progressFailed = !resultsAtFault;
         return outcome;
     }
+    // Both files now hold what this run has: the next commit extends them.
+    const auto known = [](const std::filesystem::path& path, size_t length) -> std::optional<OnDisk> {
+        OnDisk disk{length, {}};
+        if (TakeFileStamp(path, disk.stamp) != StampResult::Present ||
+            disk.stamp.size != static_cast<int64_t>(length))
+            return std::nullopt;
+        return disk;
+    };
+    if (withResults) m_resultsOnDisk = known(ResultsLogPath(appDir), m_results.size());
+    m_progressOnDisk = known(ProgressFilePath(appDir), progressLength);
     if (changed.empty()) return outcome;
     if (config) {
         ini.Replaced(std::move(*config));
     } else if (iniBeside) {
         outcome.progressFailed = true;
+        outcome.configFailed = true;
     } else {
         // A configuration file kept elsewhere cannot join the set; it follows at once.
-        if (!ini.WriteSettings(changed)) outcome.progressFailed = true;
+        if (!ini.WriteSettings(changed)) {
+            outcome.progressFailed = true;
+            outcome.configFailed = true;
+        }
     }
     return outcome;
 }
@@ -164,8 +233,25 @@ size_t DrawRecords::ResumeFromDisk(const std::filesystem::path& appDir, IniFile&
             TextToInt(ini.ReadSetting(kSectionJindu, DrawnCountKey(k)));
     }
 
+    // What the files hold as read: later commits extend them while nobody else changes them.
+    OnDisk progressDisk;
+    OnDisk resultsDisk;
+    const bool progressStamped =
+        TakeFileStamp(ProgressFilePath(appDir), progressDisk.stamp) == StampResult::Present;
+    const bool resultsStamped =
+        TakeFileStamp(ResultsLogPath(appDir), resultsDisk.stamp) == StampResult::Present;
     m_resumedProgress = ReadWholeFile(ProgressFilePath(appDir)).value_or(std::string());
     m_results = ReadWholeFile(ResultsLogPath(appDir)).value_or(std::string());
+    m_resultsHash = Sha256();
+    m_resultsHash.Update(m_results);
+    progressDisk.size = m_resumedProgress.size();
+    resultsDisk.size = m_results.size();
+    m_progressOnDisk = progressStamped && progressDisk.stamp.size == static_cast<int64_t>(progressDisk.size)
+                           ? std::optional<OnDisk>(progressDisk)
+                           : std::nullopt;
+    m_resultsOnDisk = resultsStamped && resultsDisk.stamp.size == static_cast<int64_t>(resultsDisk.size)
+                          ? std::optional<OnDisk>(resultsDisk)
+                          : std::nullopt;
 
     size_t removed = 0;
     if (!allowRepeat) removed = pool.RemoveOnePerLine(SplitProgressLines(m_resumedProgress));
@@ -176,10 +262,11 @@ size_t DrawRecords::ResumeFromDisk(const std::filesystem::path& appDir, IniFile&
     return removed;
 }
 
-void RecoverDrawFiles(const std::filesystem::path& appDir) {
-    RecoverJointCommit(appDir);
+DrawFilesRecovery RecoverDrawFiles(const std::filesystem::path& appDir) {
+    const JointCommitRecovery recovery = RecoverJointCommit(appDir);
     RemoveStaleTemporaries(ArchiveFolder(appDir));
     RemoveStaleTemporaries(appDir / u8"奖品图片");
+    return {recovery.blocked, recovery.blockedBy};
 }
 
 bool DrawRecords::KeepEarlierResults(const std::filesystem::path& appDir, const LocalDateTime& when) {

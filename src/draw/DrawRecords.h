@@ -7,6 +7,8 @@
 #include <string_view>
 #include <vector>
 
+#include "draw/Sha256.h"
+#include "platform/FileIo.h"
 #include "platform/LocalTime.h"
 
 namespace korvani {
@@ -27,6 +29,8 @@ public:
     void AppendResult(std::string_view winner, std::string_view tierText);
     // Appends bytes as they stand (a forfeit line).
     void AppendResultsText(std::string_view bytes);
+    // The SHA-256 of the results log text, kept up as it grows: a draw's hash costs its own lines.
+    std::string ResultsSha256() const;
 
     // Appends a winner and CR LF to the winners of this run.
     void AddNewWinner(std::string_view winner);
@@ -46,6 +50,12 @@ public:
     struct CommitOutcome {
         bool resultsFailed = false;   // 抽奖结果.txt
         bool progressFailed = false;  // 进度.a or the counts
+        bool configFailed = false;    // the counts, when the configuration file is at fault
+        // The set is committed but a file refused its new bytes (a locked file): its journal keeps
+        // the new bytes, and the next commit or the next start finishes it.
+        bool pending = false;
+        FileError cause = FileError::None;
+        bool Failed() const { return resultsFailed || progressFailed; }
     };
     // Writes 抽奖结果.txt, 进度.a and jindu/计数1 .. 计数8 so that they reach the disk together or
     // not at all: a crash at any moment leaves the three as they were before or as they are now.
@@ -54,6 +64,12 @@ public:
     // written together and the counts are reported as not written.
     CommitOutcome CommitDrawFiles(const std::filesystem::path& appDir, IniFile& ini,
                                   const DrawState& state) const;
+
+    // Forgets what the files on disk were known to hold, so the next commit gives them whole.
+    void ForgetDiskState() const {
+        m_resultsOnDisk.reset();
+        m_progressOnDisk.reset();
+    }
 
     // Continues an interrupted event: restores the counts from jindu/计数k, the results log text
     // from 抽奖结果.txt (empty when missing) and the resumed list from 进度.a; with repeats off,
@@ -81,7 +97,17 @@ private:
     CommitOutcome Commit(const std::filesystem::path& appDir, IniFile& ini, const DrawState& state,
                          bool withResults) const;
 
+    // What a file of ours holds on disk as this run last wrote or read it: its length and the stamp
+    // that tells whether anyone changed it since. A file known this way is extended, not rewritten.
+    struct OnDisk {
+        uint64_t size = 0;
+        FileStamp stamp;
+    };
+
     std::string m_results;
+    Sha256 m_resultsHash;
+    mutable std::optional<OnDisk> m_resultsOnDisk;
+    mutable std::optional<OnDisk> m_progressOnDisk;
     std::string m_resumedProgress;
     std::string m_newWinners;
     // The copy of earlier results is owed while a fresh run could not make it; a commit retries it.
@@ -90,10 +116,16 @@ private:
     mutable std::filesystem::path m_earlierCopy;
 };
 
+// The draw's files that still refuse the bytes a commit gave them (a locked file): the commit then
+// stays pending, and the files do not agree until they are freed.
+struct DrawFilesRecovery {
+    std::vector<std::string> blocked;  // file names, UTF-8
+    FileError cause = FileError::None;
+};
 // Start-up, before anything reads the draw's files: finishes or discards a commit of them that a
 // crash interrupted and removes stale temporary files of ours in AppDir and its history and
 // picture folders.
-void RecoverDrawFiles(const std::filesystem::path& appDir);
+DrawFilesRecovery RecoverDrawFiles(const std::filesystem::path& appDir);
 
 // The lines of 进度.a as resuming applies them: split at CR LF; the text after the last CR LF is a
 // line when not empty.

@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <random>
 #include <string>
+#include <vector>
 
 #include "platform/HostFiles.h"
 
@@ -17,6 +18,7 @@ uint64_t g_failFrom = 0;
 FileError g_failWith = FileError::None;
 uint64_t g_steps = 0;
 thread_local FileError t_lastError = FileError::None;
+std::vector<std::filesystem::path> g_blocked;
 
 std::random_device& Seed() {
     static std::random_device seed;
@@ -37,7 +39,25 @@ bool CountDurableStep() {
     return true;
 }
 
+bool BlockedForTesting(const std::filesystem::path& path) {
+    for (const std::filesystem::path& blocked : g_blocked) {
+        if (blocked.lexically_normal() == path.lexically_normal()) {
+            NoteFileError(FileError::NoAccess);
+            return true;
+        }
+    }
+    return false;
+}
+
 }  // namespace host
+
+void BlockFileForTesting(const std::filesystem::path& path) {
+    g_blocked.push_back(path);
+}
+
+void UnblockAllForTesting() {
+    g_blocked.clear();
+}
 
 bool WriteFileAtomic(const std::filesystem::path& path, std::string_view bytes) {
     const std::filesystem::path folder = path.has_parent_path() ? path.parent_path() : ".";

@@ -62,6 +62,11 @@ void NoteFileError(FileError error);
 // file is then cut back to its old length, so a retry appends the bytes once.
 bool AppendFileDurable(const std::filesystem::path& path, std::string_view bytes);
 
+// Extends a file in place: writes `bytes` at `offset` of the existing file at path, cuts whatever
+// stood beyond them and syncs the file. Doing it again gives the same file. False when the file is
+// missing, shorter than `offset` (it is not the file the tail belongs to) or refuses writing.
+bool WriteTailAt(const std::filesystem::path& path, uint64_t offset, std::string_view bytes);
+
 // Whether `folder` takes a new file with a few kilobytes in it (a probe written and removed at
 // once): FileError::None when it does, else why not.
 FileError FolderWriteProblem(const std::filesystem::path& folder);
@@ -78,6 +83,11 @@ public:
     FailingDiskForTesting(const FailingDiskForTesting&) = delete;
     FailingDiskForTesting& operator=(const FailingDiskForTesting&) = delete;
 };
+
+// Test hook: renames onto `path` and writes into it fail as they do while another program holds
+// the file locked, until UnblockAllForTesting.
+void BlockFileForTesting(const std::filesystem::path& path);
+void UnblockAllForTesting();
 
 // Test hook: the process ends with _exit(kCrashExitCode) just before the n-th durable step counted
 // from this call (n >= 1); 0 turns it off.

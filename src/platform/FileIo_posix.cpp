@@ -108,7 +108,7 @@ bool SyncFolder(const std::filesystem::path& folder) {
 }
 
 bool RenamePath(const std::filesystem::path& from, const std::filesystem::path& to) {
-    if (!host::CountDurableStep()) return false;
+    if (!host::CountDurableStep() || host::BlockedForTesting(to)) return false;
     if (::rename(from.c_str(), to.c_str()) == 0) return true;
     NoteFileError(errno);
     return false;
@@ -134,6 +134,7 @@ void NoteFileError(int errnoValue) {
 }
 
 bool AppendFileDurable(const std::filesystem::path& path, std::string_view bytes) {
+    if (host::BlockedForTesting(path)) return false;
     struct stat before {};
     const bool existed = ::stat(path.c_str(), &before) == 0;
     FileDescriptor fd(::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NONBLOCK, 0644));
@@ -164,6 +165,36 @@ bool AppendFileDurable(const std::filesystem::path& path, std::string_view bytes
     // A new file's name must reach the disk too, or a power cut could lose the whole file.
     if (ok && !existed) ok = SyncFolder(path.has_parent_path() ? path.parent_path() : ".");
     return ok;
+}
+
+bool WriteTailAt(const std::filesystem::path& path, uint64_t offset, std::string_view bytes) {
+    if (!host::CountDurableStep() || host::BlockedForTesting(path)) return false;
+    FileDescriptor fd(::open(path.c_str(), O_WRONLY | O_CLOEXEC | O_NONBLOCK));
+    if (fd.Get() < 0) {
+        NoteFileError(errno);
+        return false;
+    }
+    struct stat st {};
+    if (::fstat(fd.Get(), &st) != 0 || !S_ISREG(st.st_mode) || static_cast<uint64_t>(st.st_size) < offset) {
+        NoteFileError(FileError::Other);
+        return false;
+    }
+    if (::lseek(fd.Get(), static_cast<off_t>(offset), SEEK_SET) < 0) {
+        NoteFileError(errno);
+        return false;
+    }
+    const off_t end = static_cast<off_t>(offset + bytes.size());
+    if (!WriteAllBytes(fd.Get(), bytes)) return false;
+    if (st.st_size > end && ::ftruncate(fd.Get(), end) != 0) {
+        NoteFileError(errno);
+        return false;
+    }
+    if (!SyncDescriptor(fd.Get())) return false;
+    if (::close(fd.Release()) != 0) {
+        NoteFileError(errno);
+        return false;
+    }
+    return true;
 }
 
 StampResult TakeFileStamp(const std::filesystem::path& path, FileStamp& stamp) {

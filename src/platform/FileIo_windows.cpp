@@ -158,7 +158,7 @@ bool SyncFolder(const std::filesystem::path& folder) {
 }
 
 bool RenamePath(const std::filesystem::path& from, const std::filesystem::path& to) {
-    if (!host::CountDurableStep()) return false;
+    if (!host::CountDurableStep() || host::BlockedForTesting(to)) return false;
     if (::MoveFileExW(from.c_str(), to.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
         return true;
     NoteWindowsError(::GetLastError());
@@ -183,6 +183,7 @@ void NoteFileError(int errnoValue) {
 }
 
 bool AppendFileDurable(const std::filesystem::path& path, std::string_view bytes) {
+    if (host::BlockedForTesting(path)) return false;
     HANDLE handle = ::CreateFileW(path.c_str(), FILE_APPEND_DATA | GENERIC_READ | GENERIC_WRITE, kShareAll,
                                   nullptr, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (handle == INVALID_HANDLE_VALUE) {
@@ -216,6 +217,41 @@ bool AppendFileDurable(const std::filesystem::path& path, std::string_view bytes
     // The new file's name is made durable the same way a rename's is (see SyncFolder).
     if (ok && !existed) ok = SyncFolder(path.has_parent_path() ? path.parent_path() : ".");
     return ok;
+}
+
+bool WriteTailAt(const std::filesystem::path& path, uint64_t offset, std::string_view bytes) {
+    if (!host::CountDurableStep() || host::BlockedForTesting(path)) return false;
+    HANDLE handle = ::CreateFileW(path.c_str(), GENERIC_READ | GENERIC_WRITE, kShareAll, nullptr,
+                                  OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (handle == INVALID_HANDLE_VALUE) {
+        NoteWindowsError(::GetLastError());
+        return false;
+    }
+    FileDescriptor fd(DescriptorOf(handle, _O_WRONLY));
+    LARGE_INTEGER size{};
+    if (!IsDiskFile(fd.Get()) || !::GetFileSizeEx(handle, &size) ||
+        static_cast<uint64_t>(size.QuadPart) < offset) {
+        NoteFileError(FileError::Other);
+        return false;
+    }
+    LARGE_INTEGER at{};
+    at.QuadPart = static_cast<LONGLONG>(offset);
+    if (!::SetFilePointerEx(handle, at, nullptr, FILE_BEGIN)) {
+        NoteWindowsError(::GetLastError());
+        return false;
+    }
+    // The tail, then the end of the file right after it, then the flush.
+    if (!WriteAllBytes(fd.Get(), bytes)) return false;
+    if (!::SetEndOfFile(handle)) {
+        NoteWindowsError(::GetLastError());
+        return false;
+    }
+    if (!SyncDescriptor(fd.Get())) return false;
+    if (::_close(fd.Release()) != 0) {
+        NoteFileError(FileError::Other);
+        return false;
+    }
+    return true;
 }
 
 StampResult TakeFileStamp(const std::filesystem::path& path, FileStamp& stamp) {

@@ -17,6 +17,9 @@ int CreateExclusive(const std::filesystem::path& path, bool& exists);
 // Gives the file open as `fd` the permissions of the regular file at `model`, when there is one.
 void KeepFileMode(const std::filesystem::path& model, int fd);
 
+// True when a test holds the file at path locked (BlockFileForTesting); notes the error then.
+bool BlockedForTesting(const std::filesystem::path& path);
+
 bool CloseFile(int fd);
 bool RemoveFile(const std::filesystem::path& path);
 

@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <fstream>
 #include <optional>
 #include <string>
 #include <vector>
@@ -15,6 +16,7 @@
 #include "draw/DrawState.h"
 #include "draw/ParticipantPool.h"
 #include "draw/SelectTier.h"
+#include "draw/Sha256.h"
 #include "platform/Clock.h"
 #include "platform/FileIo.h"
 #include "platform/GbkLiteral.h"
@@ -282,6 +284,57 @@ TEST_F(DrawRecordsTest, ACommitWritesTheThreeFilesWithOnlyTheChangedCount) {
     EXPECT_NE(expected.find(Gbk("计数2=3\r\n")), std::string::npos);
     EXPECT_EQ(ini.ReadSetting("jindu", Gbk("计数2")), "3");
     EXPECT_EQ(Bytes(ProgressFile()), "P1\r\nP2\r\nP3\r\n");
+}
+
+// Files this run wrote are extended by a draw's lines, not rewritten; a file changed by anyone else
+// since (an editor, a copy put back) is given whole again, so the files always hold what memory does.
+// The results' hash follows every line.
+TEST_F(DrawRecordsTest, LaterCommitsExtendTheFilesUnlessSomebodyElseChangedThem) {
+    IniFile ini(ConfigFile());
+    DrawState state;
+    DrawRecords records;
+    const auto draw = [&](const std::string& winner) {
+        records.AppendResult(winner, Gbk("一等奖"));
+        records.AddNewWinner(winner);
+        ++state.drawnCount[1];
+        EXPECT_FALSE(records.CommitDrawFiles(m_dir, ini, state).Failed());
+        EXPECT_EQ(Bytes(ResultsFile()), records.ResultsText());
+        EXPECT_EQ(Bytes(ProgressFile()), records.ProgressFileText());
+        EXPECT_EQ(records.ResultsSha256(), Sha256Hex(records.ResultsText()));
+    };
+    const auto inode = [](const std::filesystem::path& path) {
+        FileStamp stamp;
+        EXPECT_EQ(TakeFileStamp(path, stamp), StampResult::Present);
+        return stamp.inode;
+    };
+    draw("P1");
+    const uint64_t resultsInode = inode(ResultsFile());
+    draw("P2");
+    records.AppendResultsText(Gbk("（P1---放弃领奖）\r\n"));
+    draw("P3");
+    EXPECT_EQ(inode(ResultsFile()), resultsInode) << "the results were rewritten, not extended";
+
+    // Changed outside, longer and shorter: the next commit puts back exactly what memory holds.
+    for (const std::string& outside : {Bytes(ResultsFile()) + "junk\r\n", std::string("P")}) {
+        std::ofstream(ResultsFile(), std::ios::binary | std::ios::trunc) << outside;
+        std::ofstream(ProgressFile(), std::ios::binary | std::ios::app) << "X\r\n";
+        draw("P" + std::to_string(state.drawnCount[1] + 1));
+    }
+
+    // A resumed run extends what it read.
+    DrawRecords resumed;
+    DrawState resumedState;
+    ParticipantPool pool;
+    resumed.ResumeFromDisk(m_dir, ini, resumedState, pool, true);
+    EXPECT_EQ(resumed.ResultsSha256(), Sha256Hex(Bytes(ResultsFile())));
+    const uint64_t before = inode(ResultsFile());
+    resumed.AppendResult("Q1", Gbk("一等奖"));
+    resumed.AddNewWinner("Q1");
+    ++resumedState.drawnCount[1];
+    EXPECT_FALSE(resumed.CommitDrawFiles(m_dir, ini, resumedState).Failed());
+    EXPECT_EQ(inode(ResultsFile()), before);
+    EXPECT_EQ(Bytes(ResultsFile()), resumed.ResultsText());
+    EXPECT_EQ(Bytes(ProgressFile()), resumed.ProgressFileText());
 }
 
 struct BlockedCase {

@@ -28,7 +28,10 @@ protected:
         std::filesystem::remove_all(m_dir);
         std::filesystem::create_directories(m_dir);
     }
-    void TearDown() override { std::filesystem::remove_all(m_dir); }
+    void TearDown() override {
+        UnblockAllForTesting();
+        std::filesystem::remove_all(m_dir);
+    }
 
     // A file of the folder by its name as UTF-8 text, spelled alike on every host.
     std::filesystem::path At(std::string_view name) const { return m_dir / PathFromText(name); }
@@ -74,11 +77,11 @@ std::vector<FileReplacement> JointCommitTest::NewSet() const {
 constexpr const char* kCommitBody = "joint commit";
 constexpr const char* kCommitOfTwoBody = "joint commit of two";
 const CrashBodyRegistration kCommitInChild(kCommitBody, [](const std::filesystem::path& dir, int) {
-    ReplaceFilesTogether(dir, NewSetIn(dir));
+    (void)ReplaceFilesTogether(dir, NewSetIn(dir));
 });
 const CrashBodyRegistration kCommitOfTwoInChild(kCommitOfTwoBody, [](const std::filesystem::path& dir, int) {
-    ReplaceFilesTogether(dir, {{dir / PathFromText("进度.a"), kNew.at("进度.a")},
-                               {dir / PathFromText("peizhi.a"), kNew.at("peizhi.a")}});
+    (void)ReplaceFilesTogether(dir, {{dir / PathFromText("进度.a"), kNew.at("进度.a")},
+                                     {dir / PathFromText("peizhi.a"), kNew.at("peizhi.a")}});
 });
 
 TEST_F(JointCommitTest, ReplacesEveryFileAndLeavesNothingElseBehind) {
@@ -227,6 +230,114 @@ TEST_F(JointCommitTest, StaleTemporariesOfOursGoAndOtherFilesStay) {
     EXPECT_EQ(recovery.temporariesRemoved, mine.size());
     Listing expected = theirs;
     expected[".dir.tmp1"] = "<dir>";
+    EXPECT_EQ(Files(), expected);
+}
+
+// The set of kNew given as extensions of the results and the progress, kOld being their start.
+std::vector<FileReplacement> ExtendingSetIn(const std::filesystem::path& dir) {
+    std::vector<FileReplacement> set;
+    for (const auto& [name, bytes] : kNew) {
+        const std::string& old = kOld.at(name);
+        if (name == "peizhi.a") {
+            set.push_back({dir / PathFromText(name), bytes});
+        } else {
+            set.push_back({dir / PathFromText(name), std::string_view(bytes).substr(old.size()), old.size()});
+        }
+    }
+    return set;
+}
+
+constexpr const char* kExtendBody = "joint commit that extends";
+const CrashBodyRegistration kExtendInChild(kExtendBody, [](const std::filesystem::path& dir, int) {
+    (void)ReplaceFilesTogether(dir, ExtendingSetIn(dir));
+});
+
+// Extending the files that only grow: a kill at any durable step still leaves the old set or the
+// new one after the next start, and a replayed extension (its journal left behind by a power cut)
+// gives the same bytes, not the tail twice.
+TEST_F(JointCommitTest, AnExtensionIsAllOrNothingAndReplaysToTheSameBytes) {
+    for (const auto& [name, bytes] : kOld) Put(name, bytes);
+    CrashAtDurableStepForTesting(0);
+    ASSERT_TRUE(ReplaceFilesTogether(m_dir, ExtendingSetIn(m_dir)));
+    EXPECT_EQ(Files(), kNew);
+    const uint64_t steps = DurableStepsForTesting();
+
+    bool sawNew = false;
+    for (uint64_t n = 1; n <= steps + 1; ++n) {
+        SCOPED_TRACE("killed at durable step " + std::to_string(n));
+        std::filesystem::remove_all(m_dir);
+        std::filesystem::create_directories(m_dir);
+        for (const auto& [name, bytes] : kOld) Put(name, bytes);
+        EXPECT_EQ(CrashChildExitCode(n, kExtendBody, m_dir), n <= steps ? kCrashExitCode : 0);
+        const Listing crashed = Files();
+        RecoverJointCommit(m_dir);
+        const Listing after = Files();
+        if (after == kNew) sawNew = true;
+        EXPECT_TRUE(sawNew ? after == kNew : after == kOld) << "mixed or lost files";
+
+        // The same journal and temporaries found again (their removal never reached the disk).
+        if (crashed.count(std::string(kJointCommitJournal)) == 0) continue;
+        for (const auto& [name, bytes] : crashed) {
+            if (IsTemporaryName(name) || name == kJointCommitJournal) Put(name, bytes);
+        }
+        RecoverJointCommit(m_dir);
+        EXPECT_EQ(Files(), kNew) << "a replayed extension changed the files";
+    }
+    EXPECT_TRUE(sawNew);
+}
+
+// A file another program holds (Excel keeps 进度.a open): the committed set is never thrown away.
+// The next start keeps the journal and the bytes it needs and names the file; retries replace their
+// own temporaries rather than pile up copies; once the file is freed the set is finished.
+TEST_F(JointCommitTest, ALockedTargetKeepsTheSetPendingUntilItIsFreed) {
+    for (const bool extending : {false, true}) {
+        SCOPED_TRACE(extending ? "extending" : "replacing");
+        std::filesystem::remove_all(m_dir);
+        std::filesystem::create_directories(m_dir);
+        for (const auto& [name, bytes] : kOld) Put(name, bytes);
+        BlockFileForTesting(At("进度.a"));
+        const auto set = [&] { return extending ? ExtendingSetIn(m_dir) : NewSet(); };
+        CommitResult result = ReplaceFilesTogether(m_dir, set());
+        EXPECT_EQ(result.state, CommitState::Pending);
+        EXPECT_EQ(PathText(set()[result.failed].target.filename()), "进度.a");
+
+        const auto temporaries = [&] {
+            size_t count = 0;
+            for (const auto& [name, bytes] : Files()) count += IsTemporaryName(name) ? 1 : 0;
+            return count;
+        };
+        for (int retry = 0; retry < 5; ++retry) {
+            // A start while the lock holds, then the running program's retries of a whole save.
+            const JointCommitRecovery recovery = RecoverJointCommit(m_dir);
+            EXPECT_FALSE(recovery.rolledForward);
+            EXPECT_EQ(recovery.blocked, std::vector<std::string>{"进度.a"});
+            EXPECT_EQ(recovery.blockedBy, FileError::NoAccess);
+            EXPECT_TRUE(JointCommitPending(m_dir));
+            EXPECT_EQ(ReplaceFilesTogether(m_dir, NewSet()).state, CommitState::Pending);
+            EXPECT_LE(temporaries(), 1u) << "a retry left a copy behind";
+        }
+        UnblockAllForTesting();
+        const JointCommitRecovery recovery = RecoverJointCommit(m_dir);
+        EXPECT_TRUE(recovery.rolledForward);
+        EXPECT_TRUE(recovery.blocked.empty());
+        EXPECT_EQ(Files(), kNew);
+    }
+}
+
+// A commit of other files while one is pending carries the pending file over: the later set never
+// drops what the earlier committed.
+TEST_F(JointCommitTest, ALaterSetCarriesAPendingFileItDoesNotGive) {
+    for (const auto& [name, bytes] : kOld) Put(name, bytes);
+    BlockFileForTesting(At("进度.a"));
+    EXPECT_EQ(ReplaceFilesTogether(m_dir, NewSet()).state, CommitState::Pending);
+    const std::string later = "[jindu]\r\n计数1=3\r\n";
+    EXPECT_EQ(ReplaceFilesTogether(m_dir, {{At("peizhi.a"), later}, {At("other"), "x"}}).state,
+              CommitState::Pending);
+    UnblockAllForTesting();
+    EXPECT_TRUE(RecoverJointCommit(m_dir).rolledForward);
+    Listing expected = kNew;
+    expected["peizhi.a"] = later;
+    expected["other"] = "x";
     EXPECT_EQ(Files(), expected);
 }
 
