@@ -36,7 +36,7 @@ struct EventUnderWay {
         ini.WriteSettings({{kSectionZbt, TierNameKey(1), "T1"},
                            {kSectionZbt, TierQuotaKey(1), "100000"},
                            {kSectionZbt, TierPerDrawKey(1), std::to_string(perDraw)}});
-        event.RecoverFiles();
+        (void)event.RecoverFiles();
         event.LoadSettings();
         LoadPoolFromFile(event.Pool(), ParticipantListPath(dir.Path()));
         event.Resume(false, FileFingerprint(ParticipantListPath(dir.Path()), false));

@@ -59,8 +59,24 @@ StartUpSequence::~StartUpSequence() = default;
 bool StartUpSequence::RunStartUp() {
     const StageControls& c = m_controls;
     QWidget* window = c.window;
-    // A draw's files that a crash left half committed are put right before anything reads them.
-    m_event.RecoverFiles();
+    // A draw's files that a crash left half committed are put right before anything reads them. A
+    // save that a locked file holds back is finished once the operator frees the file: until then
+    // the files disagree, and nothing may read them or draw.
+    while (const std::optional<std::string> held = m_event.RecoverFiles()) {
+        const MessageBox::Answer answer = m_context.messageBox->Show(
+            Utf8(*held) +
+                QStringLiteral(
+                    "\n\n处理好以后选【确定】重试；选【取消】退出程序，这些结果会保留，下次启动时再写入。"),
+            QStringLiteral("抽奖结果还没有全部保存"), MessageBox::Buttons::OkCancel,
+            MessageBox::Icon::Warning, MessageBox::Answer::Ok);
+        if (answer != MessageBox::Answer::Ok) {
+            m_context.exitProgram(0);
+            return false;
+        }
+    }
+    // Winners saved into another folder at the last exit are missing here until that copy is back.
+    if (const std::optional<std::string>& elsewhere = m_event.SavedElsewhereReminder())
+        ShowWarning(*m_context.messageBox, Utf8(*elsewhere));
 
     const QSize screen = StageScreenSize();
     // The window takes the whole screen; the titles span it.

@@ -148,6 +148,15 @@ std::string SessionRecordLine(const SessionFacts& facts, std::string_view time, 
     AppendBool(json, "allowRepeat", facts.allowRepeat);
     if (!facts.resultsSha256.empty()) AppendString(json, "resultsSha256", facts.resultsSha256);
     if (facts.unsavedPrevious) AppendBool(json, "unsavedPrevious", true);
+    if (facts.sealedTail) {
+        json.append(",\"sealedTail\":{\"bytes\":" + std::to_string(facts.sealedTail->bytes));
+        AppendString(json, "sha256", facts.sealedTail->sha256);
+        json.push_back('}');
+    }
+    if (facts.recordRestarted) {
+        AppendBool(json, "recordRestarted", true);
+        AppendNumber(json, "winnersBefore", facts.winnersBefore);
+    }
     AppendBool(json, "maskOn", facts.maskOn);
     AppendString(json, "maskFrom", GbkToUtf8(facts.maskFrom));
     AppendString(json, "maskTo", GbkToUtf8(facts.maskTo));
@@ -215,6 +224,16 @@ std::string ListRecordLine(std::string_view listSha256, size_t listCount, std::s
     std::string json = Head("list", time, prev);
     AppendString(json, "listSha256", listSha256);
     AppendNumber(json, "listCount", listCount);
+    json.push_back('}');
+    return json;
+}
+
+std::string CopyRecordLine(std::string_view folderUtf8, std::string_view resultsSha256, size_t winners,
+                           std::string_view time, std::string_view prev) {
+    std::string json = Head("copy", time, prev);
+    AppendString(json, "folder", folderUtf8);
+    AppendString(json, "resultsSha256", resultsSha256);
+    AppendNumber(json, "winners", winners);
     json.push_back('}');
     return json;
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -21,6 +22,8 @@ struct JsonValue;
 // line visible, and the draw objects hold what is needed to replay every draw from the list.
 
 inline constexpr std::string_view kAuditRecordFileName = "抽奖审计记录.jsonl";
+// Beside the record: the torn lines cut from its end, each after a line saying where it stood.
+inline constexpr std::string_view kTornLinesFileName = "抽奖审计记录_不完整行.txt";
 inline constexpr std::string_view kFirstPrev =
     "0000000000000000000000000000000000000000000000000000000000000000";
 
@@ -31,6 +34,13 @@ std::string_view ProgramVersion();
 enum class ResumeChoice { NothingToResume, Continued, StartedAfresh };
 std::string_view ResumeChoiceName(ResumeChoice choice);  // "none", "continued", "afresh"
 std::optional<ResumeChoice> ResumeChoiceFromName(std::string_view name);
+
+// A line cut off at the record's end (a power cut or a crash while it was written), kept aside in
+// kTornLinesFileName and cut from the record by the next start: its length and SHA-256.
+struct SealedTail {
+    uint64_t bytes = 0;
+    std::string sha256;
+};
 
 // What a run starts from. Texts are GBK.
 struct SessionFacts {
@@ -49,6 +59,12 @@ struct SessionFacts {
     // run that wrote it ended before its results were saved, so no one saw it as saved and the
     // event goes on without it.
     bool unsavedPrevious = false;
+    // This start cut a torn line from the record's end.
+    std::optional<SealedTail> sealedTail;
+    // The record was deleted while this run went on, and starts again here with the run's facts;
+    // the event then had this many winners, which the new record does not hold.
+    bool recordRestarted = false;
+    size_t winnersBefore = 0;
     std::string maskFrom;
     std::string maskTo;
     std::string maskText;
@@ -76,5 +92,10 @@ std::string ForfeitRecordLine(std::string_view gbkText, std::string_view results
 std::string ListRecordLine(std::string_view listSha256, size_t listCount, std::string_view time,
                            std::string_view prev);
 std::string ResetRecordLine(std::string_view time, std::string_view prev);
+// The event was saved into another folder (UTF-8 path) because the program's own would not take it:
+// the results there hash to `resultsSha256` and hold `winners` winners not saved here. The lines
+// that follow it up to the next session went into that copy too.
+std::string CopyRecordLine(std::string_view folderUtf8, std::string_view resultsSha256, size_t winners,
+                           std::string_view time, std::string_view prev);
 
 }  // namespace korvani

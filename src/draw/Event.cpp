@@ -9,6 +9,7 @@
 #include "draw/ListImport.h"
 #include "draw/PlacesCheck.h"
 #include "draw/PrizeTier.h"
+#include "draw/RecordSeal.h"
 #include "platform/Clock.h"
 #include "platform/FileIo.h"
 
@@ -26,6 +27,19 @@ std::string DescribeFileError(FileError error, std::string_view file) {
             break;
     }
     return "无法写入文件" + name + "。";
+}
+
+std::string DescribeHeldFiles(FileError cause, const std::vector<std::string>& files) {
+    std::string names;
+    for (const std::string& file : files) names += (names.empty() ? "" : "、") + file;
+    const std::string quoted = "“" + names + "”";
+    if (cause == FileError::DiskFull)
+        return "磁盘已满，" + quoted + "无法写入，已抽出的中奖结果还没有全部保存。请腾出磁盘空间。";
+    if (cause == FileError::NoAccess) {
+        return quoted + "被其他程序占用或者是只读的，已抽出的中奖结果还没有全部保存。请关闭打开了" + names +
+               "的程序（例如Excel、WPS或记事本），或者去掉它的只读属性。";
+    }
+    return quoted + "无法写入，已抽出的中奖结果还没有全部保存。请检查这个文件。";
 }
 
 namespace {
@@ -51,7 +65,7 @@ LocalDateTime Event::Now() const {
 }
 
 std::string Event::ResultsSha() const {
-    return Sha256Hex(m_records.ResultsText());
+    return m_records.ResultsSha256();
 }
 
 SaveProblem Event::ProblemFor(std::string_view file) const {
@@ -60,9 +74,15 @@ SaveProblem Event::ProblemFor(std::string_view file) const {
 
 // --- Start-up ---
 
-void Event::RecoverFiles() {
-    RecoverDrawFiles(m_appDir);
+std::optional<std::string> Event::RecoverFiles() {
+    const DrawFilesRecovery recovery = RecoverDrawFiles(m_appDir);
+    if (!recovery.blocked.empty()) return DescribeHeldFiles(recovery.cause, recovery.blocked);
+    RecoverReset(m_appDir);
+    // Before anything appends to the record: a line a power cut left half written is cut off.
+    m_sealedTail = SealTornTail(m_appDir);
     m_unsavedPrevious = RecordRunsAheadOfFiles(m_appDir);
+    m_savedElsewhere = CopyNotBroughtBack(m_appDir);
+    return std::nullopt;
 }
 
 std::optional<std::string> Event::FolderProblem() const {
@@ -103,6 +123,7 @@ std::optional<std::string> Event::Resume(bool continueEarlier, FileFingerprint l
     facts.resultsSha256 =
         Sha256Hex(ReadWholeFile(DrawRecords::ResultsLogPath(m_appDir)).value_or(std::string()));
     facts.unsavedPrevious = m_unsavedPrevious;
+    facts.sealedTail = m_sealedTail;
     std::optional<std::string> message;
     if (continueEarlier && CanResume()) {
         m_records.ResumeFromDisk(m_appDir, m_config, m_state, m_pool, m_settings.allowRepeat);
@@ -211,15 +232,25 @@ std::optional<SaveProblem> Event::SavePending() {
     }
     if (m_pending->files) {
         const DrawRecords::CommitOutcome written = m_records.CommitDrawFiles(m_appDir, m_config, m_state);
-        if (written.resultsFailed || written.progressFailed) {
-            std::string files;
-            if (written.resultsFailed) files = "抽奖结果.txt";
-            if (written.progressFailed) files += std::string(files.empty() ? "" : "”和“") + "进度.a";
-            if (written.resultsFailed && !m_records.EarlierResultsKept()) {
+        if (written.Failed()) {
+            std::vector<std::string> files;
+            if (written.resultsFailed) files.emplace_back("抽奖结果.txt");
+            if (written.configFailed) {
+                files.emplace_back(kConfigFileName);
+            } else if (written.progressFailed) {
+                files.emplace_back("进度.a");
+            }
+            if (written.resultsFailed && !m_records.EarlierResultsKept() && !written.pending) {
                 return m_problem = SaveProblem{"上次的抽奖结果还没有另存，“抽奖结果.txt”不能覆盖。" +
                                                DescribeFileError(LastFileError(), "历史抽奖记录")};
             }
-            return m_problem = ProblemFor(files);
+            // Committed but held back by a file: the journal keeps it for a retry or the next start.
+            m_pending->journaled = written.pending;
+            if (written.pending)
+                return m_problem = SaveProblem{DescribeHeldFiles(written.cause, files) + "程序会自动重试。"};
+            std::string names;
+            for (const std::string& file : files) names += (names.empty() ? "" : "”和“") + file;
+            return m_problem = SaveProblem{DescribeFileError(written.cause, names)};
         }
         m_pending->files = false;
     }
@@ -231,21 +262,6 @@ std::optional<SaveProblem> Event::SavePending() {
 std::optional<SaveProblem> Event::RetrySave() {
     if (!m_audit.FlushSession()) return m_problem = ProblemFor(kAuditRecordFileName);
     return SavePending();
-}
-
-std::optional<SaveProblem> Event::SaveCopyInto(const std::filesystem::path& resultsFile) const {
-    const std::filesystem::path folder = resultsFile.has_parent_path() ? resultsFile.parent_path() : ".";
-    if (!WriteFileAtomic(resultsFile, m_records.ResultsText()))
-        return SaveProblem{DescribeFileError(LastFileError(), PathText(resultsFile))};
-    const std::filesystem::path progress = folder / u8"进度.a";
-    if (!WriteFileAtomic(progress, m_records.ProgressFileText()))
-        return SaveProblem{DescribeFileError(LastFileError(), PathText(progress))};
-    if (const std::optional<std::string> record = ReadWholeFile(AuditLog::RecordPath(m_appDir))) {
-        const std::filesystem::path copy = folder / PathFromText(kAuditRecordFileName);
-        if (!WriteFileAtomic(copy, *record))
-            return SaveProblem{DescribeFileError(LastFileError(), PathText(copy))};
-    }
-    return std::nullopt;
 }
 
 // --- The outcome ---
@@ -379,31 +395,18 @@ CloseResult Event::Close() {
     m_audit.FlushSession();
     if (m_pending) result.unsaved = SavePending();
     result.saved = !result.unsaved;
-    SaveProgressAndArchive(m_appDir, m_records, m_config, m_state, Now());
+    // While the record still owes a line, the files may not get ahead of it.
+    const bool recordOwed =
+        m_pending && (m_pending->drawLine || m_pending->forfeitLine || m_pending->listLine);
+    if (!SaveProgressAndArchive(m_appDir, m_records, m_config, m_state, Now(), !recordOwed)) {
+        result.archiveProblem = "抽奖结果没能复制到文件夹“历史抽奖记录”（" +
+                                DescribeFileError(LastFileError(), "历史抽奖记录") +
+                                "）。“抽奖结果.txt”仍在程序所在的文件夹里，请另行备份。";
+    }
     return result;
 }
 
 // --- Free functions ---
-
-bool RecordRunsAheadOfFiles(const std::filesystem::path& appDir) {
-    const std::optional<std::string> record = ReadWholeFile(AuditLog::RecordPath(appDir));
-    if (!record) return false;
-    std::string_view text = *record;
-    while (!text.empty() && text.back() == '\n') text.remove_suffix(1);
-    const size_t lf = text.rfind('\n');
-    const std::string_view last = lf == std::string_view::npos ? text : text.substr(lf + 1);
-    const JsonParseResult parsed = ParseJson(last);
-    if (!parsed.value || parsed.value->kind != JsonValue::Kind::Object) return false;
-    const JsonValue* type = parsed.value->Find("type");
-    const JsonValue* sha = parsed.value->Find("resultsSha256");
-    if (type == nullptr || sha == nullptr || type->kind != JsonValue::Kind::String ||
-        sha->kind != JsonValue::Kind::String)
-        return false;
-    if (type->text != "draw" && type->text != "forfeit") return false;
-    const std::string onDisk =
-        Sha256Hex(ReadWholeFile(DrawRecords::ResultsLogPath(appDir)).value_or(std::string()));
-    return onDisk != sha->text;
-}
 
 ImportResult WriteParticipantListRecorded(const std::filesystem::path& appDir, AuditLog& audit,
                                           const ImportedList& imported, size_t listCount) {
@@ -411,7 +414,8 @@ ImportResult WriteParticipantListRecorded(const std::filesystem::path& appDir, A
     if (imported.entryCount > kPoolLimit) return {false, std::string(kPoolTooLargeMessage.text)};
     const std::string_view fileBytes = imported.fileBytes;
     const std::filesystem::path list = ParticipantListPath(appDir);
-    const bool recorded = audit.SessionPending() || IsRegularFile(AuditLog::RecordPath(appDir));
+    const bool recorded =
+        audit.SessionPending() || audit.KeepsRecord() || IsRegularFile(AuditLog::RecordPath(appDir));
     // The record names the new list before the list changes: a draw on it is never checked
     // against the old one.
     const std::optional<std::string> oldSha = recorded ? FileSha256Hex(list) : std::nullopt;

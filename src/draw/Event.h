@@ -69,6 +69,8 @@ struct CloseResult {
     // Every winner is on disk (in the program's folder).
     bool saved = true;
     std::optional<SaveProblem> unsaved;
+    // The results could not be copied into 历史抽奖记录 (UTF-8); they stay in the program's folder.
+    std::optional<std::string> archiveProblem;
 };
 
 // The event: the settings file and model, the participant pool, the draw state and cycle, the
@@ -103,8 +105,13 @@ public:
 
     // --- Start-up, in this order ---
     // Finishes or discards a commit a crash interrupted, and finds whether the record's last line
-    // reached the files. Before anything reads the files.
-    void RecoverFiles();
+    // reached the files. Before anything reads the files. When a committed save still cannot be
+    // finished (a file locked by another program, a full disk), the files do not agree: nothing may
+    // read them or draw until it is; the message (UTF-8) names the file and what frees it, and the
+    // start-up calls this again once the operator has.
+    [[nodiscard]] std::optional<std::string> RecoverFiles();
+    // Said at start-up while winners of this event wait in a copy saved elsewhere (UTF-8).
+    const std::optional<std::string>& SavedElsewhereReminder() const { return m_savedElsewhere; }
     // Whether the program's folder takes new files; nothing when it does, else the message.
     std::optional<std::string> FolderProblem() const;
     void LoadSettings();
@@ -149,12 +156,20 @@ public:
     // Winners booked and shown but not on disk yet (0 when everything is saved).
     size_t UnsavedWinners() const { return m_pending ? m_pending->winners : 0; }
     bool HasUnsaved() const { return m_pending.has_value(); }
+    // The unsaved outcome is in the record and its files' new bytes in a pending commit beside
+    // them: a later start finishes it once the files can be written, so nothing is lost by ending.
+    bool UnsavedKeptForNextStart() const { return m_pending && m_pending->journaled; }
     const std::optional<SaveProblem>& LastProblem() const { return m_problem; }
     // Tries the owed save again; nothing when everything is now on disk.
     std::optional<SaveProblem> RetrySave();
-    // Writes the results, the progress and the record into another folder (a USB stick) when the
-    // program's own folder will not take them. False with the problem when that fails too.
-    std::optional<SaveProblem> SaveCopyInto(const std::filesystem::path& folder) const;
+    // When the program's own folder will not take the winners: writes the whole event into
+    // `folder` (a USB stick), created when missing: the results, the progress, the configuration with
+    // the counts, the participant list (or, when it cannot be copied, its fingerprint) and the
+    // record with every line still owed and a line saying where the copy went. The program started
+    // there continues where the hall stopped, and --verify checks it. The same lines are offered to
+    // the program's own record, so a later start there reminds the operator of the copy. The
+    // problem when the copy could not be made.
+    std::optional<SaveProblem> SaveCopyInto(const std::filesystem::path& folder);
 
     // --- The codes the hall is shown ---
     // The short check code of the record's newest line as it stands on disk ("3fa2 91c0 7be1"): the
@@ -165,6 +180,12 @@ public:
     std::string ListCheckCode() const;
     // This run has written a draw or a forfeit into the record.
     bool OutcomeRecorded() const { return m_outcomeRecorded; }
+    // What the operator is told, once, after the record was found deleted while the program ran and
+    // was started again (UTF-8); nothing otherwise.
+    std::optional<std::string> TakeRecordNotice() {
+        if (!m_audit.TakeRestarted()) return std::nullopt;
+        return std::string(kRecordRestartedNotice);
+    }
 
     // --- The end ---
     // Saves the places and options, then the progress, and archives the results and the record.
@@ -178,6 +199,7 @@ private:
         std::string forfeitSha;                                  // the results' SHA-256 its line names
         std::optional<std::pair<std::string, size_t>> listLine;  // the list the record must name again
         bool files = true;                                       // the joint commit is still owed
+        bool journaled = false;  // the commit stands in a journal and only a locked file holds it back
         size_t winners = 0;
     };
 
@@ -203,6 +225,9 @@ private:
     std::optional<SaveProblem> m_problem;
     // The record's last line never reached the files (found at start-up).
     bool m_unsavedPrevious = false;
+    // The torn line start-up cut from the record's end, for the session line to name.
+    std::optional<SealedTail> m_sealedTail;
+    std::optional<std::string> m_savedElsewhere;
     bool m_outcomeRecorded = false;
     // The text of the message a Start hands back, kept while the window shows it.
     std::string m_startNotice;
@@ -212,9 +237,18 @@ private:
 // access, or simply that it could not be written, naming the file.
 std::string DescribeFileError(FileError error, std::string_view file);
 
+// What is said to the operator of files a pending save cannot finish (UTF-8): which file is held,
+// and what frees it.
+std::string DescribeHeldFiles(FileError cause, const std::vector<std::string>& files);
+
 // Whether the record's last line (a draw or a forfeit) names results that 抽奖结果.txt does not
-// hold: the run that wrote it ended before it saved them.
+// hold: the run that wrote it ended before it saved them. Lines that only say where a copy of the
+// event went are passed over.
 bool RecordRunsAheadOfFiles(const std::filesystem::path& appDir);
+
+// Where the record says winners of this event were saved when the program's folder would not take
+// them, when 抽奖结果.txt does not hold them yet (the copy was not brought back). UTF-8.
+std::optional<std::string> CopyNotBroughtBack(const std::filesystem::path& appDir);
 
 // Puts a new participant list in place, as the window's import and the command line do. An empty
 // list and one past the pool's limit are refused. The record (when the folder has one) names the new

@@ -35,27 +35,29 @@ void SaveClosingSettings(IniFile& ini, const ClosingSettings& settings) {
     ini.WriteSettings(changed);
 }
 
-void SaveProgressAndArchive(const std::filesystem::path& appDir, const DrawRecords& records, IniFile& ini,
-                            const DrawState& state, const LocalDateTime& when) {
+bool SaveProgressAndArchive(const std::filesystem::path& appDir, const DrawRecords& records, IniFile& ini,
+                            const DrawState& state, const LocalDateTime& when, bool saveFiles) {
     const std::filesystem::path log = DrawRecords::ResultsLogPath(appDir);
     const std::string onDisk = ReadWholeFile(log).value_or(std::string());
     // The results file joins the commit when it must change: a log that missed a write, or the
     // earlier run's log after a fresh start that kept a copy of it, so the three files agree.
     const bool logDiffers = onDisk != records.ResultsText();
-    if (logDiffers && (!records.ResultsText().empty() || records.EarlierResultsKept())) {
+    if (saveFiles && logDiffers && (!records.ResultsText().empty() || records.EarlierResultsKept())) {
         records.CommitDrawFiles(appDir, ini, state);
-    } else {
+    } else if (saveFiles) {
         records.WriteProgress(appDir, ini, state);
     }
     std::error_code error;
     std::filesystem::create_directory(ArchiveFolder(appDir), error);
-    if (records.ResultsText().empty()) return;
-    CopyFileAtomic(log, ArchivePath(appDir, when));
+    if (records.ResultsText().empty()) return true;
+    if (!CopyFileAtomic(log, ArchivePath(appDir, when))) return false;
     // The audit record goes beside the results it accounts for; the record itself stays.
     const std::filesystem::path record = AuditLog::RecordPath(appDir);
     if (IsRegularFile(record))
-        CopyFileAtomic(
-            record, ArchiveFolder(appDir) / PathFromText(ArchiveDateTimeText(when) + std::string(kAuditRecordFileName)));
+        return CopyFileAtomic(
+            record, ArchiveFolder(appDir) /
+                        PathFromText(ArchiveDateTimeText(when) + std::string(kAuditRecordFileName)));
+    return true;
 }
 
 }  // namespace korvani

@@ -55,8 +55,10 @@ inline constexpr std::string_view kExitCaption = "确定退出软件吗？";
 // `when`, replacing one of the same name, with the audit record copied beside it under the same
 // date and time. A results log on disk that differs from the one in
 // memory (an earlier write failed) is written again first, so the copy holds every winner.
-// Failures are not reported: the program ends all the same.
-void SaveProgressAndArchive(const std::filesystem::path& appDir, const DrawRecords& records, IniFile& ini,
-                            const DrawState& state, const LocalDateTime& when);
+// False when the archive copy was due and could not be made; the program ends all the same.
+// Without `saveFiles` (the record still owes a line: the files may not name what it does not) only
+// the archive is made.
+bool SaveProgressAndArchive(const std::filesystem::path& appDir, const DrawRecords& records, IniFile& ini,
+                            const DrawState& state, const LocalDateTime& when, bool saveFiles = true);
 
 }  // namespace korvani

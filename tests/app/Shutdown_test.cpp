@@ -12,7 +12,9 @@ namespace {
 
 class ShutdownWindowTest : public StageFixture {
 protected:
-    std::string AppFile(const std::string& name) { return ReadWholeFile(m_dir / PathFromText(name)).value_or("<missing>"); }
+    std::string AppFile(const std::string& name) {
+        return ReadWholeFile(m_dir / PathFromText(name)).value_or("<missing>");
+    }
     static QString ExitQuestion() {
         return QStringLiteral(
             "    您确定要退出软件吗？\r\n\r\n    "
@@ -117,6 +119,62 @@ TEST_F(ShutdownWindowTest, AConfirmedCloseArchivesTheResultsOfTheRun) {
     EXPECT_EQ(std::count(progress.begin(), progress.end(), '\n'), 2);
 }
 
+// The exit with winners a locked file holds back (Excel has 进度.a open): the question says how
+// many and why; without a copy elsewhere the program says the save waits for the next start (not
+// that the winners are lost), and the next start, the file freed, finishes it. A copy, when made,
+// is a folder of its own with the whole event.
+TEST_F(ShutdownWindowTest, AnExitWithALockedFileKeepsTheWinnersForTheNextStartOrCopiesTheEvent) {
+    for (const bool copied : {false, true}) {
+        SCOPED_TRACE(copied ? "copied" : "left for the next start");
+        MainWindow& window =
+            StartStage("[zbt]\r\n特等奖=特等奖\r\n特等奖人数=9\r\n特等奖一次抽取人数=2\r\n禁用特效=真\r\n");
+        BlockFileForTesting(m_dir / u8"进度.a");
+        Control<QComboBox>("组合框1")->setCurrentIndex(0);
+        window.SelectTier();
+        window.StartDraw();
+        window.StopDraw();
+        window.NextFrame();
+        const std::string shown = window.Records().ResultsText();
+        m_messages.calls.clear();
+        const std::filesystem::path copy = m_dir / "stick" / u8"抽奖结果另存";
+        if (copied) {
+            m_files.PushAnswer(QString::fromStdString(PathText(copy)));
+        } else {
+            m_messages.PushAnswer(MessageBox::Answer::Ok);
+            m_messages.PushAnswer(MessageBox::Answer::Yes);
+        }
+
+        window.close();
+
+        EXPECT_EQ(m_exitCode, 0);
+        ASSERT_GE(m_messages.calls.size(), 2u);
+        EXPECT_TRUE(
+            m_messages.calls[0].text.contains(QStringLiteral("2位中奖人还没有保存到程序所在的文件夹")))
+            << m_messages.calls[0].text.toStdString();
+        EXPECT_TRUE(m_messages.calls[0].text.contains(QStringLiteral("请关闭打开了进度.a的程序")));
+        if (copied) {
+            EXPECT_TRUE(m_messages.calls[1].text.contains(QString::fromStdString(PathText(copy))));
+            EXPECT_EQ(ReadWholeFile(copy / u8"抽奖结果.txt"), shown);
+            for (const char* name : {"进度.a", "peizhi.a", "抽奖审计记录.jsonl", "抽奖号码库.txt"})
+                EXPECT_TRUE(IsRegularFile(copy / PathFromText(name))) << name;
+        } else {
+            EXPECT_TRUE(m_messages.calls[1].text.contains(QStringLiteral("下次启动时会自动补存")))
+                << m_messages.calls[1].text.toStdString();
+        }
+        UnblockAllForTesting();
+        m_exitCode.reset();
+        m_messages.calls.clear();
+        MainWindow& next = Start();
+        EXPECT_EQ(next.Records().ResultsText(), shown) << "the winners the hall saw";
+        const std::string progress = AppFile("进度.a");
+        EXPECT_EQ(std::count(progress.begin(), progress.end(), '\n'), 2);
+        m_window.reset();
+        std::filesystem::remove_all(m_dir / "stick");
+        for (const char* name : {"抽奖结果.txt", "进度.a", "抽奖审计记录.jsonl"})
+            std::filesystem::remove(m_dir / PathFromText(name));
+    }
+}
+
 TEST_F(ShutdownWindowTest, AResumedRunWithoutANewDrawArchivesTheResumedResults) {
     WriteGbk("进度.a", "P101\r\n");
     WriteGbk("抽奖结果.txt", "P101  ------  特等奖\r\n");
@@ -149,7 +207,8 @@ TEST_F(ShutdownWindowTest, AnAutoStopDueWhileTheExitIsAskedDrawsNothing) {
         const bool ok = answer == MessageBox::Answer::Ok;
         SlowExitBox box(answer, 1300);
         m_messageBoxOverride = &box;
-        MainWindow& window = StartStage("[zbt]\r\n特等奖=特等奖\r\n特等奖人数=3\r\n自动停止=1\r\n禁用特效=真\r\n");
+        MainWindow& window =
+            StartStage("[zbt]\r\n特等奖=特等奖\r\n特等奖人数=3\r\n自动停止=1\r\n禁用特效=真\r\n");
         Control<QComboBox>("组合框1")->setCurrentIndex(0);
         window.SelectTier();
         window.StartDraw();
@@ -179,7 +238,8 @@ TEST_F(ShutdownWindowTest, AnAutoStopDueWhileTheExitIsAskedDrawsNothing) {
         m_window.reset();
         m_messageBoxOverride = nullptr;
         m_exitCode.reset();
-        for (const char* name : {"进度.a", "抽奖结果.txt"}) std::filesystem::remove(m_dir / PathFromText(name));
+        for (const char* name : {"进度.a", "抽奖结果.txt"})
+            std::filesystem::remove(m_dir / PathFromText(name));
     }
 }
 

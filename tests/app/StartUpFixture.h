@@ -36,6 +36,7 @@ protected:
     }
     void TearDown() override {
         m_window.reset();
+        UnblockAllForTesting();
         std::filesystem::remove_all(m_dir);
     }
 

@@ -12,8 +12,8 @@
 #include "app/StartUpFixture.h"
 #include "config/LayoutScaling.h"
 #include "config/SettingsKeys.h"
-#include "platform/JointCommit.h"
 #include "platform/FileIo.h"
+#include "platform/JointCommit.h"
 
 namespace korvani::testing {
 namespace {
@@ -172,15 +172,15 @@ TEST_F(StartUpTest, DefaultLayoutIsTheDesignScaledToTheWindow) {
                     button.height()));
     EXPECT_EQ(Control("超级按钮_停止")->geometry(), Control("超级按钮_开始")->geometry());
     EXPECT_EQ(Control("透明标签_按钮移动")->geometry(),
-              QRect(Control("超级按钮_开始")->geometry().right() + 1, button.top(), scaled({671, 264, 25, 64}).width(),
-                    scaled({671, 264, 25, 64}).height()));
+              QRect(Control("超级按钮_开始")->geometry().right() + 1, button.top(),
+                    scaled({671, 264, 25, 64}).width(), scaled({671, 264, 25, 64}).height()));
     const QRect winner = scaled({64, 340, 920, 70});
     EXPECT_EQ(Control("透明标签_中奖人")->geometry(), QRect(0, winner.top(), size.width(), winner.height()));
-    EXPECT_EQ(Control("透明标签_恭喜")->geometry(), QRect(0, scaled({8, 265, 976, 70}).top(), size.width(),
-                                                         scaled({8, 265, 976, 70}).height()));
+    EXPECT_EQ(Control("透明标签_恭喜")->geometry(),
+              QRect(0, scaled({8, 265, 976, 70}).top(), size.width(), scaled({8, 265, 976, 70}).height()));
     const QRect chooser = scaled({180, 704, 108, 30});
-    EXPECT_EQ(Control("组合框1")->geometry(),
-              QRect(chooser.left(), size.height() - chooser.height() - 60, chooser.width(), chooser.height()));
+    EXPECT_EQ(Control("组合框1")->geometry(), QRect(chooser.left(), size.height() - chooser.height() - 60,
+                                                    chooser.width(), chooser.height()));
     const QRect hint = scaled({43, 704, 125, 30});
     EXPECT_EQ(Control("透明标签_奖项等级")->geometry(),
               QRect(hint.left(), size.height() - hint.height() - 55, hint.width(), hint.height()));
@@ -235,9 +235,9 @@ TEST_F(StartUpTest, AnInterruptedCommitIsFinishedBeforeAnythingIsRead) {
         // Three temporaries synced, the journal written and made durable, then killed at the
         // first rename of a target.
         CrashAtDurableStepForTesting(3 + 3 + 1);
-        ReplaceFilesTogether(m_dir, {{m_dir / u8"抽奖结果.txt", newResults},
-                                     {m_dir / u8"进度.a", "B\r\n"},
-                                     {m_dir / "peizhi.a", newConfig}});
+        (void)ReplaceFilesTogether(m_dir, {{m_dir / u8"抽奖结果.txt", newResults},
+                                           {m_dir / u8"进度.a", "B\r\n"},
+                                           {m_dir / "peizhi.a", newConfig}});
         ::_exit(0);
     }
     int status = 0;
@@ -260,14 +260,68 @@ TEST_F(StartUpTest, AnInterruptedCommitIsFinishedBeforeAnythingIsRead) {
 #endif
 }
 
+// A save that a file held by another program keeps from finishing (Excel has 进度.a open): the start
+// names the file and reads nothing; 取消 ends the program with the save kept; once the file is freed,
+// 确定 finishes the save and the start goes on with the files agreeing.
+TEST_F(StartUpTest, AFileHeldByAnotherProgramIsNamedAndTheSaveFinishedOnceFreed) {
+    WriteGbk("抽奖号码库.txt", "A\r\nB\r\nC\r\n");
+    WriteGbk("进度.a", "");
+    const std::string newResults = GbkBytes("B  ------  特等奖\r\n");
+    BlockFileForTesting(m_dir / u8"进度.a");
+    ASSERT_EQ(
+        ReplaceFilesTogether(m_dir, {{m_dir / u8"抽奖结果.txt", newResults}, {m_dir / u8"进度.a", "B\r\n"}})
+            .state,
+        CommitState::Pending);
+
+    m_messages.PushAnswer(MessageBox::Answer::Cancel);
+    Start();
+    EXPECT_FALSE(m_started);
+    EXPECT_EQ(m_exitCode, 0);
+    ASSERT_EQ(m_messages.calls.size(), 1u);
+    EXPECT_EQ(m_messages.calls[0].caption, QStringLiteral("抽奖结果还没有全部保存"));
+    EXPECT_TRUE(m_messages.calls[0].text.contains(QStringLiteral("请关闭打开了进度.a的程序")))
+        << m_messages.calls[0].text.toStdString();
+    EXPECT_TRUE(JointCommitPending(m_dir));
+    EXPECT_EQ(ReadWholeFile(m_dir / u8"进度.a"), std::string());
+
+    // The operator closes the other program while the box is up, then answers 确定.
+    class FreeingBox final : public MessageBox {
+    public:
+        explicit FreeingBox(ScriptedMessageBox& inner) : m_inner(inner) {}
+        Answer Show(const QString& text, const QString& caption, Buttons buttons, Icon icon,
+                    Answer defaultButton) override {
+            UnblockAllForTesting();
+            return m_inner.Show(text, caption, buttons, icon, defaultButton);
+        }
+
+    private:
+        ScriptedMessageBox& m_inner;
+    };
+    BlockFileForTesting(m_dir / u8"进度.a");
+    FreeingBox freeing(m_messages);
+    m_messageBoxOverride = &freeing;
+    m_messages.calls.clear();
+    m_exitCode.reset();
+    MainWindow& window = Start();
+    ASSERT_TRUE(m_started);
+    EXPECT_FALSE(m_exitCode.has_value());
+    ASSERT_EQ(m_messages.calls.size(), 2u);
+    EXPECT_EQ(m_messages.calls[1].caption, QStringLiteral("提示"));
+    EXPECT_FALSE(JointCommitPending(m_dir));
+    EXPECT_EQ(ReadWholeFile(m_dir / u8"进度.a"), std::string("B\r\n"));
+    EXPECT_EQ(window.Records().ResultsText(), newResults);
+    EXPECT_EQ(window.Pool().Count(), 2u);
+}
+
 // Nothing in the application folder can hold the start up: a FIFO in the place of the list, the
 // configuration, the progress file, the background picture or the title file is read as no file.
 TEST_F(StartUpTest, FifosInThePlaceOfFilesNeverHoldTheStartUp) {
 #if defined(_WIN32)
     GTEST_SKIP() << "Windows has no FIFOs in the file system";
 #else
-    for (const std::filesystem::path& file : {m_dir / u8"抽奖号码库.txt", m_dir / "peizhi.a", m_dir / u8"进度.a",
-                                              m_dir / u8"底图.jpg", m_dir / "cwd" / "cjini.txt"}) {
+    for (const std::filesystem::path& file :
+         {m_dir / u8"抽奖号码库.txt", m_dir / "peizhi.a", m_dir / u8"进度.a", m_dir / u8"底图.jpg",
+          m_dir / "cwd" / "cjini.txt"}) {
         ASSERT_EQ(::mkfifo(file.c_str(), 0644), 0) << file;
     }
     MainWindow& window = Start();

@@ -26,6 +26,7 @@
 #include "platform/Clock.h"
 #include "platform/FileIo.h"
 #include "platform/GbkLiteral.h"
+#include "platform/HeldFile.h"
 #include "platform/JointCommit.h"
 
 namespace korvani {
@@ -85,7 +86,7 @@ public:
     void StartProgram(bool resume) {
         m_program = std::make_unique<Program>(m_dir, 1000 + 7919 * ++m_runs);
         Event& event = m_program->event;
-        event.RecoverFiles();
+        EXPECT_FALSE(event.RecoverFiles().has_value());
         event.LoadSettings();
         LoadPoolFromFile(event.Pool(), ParticipantListPath(m_dir), event.PoolExclusions());
         event.Resume(resume && event.CanResume(), FileFingerprint(ParticipantListPath(m_dir), false));
@@ -171,6 +172,7 @@ protected:
     }
     void TearDown() override {
         FailDurableStepsForTesting(0);
+        UnblockAllForTesting();
         fs::remove_all(m_dir);
     }
 
@@ -380,6 +382,207 @@ TEST_F(EventTest, ADrawRecordedButNeverSavedIsNamedByTheNextSession) {
     EXPECT_TRUE(verdict.ok) << report;
     EXPECT_NE(report.find("未曾保存，不计入本次活动"), std::string::npos) << report;
     EXPECT_EQ(verdict.draws, 1u);
+}
+
+// Another program holds one of the draw's files (Excel keeps 进度.a open) from any step of an
+// event on; the program is then killed or closed with the lock still on. What the hall saw is
+// never thrown away: a start while the lock holds names the file and reads nothing, retries never
+// pile up copies, and once the file is freed the next start finishes the save and the event goes on
+// and verifies.
+TEST_F(EventTest, ALockedFileHoldsTheSaveUntilFreedAndLosesNothingShown) {
+    const std::vector<Op> ops = {Op::Start, Op::Draw1, Op::Draw2, Op::Forfeit1, Op::Draw1, Op::Draw2};
+    for (const char* file : {"抽奖结果.txt", "进度.a", "peizhi.a"}) {
+        for (size_t lockAt = 1; lockAt < ops.size(); ++lockAt) {
+            for (const bool closed : {false, true}) {
+                SCOPED_TRACE(std::string(file) + " locked from " + OpName(ops[lockAt]) +
+                             (closed ? ", then closed" : ", then killed"));
+                FreshFolder();
+                for (size_t i = 0; i < ops.size(); ++i) {
+                    if (i == lockAt) BlockFileForTesting(m_dir / PathFromText(file));
+                    Run(ops[i]);
+                    if (m_program) (void)m_program->event.RetrySave();
+                    size_t temporaries = 0;
+                    for (const auto& entry : fs::directory_iterator(m_dir))
+                        temporaries += IsTemporaryName(PathText(entry.path().filename())) ? 1 : 0;
+                    EXPECT_LE(temporaries, 3u) << "retries left copies behind";
+                }
+                const std::string shownResults = m_program->event.Records().ResultsText();
+                const std::string shownProgress = m_program->event.Records().ProgressFileText();
+                if (closed) {
+                    Run(Op::Close);
+                } else {
+                    m_program.reset();
+                }
+
+                Program held(m_dir, 1);
+                const std::optional<std::string> problem = held.event.RecoverFiles();
+                if (PathExists(m_dir / kJointCommitJournal)) {
+                    ASSERT_TRUE(problem.has_value());
+                    EXPECT_NE(problem->find(file), std::string::npos) << *problem;
+                    EXPECT_NE(problem->find("请关闭打开了"), std::string::npos) << *problem;
+                }
+                UnblockAllForTesting();
+                Run(Op::Start);
+                EXPECT_EQ(Bytes("抽奖结果.txt"), shownResults) << "the results the hall saw";
+                EXPECT_EQ(Bytes("进度.a"), shownProgress);
+                ExpectOneStory("after the file was freed");
+                Run(Op::Draw2);
+                Run(Op::Close);
+                ExpectOneStory("after the rest of the event");
+                if (HasFailure()) return;
+            }
+        }
+    }
+}
+
+// The same with a real hold on the file (the immutable flag here, an open handle without delete
+// sharing on Windows), on a disk that keeps such flags, through a kill and two restarts.
+TEST_F(EventTest, AFileReallyHeldByAnotherProgramLosesNothingShown) {
+    m_dir = fs::temp_directory_path() / ("korvani_held_" + std::to_string(::getpid()));
+    FreshFolder();
+    StartProgram(true);
+    Draw(1);
+    std::optional<HeldFile> held;
+    held.emplace(m_dir / u8"进度.a");
+    if (!held->Held()) GTEST_SKIP() << "this host cannot hold a file here (no immutable flag or not root)";
+    Draw(2);
+    ASSERT_TRUE(m_program->event.HasUnsaved());
+    EXPECT_TRUE(m_program->event.UnsavedKeptForNextStart());
+    const std::string shown = m_program->event.Records().ResultsText();
+    m_program.reset();  // killed with the file still held
+
+    Program start(m_dir, 1);
+    const std::optional<std::string> problem = start.event.RecoverFiles();
+    ASSERT_TRUE(problem.has_value());
+    EXPECT_NE(problem->find("请关闭打开了进度.a的程序"), std::string::npos) << *problem;
+    held->Release();
+    Run(Op::Start);
+    EXPECT_EQ(Bytes("抽奖结果.txt"), shown);
+    ExpectOneStory("once the file was freed");
+    Run(Op::Draw1);
+    Run(Op::Close);
+    ExpectOneStory("after the rest of the event");
+}
+
+// The program's folder will not take a draw: the copy saved at the exit is a whole event folder
+// that goes on where the hall stopped and verifies. At home, a draw whose record line got in but
+// whose files did not is reminded of until the copy is brought back; a draw held back only by a
+// locked file is finished there once the file is freed; a record that took nothing has nothing to
+// remind of.
+TEST_F(EventTest, TheCopySavedElsewhereIsAWholeEventThatGoesOnAndVerifies) {
+    const fs::path copy = m_dir.string() + "_copy";
+    struct Case {
+        const char* name;
+        const char* locked;  // a file held by another program, or the disk filling after the record
+        bool reminded;
+        bool exitAsked;  // the program ends by its exit, else it is killed after the copy
+    };
+    const Case cases[] = {
+        {"the record refused", "抽奖审计记录.jsonl", false, true},
+        {"the disk full after the record line", nullptr, true, false},
+        {"进度.a locked", "进度.a", false, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        FreshFolder();
+        fs::remove_all(copy);
+        StartProgram(true);
+        Draw(1);
+        Draw(2);
+        if (c.locked) {
+            BlockFileForTesting(m_dir / PathFromText(c.locked));
+        } else {
+            FailDurableStepsForTesting(2);
+        }
+        Draw(1);
+        FailDurableStepsForTesting(0);
+        Event& event = m_program->event;
+        ASSERT_TRUE(event.HasUnsaved());
+        const std::string shownResults = event.Records().ResultsText();
+        const std::string shownProgress = event.Records().ProgressFileText();
+        EXPECT_TRUE(event.SaveCopyInto(m_dir).has_value()) << "the program's own folder is no copy";
+        ASSERT_FALSE(event.SaveCopyInto(copy).has_value());
+        // A second copy into the same folder would mix two events.
+        EXPECT_TRUE(event.SaveCopyInto(copy).has_value());
+        if (c.exitAsked) {
+            event.SaveClosing({});
+            (void)event.Close();
+        }
+        m_program.reset();
+        UnblockAllForTesting();
+
+        const EventVerdict verdict = VerifyEvent(copy);
+        std::string report;
+        for (const std::string& line : verdict.report) report += line + "\n";
+        EXPECT_TRUE(verdict.ok) << report;
+        EXPECT_EQ(verdict.draws, 3u) << report;
+        EXPECT_EQ(ReadWholeFile(copy / u8"抽奖结果.txt").value_or(""), shownResults);
+
+        // The copy goes on: the counts and the pool are where the hall stopped.
+        ProgramRuns there(copy);
+        there.Run(Op::Start);
+        there.Run(Op::Draw1);
+        there.Run(Op::Close);
+        const std::string after = ReadWholeFile(copy / u8"进度.a").value_or("");
+        EXPECT_TRUE(after.starts_with(shownProgress));
+        EXPECT_EQ(SplitProgressLines(after).size(), SplitProgressLines(shownProgress).size() + 2);
+        IniFile ini(copy / "peizhi.a");
+        EXPECT_EQ(TextToInt(ini.ReadSetting(kSectionJindu, DrawnCountKey(1))), 6);
+        EXPECT_TRUE(VerifyEvent(copy).ok);
+
+        Program home(m_dir, 2);
+        ASSERT_FALSE(home.event.RecoverFiles().has_value());
+        ASSERT_EQ(home.event.SavedElsewhereReminder().has_value(), c.reminded);
+        if (c.reminded) {
+            EXPECT_NE(home.event.SavedElsewhereReminder()->find(PathText(copy)), std::string::npos);
+            // Reminded at every start until the copy is back.
+            Run(Op::Start);
+            m_program.reset();
+            Program again(m_dir, 3);
+            ASSERT_FALSE(again.event.RecoverFiles().has_value());
+            EXPECT_TRUE(again.event.SavedElsewhereReminder().has_value());
+            for (const char* name : {"抽奖结果.txt", "进度.a", "peizhi.a", "抽奖审计记录.jsonl"})
+                fs::copy_file(copy / PathFromText(name), m_dir / PathFromText(name),
+                              fs::copy_options::overwrite_existing);
+            Program back(m_dir, 4);
+            ASSERT_FALSE(back.event.RecoverFiles().has_value());
+            EXPECT_FALSE(back.event.SavedElsewhereReminder().has_value());
+        }
+        ExpectOneStory("at home");
+        if (HasFailure()) break;
+    }
+    fs::remove_all(copy);
+}
+
+// Faults that must name the right thing: the configuration file replaced by a folder, and an
+// archive folder that cannot take the copy at the exit.
+TEST_F(EventTest, AFaultNamesTheFileAtFault) {
+    FreshFolder();
+    StartProgram(true);
+    Draw(1);
+    const std::string config = Bytes("peizhi.a");
+    fs::remove(m_dir / "peizhi.a");
+    fs::create_directory(m_dir / "peizhi.a");
+    Draw(1);
+    ASSERT_TRUE(m_program->event.LastProblem().has_value());
+    EXPECT_NE(m_program->event.LastProblem()->message.find("peizhi.a"), std::string::npos)
+        << m_program->event.LastProblem()->message;
+    EXPECT_EQ(m_program->event.LastProblem()->message.find("进度.a"), std::string::npos)
+        << m_program->event.LastProblem()->message;
+    fs::remove(m_dir / "peizhi.a");
+    ASSERT_TRUE(WriteFileAtomic(m_dir / "peizhi.a", config));
+    EXPECT_FALSE(m_program->event.RetrySave().has_value());
+
+    // A file where the archive folder should be.
+    fs::remove_all(ArchiveFolder(m_dir));
+    ASSERT_TRUE(WriteFileAtomic(ArchiveFolder(m_dir), "x"));
+    m_program->event.SaveClosing({});
+    const CloseResult closed = m_program->event.Close();
+    EXPECT_TRUE(closed.saved);
+    ASSERT_TRUE(closed.archiveProblem.has_value());
+    EXPECT_NE(closed.archiveProblem->find("历史抽奖记录"), std::string::npos);
+    m_program.reset();
+    ExpectOneStory("after the exit");
 }
 
 }  // namespace
