@@ -175,6 +175,7 @@ void MainWindow::ConnectControls() {
     connect(m_import.get(), &ImportCommands::DialogShown, this, &MainWindow::DialogShown);
     connect(m_import.get(), &ImportCommands::ListImported, this, &MainWindow::ListImported);
     connect(m_import.get(), &ImportCommands::ListImported, m_draw.get(), &StageDraw::UpdateCheckCode);
+    connect(m_import.get(), &ImportCommands::ListImported, m_draw.get(), &StageDraw::ShowRecordNotice);
     connect(m_hotKey.get(), &ResultsHotKey::Handled, this, &MainWindow::HotKeyHandled);
     // The space bar belongs to the draw wherever the focus is on the stage.
     for (QObject* target : {static_cast<QObject*>(c.tierChooser), static_cast<QObject*>(c.startButton),

@@ -45,6 +45,7 @@ StageDraw::StageDraw(Event& event, const AppContext& context, const StageControl
     connect(m_retrySaveTimer, &QTimer::timeout, this, [this] {
         m_event.RetrySave();
         UpdateUnsavedMark();
+        ShowRecordNotice();
     });
     m_autoStopTimer = new QTimer(stage);
     m_autoStopTimer->setObjectName(QStringLiteral("时钟_定时停止"));
@@ -268,6 +269,7 @@ void StageDraw::FinishCelebration() {
 }
 
 void StageDraw::ShowMessageAfterCelebration() {
+    ShowRecordNotice();
     if (m_problemAfterCelebration) {
         const std::optional<SaveProblem> problem = std::move(m_problemAfterCelebration);
         m_problemAfterCelebration.reset();
@@ -281,6 +283,7 @@ void StageDraw::ShowMessageAfterCelebration() {
 
 void StageDraw::ShowUnsaved(const std::optional<SaveProblem>& problem) {
     UpdateUnsavedMark();
+    ShowRecordNotice();
     if (!problem) return;
     const size_t winners = m_event.UnsavedWinners();
     const QString what = winners > 0 ? QStringLiteral("%1位中奖人还没有保存到磁盘").arg(winners)
@@ -289,6 +292,12 @@ void StageDraw::ShowUnsaved(const std::optional<SaveProblem>& problem) {
                 what + QStringLiteral("：") + Utf8(problem->message) +
                     QStringLiteral("\n\n结果仍保存在程序中，腾出磁盘空间或解决问题后会自动保存；"
                                    "退出时也可以另存到其他文件夹（例如U盘）。"));
+}
+
+void StageDraw::ShowRecordNotice() {
+    if (m_effects != nullptr || m_event.DrawRunning()) return;
+    if (const std::optional<std::string> notice = m_event.TakeRecordNotice())
+        ShowWarning(*m_context.messageBox, Utf8(*notice));
 }
 
 void StageDraw::UpdateCheckCode() {

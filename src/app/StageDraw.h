@@ -46,6 +46,9 @@ public:
     // What the last operation could not bring to disk: the stage keeps a mark until it is saved,
     // and the operator is told the cause.
     void ShowUnsaved(const std::optional<SaveProblem>& problem);
+    // What the event has to say once about its record (a record deleted while the program ran and
+    // started again). Waits while a draw rolls or celebrates: no box covers the winners.
+    void ShowRecordNotice();
     void UpdateUnsavedMark();
     // The code in the stage's corner: the record's newest line once this run has recorded an
     // outcome, the participant list's before that. Only what is on disk is shown: while an outcome

@@ -68,6 +68,7 @@ AuditLog::AuditLog(std::filesystem::path appDir) : m_appDir(std::move(appDir)) {
 void AuditLog::SetAppDir(std::filesystem::path appDir) {
     m_appDir = std::move(appDir);
     m_prev.reset();
+    m_sawRecord = false;
 }
 
 std::filesystem::path AuditLog::RecordPath(const std::filesystem::path& appDir) {
@@ -96,17 +97,60 @@ bool AuditLog::FlushSession() {
     return true;
 }
 
+std::optional<SessionFacts> AuditLog::PendingSessionFacts() {
+    // A record deleted while the program ran starts again with the run's session, as Append does.
+    if (!m_pending && m_sawRecord && m_sessionFacts && !PathExists(RecordPath(m_appDir)))
+        return RestartFacts();
+    if (!m_pending) return std::nullopt;
+    if (m_pending->facts.listSha256.empty())
+        m_pending->facts.listSha256 = m_pending->listFingerprint.Get().value_or(std::string());
+    m_listSha256 = m_pending->facts.listSha256;
+    return m_pending->facts;
+}
+
+std::string AuditLog::Timestamp() const {
+    return m_now ? m_now() : LocalTimestamp();
+}
+
+bool AuditLog::AppendBuilt(std::string_view lines, std::string_view lastLineHash, bool sessionIncluded) {
+    const std::optional<std::string> head = HeadSha256();
+    if (!head) return false;
+    std::string bytes;
+    if (m_needsLineEnd && PathExists(RecordPath(m_appDir))) bytes.push_back('\n');
+    bytes.append(lines);
+    if (!AppendFileDurable(RecordPath(m_appDir), bytes)) {
+        m_prev.reset();
+        return false;
+    }
+    m_prev = std::string(lastLineHash);
+    m_needsLineEnd = false;
+    if (sessionIncluded && !m_pending && m_sessionFacts) m_restarted = true;
+    m_sawRecord = true;
+    if (sessionIncluded && m_pending) m_sessionFacts = m_pending->facts;
+    if (sessionIncluded) m_pending.reset();
+    return true;
+}
+
 bool AuditLog::AppendSession(const SessionFacts& facts) {
-    return Append(
-        [&](std::string_view time, std::string_view prev) { return SessionRecordLine(facts, time, prev); });
+    if (!Append([&](std::string_view time,
+                    std::string_view prev) { return SessionRecordLine(facts, time, prev); },
+                true))
+        return false;
+    m_sessionFacts = facts;
+    m_listSha256 = facts.listSha256;
+    m_listCount = facts.listCount;
+    return true;
 }
 
 // Every line after the session's waits for the session line: a line with no session before it
 // could not be checked.
 bool AuditLog::AppendDraw(const DrawFacts& facts) {
-    return FlushSession() && Append([&](std::string_view time, std::string_view prev) {
-               return DrawRecordLine(facts, time, prev);
-           });
+    if (!FlushSession() || !Append([&](std::string_view time, std::string_view prev) {
+            return DrawRecordLine(facts, time, prev);
+        }))
+        return false;
+    m_winnersWritten += facts.winners.size();
+    return true;
 }
 
 bool AuditLog::AppendForfeit(std::string_view gbkText, std::string_view resultsSha256) {
@@ -121,6 +165,7 @@ bool AuditLog::AppendList(std::string_view listSha256, size_t listCount) {
         }))
         return false;
     m_listSha256 = listSha256;
+    m_listCount = listCount;
     return true;
 }
 
@@ -158,13 +203,38 @@ std::optional<std::string> AuditLog::HeadSha256() {
     return m_prev;
 }
 
-bool AuditLog::Append(const std::function<std::string(std::string_view, std::string_view)>& build) {
+SessionFacts AuditLog::RestartFacts() const {
+    SessionFacts facts = *m_sessionFacts;
+    facts.listSha256 = m_listSha256;
+    facts.listCount = m_listCount;
+    facts.unsavedPrevious = false;
+    facts.sealedTail.reset();
+    facts.recordRestarted = true;
+    facts.winnersBefore =
+        (facts.resume == ResumeChoice::Continued ? facts.progressLines : 0) + m_winnersWritten;
+    return facts;
+}
+
+bool AuditLog::Append(const std::function<std::string(std::string_view, std::string_view)>& build,
+                      bool sessionLine) {
     const std::filesystem::path path = RecordPath(m_appDir);
     const bool existed = PathExists(path);
-    // A record archived and removed (by a reset) starts a new chain.
+    // A record gone while this run writes it (a reset's removal ends the run) starts a new chain,
+    // with the run's session line first so that the chain can be checked from its start.
     if (!existed) {
         m_prev = std::string(kFirstPrev);
         m_needsLineEnd = false;
+        if (m_sawRecord && !sessionLine && m_sessionFacts) {
+            const SessionFacts facts = RestartFacts();
+            if (!Append([&](std::string_view time,
+                            std::string_view prev) { return SessionRecordLine(facts, time, prev); },
+                        true))
+                return false;
+            m_restarted = true;
+            return Append(build);
+        }
+    } else if (IsRegularFile(path)) {
+        m_sawRecord = true;
     }
     if (!m_prev) {
         const std::optional<RecordTail> tail = ReadTail(path);
@@ -187,6 +257,7 @@ bool AuditLog::Append(const std::function<std::string(std::string_view, std::str
     }
     m_prev = Sha256Hex(line);
     m_needsLineEnd = false;
+    m_sawRecord = true;
     return true;
 }
 

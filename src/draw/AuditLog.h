@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "draw/AuditRecord.h"
 #include "draw/FileFingerprint.h"
@@ -13,10 +14,17 @@ namespace korvani {
 
 struct DrawFacts;
 
+// What the operator is told once the record was found deleted while the program ran (UTF-8).
+inline constexpr std::string_view kRecordRestartedNotice =
+    "审计记录“抽奖审计记录.jsonl”在程序运行时被删除了，已重新开始记录。之前的记录请从备份中找回"
+    "（程序每次退出时都在文件夹“历史抽奖记录”中留一份）。";
+
 // Appends to the audit record in AppDir. Each line is written with its LF in one write and
 // fsync'ed before the call returns, so a line that a caller was told is written survives a power
-// cut. The chain continues from whatever the file ends with: a line cut off by a crash is closed
-// with an LF and chained like any other line, so the checker reports it and checks the rest.
+// cut. The chain continues from whatever the file ends with: a line cut off by a crash (which the
+// next start cuts off and keeps aside, see SealTornTail, unless it cannot) is closed with an LF and
+// chained like any other line, so the checker reports it and checks the rest. A record deleted
+// while the program runs starts again with the run's session line, saying so.
 class AuditLog {
 public:
     explicit AuditLog(std::filesystem::path appDir = {});
@@ -49,6 +57,16 @@ public:
     bool AppendList(std::string_view listSha256, size_t listCount);
     bool AppendReset();
 
+    // The pending session's facts with the list's SHA-256 taken (waiting for it if need be), for a
+    // copy of the record made elsewhere; nothing when the session line is written.
+    std::optional<SessionFacts> PendingSessionFacts();
+    // The time a line written now carries.
+    std::string Timestamp() const;
+    // Appends lines built elsewhere and already chained to the record's end (each with its LF), as
+    // one durable write; `lastLineHash` is the hash of the last of them. With `sessionIncluded` the
+    // pending session line is among them.
+    bool AppendBuilt(std::string_view lines, std::string_view lastLineHash, bool sessionIncluded);
+
     // The chain hash of the record's newest line: the "prev" the next line will carry (64 zeros for
     // a missing or empty record). ShortCheckCode of it is the code to show and publish for the
     // record's end. Nothing when the record cannot be read.
@@ -63,8 +81,18 @@ public:
     // cannot be read; an empty string when there is none.
     std::optional<std::string> RecordClosedByReset();
 
+    // This log has written the record or found it: its lines belong to that record, which starts
+    // again with a session line when it is gone.
+    bool KeepsRecord() const { return m_sawRecord; }
+    // True once after the record was found deleted and started again.
+    bool TakeRestarted() { return std::exchange(m_restarted, false); }
+
 private:
-    bool Append(const std::function<std::string(std::string_view time, std::string_view prev)>& build);
+    // A session line needs none before it, even when the record is gone.
+    bool Append(const std::function<std::string(std::string_view time, std::string_view prev)>& build,
+                bool sessionLine = false);
+    // The run's session facts again, for the record started anew.
+    SessionFacts RestartFacts() const;
 
     std::filesystem::path m_appDir;
     std::function<std::string()> m_now;
@@ -73,6 +101,12 @@ private:
     std::optional<std::string> m_prev;
     bool m_needsLineEnd = false;
     std::string m_listSha256;
+    size_t m_listCount = 0;
+    // The run's session line as written, and the winners of the draw lines written since.
+    std::optional<SessionFacts> m_sessionFacts;
+    size_t m_winnersWritten = 0;
+    bool m_sawRecord = false;
+    bool m_restarted = false;
 
     struct PendingSession {
         SessionFacts facts;

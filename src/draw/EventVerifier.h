@@ -36,6 +36,7 @@ enum class AuditFault {
     ResultsDiffer,      // 抽奖结果.txt does not list the winners the record replays to
     ForfeitDiffers,     // a forfeit line of 抽奖结果.txt is missing, added or not the record's
     HeadDiffers,        // the record does not end at the check code published for its end
+    RecordRestarted,    // deleted while the program ran, the record starts again without its earlier lines
 };
 
 // The verifier refuses a record line longer than the program itself reads back (16 MiB) unread. A

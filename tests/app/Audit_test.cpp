@@ -101,6 +101,24 @@ TEST_F(AuditWindowTest, AFailedRecordWriteKeepsTheDrawUnsavedUntilTheRecordTakes
     EXPECT_TRUE(verdict.ok);
 }
 
+// The record deleted while the program runs: the next draw's line starts it again after the run's
+// session line, and the operator is told once, when the winners have been shown.
+TEST_F(AuditWindowTest, ARecordDeletedWhileTheProgramRunsStartsAgainAndIsToldOnce) {
+    StartEvent();
+    RunDraw();
+    ASSERT_TRUE(std::filesystem::remove(AuditLog::RecordPath(m_dir)));
+    const size_t shown = m_messages.calls.size();
+    RunDraw();
+    ASSERT_EQ(m_messages.calls.size(), shown + 1);
+    EXPECT_EQ(m_messages.calls.back().text,
+              QString::fromUtf8(kRecordRestartedNotice.data(),
+                                static_cast<qsizetype>(kRecordRestartedNotice.size())));
+    RunDraw();
+    EXPECT_EQ(m_messages.calls.size(), shown + 1);
+    EXPECT_EQ(RecordTypes(), (std::vector<std::string>{"session", "draw", "draw"}));
+    EXPECT_TRUE(Control("透明标签_未保存")->isHidden());
+}
+
 TEST_F(AuditWindowTest, TheExitArchivesTheRecordBesideTheResults) {
     StartEvent();
     RunDraw();

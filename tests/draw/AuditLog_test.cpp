@@ -64,6 +64,42 @@ TEST_F(AuditLogTest, ARecordRemovedByAResetStartsANewChain) {
     EXPECT_EQ(Prev(lines[0]), kFirstPrev);
 }
 
+// Gone while the run writes it (not by a reset, which ends the run): the next line follows the run's
+// session line again, naming the list in use, the winners the event had and that it restarted.
+TEST_F(AuditLogTest, ARecordDeletedWhileTheRunWritesItStartsAgainWithTheRunsSessionLine) {
+    AuditLog log(m_dir);
+    SessionFacts facts;
+    facts.listSha256 = std::string(64, 'a');
+    facts.listCount = 5;
+    facts.resume = ResumeChoice::Continued;
+    facts.progressLines = 3;
+    facts.unsavedPrevious = true;
+    ASSERT_TRUE(log.AppendSession(facts));
+    ASSERT_TRUE(log.AppendDraw(SomeDraw()));
+    ASSERT_TRUE(log.AppendList(std::string(64, 'b'), 7));
+    EXPECT_FALSE(log.TakeRestarted());
+    std::filesystem::remove(RecordFile());
+
+    ASSERT_TRUE(log.AppendForfeit("P3"));
+    EXPECT_TRUE(log.TakeRestarted());
+    EXPECT_FALSE(log.TakeRestarted()) << "once";
+    ASSERT_TRUE(log.AppendDraw(SomeDraw()));
+    EXPECT_FALSE(log.TakeRestarted());
+    const std::vector<std::string> lines = RecordLines(m_dir);
+    ASSERT_EQ(lines.size(), 3u);
+    const JsonParseResult session = ParseJson(lines[0]);
+    ASSERT_TRUE(session.value);
+    EXPECT_EQ(session.value->Find("type")->text, "session");
+    EXPECT_EQ(Prev(lines[0]), kFirstPrev);
+    EXPECT_EQ(session.value->Find("recordRestarted")->boolean, true);
+    EXPECT_EQ(session.value->Find("winnersBefore")->AsUnsigned(), 3u + 1u);
+    EXPECT_EQ(session.value->Find("listSha256")->text, std::string(64, 'b'));
+    EXPECT_EQ(session.value->Find("listCount")->AsUnsigned(), 7u);
+    EXPECT_EQ(session.value->Find("unsavedPrevious"), nullptr) << "that was the old record's line";
+    EXPECT_TRUE(lines[1].starts_with("{\"type\":\"forfeit\""));
+    EXPECT_EQ(Prev(lines[1]), Sha256Hex(lines[0]));
+}
+
 TEST_F(AuditLogTest, ALineCutOffByACrashIsClosedAndChained) {
     {
         AuditLog log(m_dir);

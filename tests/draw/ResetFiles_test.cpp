@@ -8,6 +8,9 @@
 #include <string>
 
 #include "../config/TempDirFixture.h"
+#include "KillAtStep.h"
+#include "draw/Event.h"
+#include "platform/Clock.h"
 #include "platform/FileIo.h"
 #include "platform/GbkLiteral.h"
 
@@ -152,6 +155,140 @@ TEST_F(ResetFilesTest, AFolderNamedLikeTheBackupIsLeftAndThePictureStays) {
     EXPECT_EQ(FileBytes(m_dir / u8"底图_bak.jpg/keep"), "K");
     EXPECT_EQ(FileBytes(m_dir / u8"底图.jpg"), "NEW-JPG");
     EXPECT_EQ(FileBytes(m_dir / "peizhi.a"), ExpectedConfig());
+}
+
+// An event's folder with everything a reset touches, and what it leaves alone.
+void PutEventFolder(const fs::path& dir) {
+    fs::remove_all(dir);
+    const auto put = [&dir](const std::string& name, const std::string& bytes) {
+        fs::create_directories((dir / PathFromText(name)).parent_path());
+        ASSERT_TRUE(WriteFileAtomic(dir / PathFromText(name), bytes));
+    };
+    put("peizhi.a", Gbk("[zbt]\r\n特等奖=旧\r\n[jindu]\r\n计数1=1\r\n"));
+    put("抽奖结果.txt", "P1  ------  X\r\n");
+    put("进度.a", "P1\r\n");
+    put("抽奖审计记录.jsonl", "{\"type\":\"session\"}\n");
+    put("抽奖审计记录_不完整行.txt", "T\n{\"ty\n");
+    put("底图.jpg", "NEW-JPG");
+    put("底图_bak.jpg", "OLD-JPG");
+    put("抽奖号码库.txt", "A\r\nB\r\n");
+    put("历史抽奖记录/2023年1月1日抽奖结果.txt", "OLDER");
+}
+
+// The record as an event ending in a reset archives it.
+constexpr const char* kRecordArchive = "{\"type\":\"session\"}\n{\"type\":\"reset\"}\n";
+constexpr const char* kResetBody = "reset";
+constexpr const char* kStartBody = "start after a reset";
+const CrashBodyRegistration kResetInChild(kResetBody, [](const fs::path& dir, int) {
+    (void)ResetInstallation(dir, Fields(), kWhen, kRecordArchive);
+});
+// What a start does before anything reads the files.
+void StartRecovery(const fs::path& dir) {
+    ManualClock clock(1);
+    Event event(dir, clock);
+    EXPECT_FALSE(event.RecoverFiles().has_value());
+}
+const CrashBodyRegistration kStartInChild(kStartBody, [](const fs::path& dir, int) { StartRecovery(dir); });
+
+// Kills on memory-backed storage, where hundreds of runs with every sync stay quick.
+class ResetCrashTest : public ResetFilesTest {
+protected:
+    void SetUp() override {
+        m_dir = CrashTestFolder("korvani_reset_");
+        PutEventFolder(m_dir);
+    }
+    static constexpr const char* kJournal = ".korvani-reset.journal";
+};
+
+// Killed at any durable step of a reset, then at any step of the start after it: the start after
+// those finds the folder either as it was before the reset or fully reset, nothing in between and
+// no leftover of the reset.
+TEST_F(ResetCrashTest, AKillAtAnyStepLeavesTheFolderFullyResetOrAsBefore) {
+    const std::map<std::string, std::string> before = Snapshot();
+    CrashAtDurableStepForTesting(0);
+    ASSERT_EQ(ResetInstallation(m_dir, Fields(), kWhen, kRecordArchive), ResetOutcome::Done);
+    const uint64_t steps = DurableStepsForTesting();
+    const std::map<std::string, std::string> reset = Snapshot();
+    ASSERT_EQ(reset.count("抽奖审计记录_不完整行.txt") + reset.count("peizhi.a.reset"), 0u);
+
+    size_t foundBefore = 0;
+    size_t foundReset = 0;
+    for (uint64_t n = 1; n <= steps; ++n) {
+        for (uint64_t k = 1;; ++k) {
+            SCOPED_TRACE("killed at step " + std::to_string(n) + " of " + std::to_string(steps) +
+                         ", then at step " + std::to_string(k) + " of the next start");
+            PutEventFolder(m_dir);
+            ASSERT_TRUE(KilledAt(n, kResetBody, m_dir));
+            const int code = CrashChildExitCode(k, kStartBody, m_dir);
+            ASSERT_TRUE(code == kCrashExitCode || code == 0) << "the child ended with " << code;
+            StartRecovery(m_dir);
+            const std::map<std::string, std::string> found = Snapshot();
+            foundBefore += found == before ? 1 : 0;
+            foundReset += found == reset ? 1 : 0;
+            if (found != before && found != reset) {
+                std::string names;
+                for (const auto& [name, bytes] : found) {
+                    if (!before.contains(name) || !reset.contains(name)) names += " " + name;
+                }
+                ADD_FAILURE() << "half reset; files of neither state:" << names;
+                return;
+            }
+            if (code == 0) break;
+        }
+    }
+    EXPECT_GT(foundBefore, 0u);
+    EXPECT_GT(foundReset, 0u);
+}
+
+// A journal a finished reset could not remove, found again once a new event has files of its own:
+// it touches none of them.
+TEST_F(ResetCrashTest, AJournalLeftStandingNeverTouchesALaterEvent) {
+    CrashAtDurableStepForTesting(0);
+    ASSERT_EQ(ResetInstallation(m_dir, Fields(), kWhen, kRecordArchive), ResetOutcome::Done);
+    const uint64_t steps = DurableStepsForTesting();
+    const std::map<std::string, std::string> reset = Snapshot();
+    bool found = false;
+    for (uint64_t n = steps; n >= 1 && !found; --n) {
+        PutEventFolder(m_dir);
+        ASSERT_TRUE(KilledAt(n, kResetBody, m_dir));
+        std::map<std::string, std::string> left = Snapshot();
+        found = left.erase(kJournal) == 1 && left == reset;
+    }
+    ASSERT_TRUE(found) << "no kill leaves a finished reset with its journal";
+    Put("抽奖结果.txt", "P2  ------  Y\r\n");
+    Put("进度.a", "P2\r\n");
+    Put("抽奖审计记录.jsonl", "{\"type\":\"session\",\"later\":true}\n");
+    Put("底图.jpg", "NEWER-JPG");
+    std::map<std::string, std::string> later = Snapshot();
+    later.erase(kJournal);
+    StartRecovery(m_dir);
+    EXPECT_EQ(Snapshot(), later);
+}
+
+// A new configuration left without a journal by a reset of an earlier version: put in place when
+// the event's files were already gone, removed when they are still there.
+TEST_F(ResetFilesTest, ALeftoverOfAnEarlierVersionsResetIsDecidedFromTheFolder) {
+    struct Case {
+        const char* what;
+        bool eventFilesLeft;
+        ResetRecovery outcome;
+    };
+    const Case cases[] = {
+        {"the event's files still there", true, ResetRecovery::Undone},
+        {"the event's files gone", false, ResetRecovery::Finished},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::remove_all(m_dir);
+        fs::create_directories(m_dir);
+        Put("peizhi.a", "[zbt]\r\n");
+        if (c.eventFilesLeft) Put("进度.a", "P1\r\n");
+        std::map<std::string, std::string> expected = Snapshot();
+        Put("peizhi.a.reset", "NEW");
+        if (!c.eventFilesLeft) expected["peizhi.a"] = "NEW";
+        EXPECT_EQ(RecoverReset(m_dir), c.outcome);
+        EXPECT_EQ(Snapshot(), expected);
+    }
 }
 
 }  // namespace
