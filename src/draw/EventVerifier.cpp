@@ -1,18 +1,20 @@
 #include "draw/EventVerifier.h"
 
 #include <array>
+#include <deque>
 #include <utility>
 
 #include "draw/AuditLog.h"
 #include "draw/AuditRecord.h"
 #include "draw/AuditRecordReader.h"
 #include "draw/CheckCode.h"
-#include "draw/DrawCycle.h"
-#include "draw/DrawRandom.h"
 #include "draw/DrawRecords.h"
+#include "draw/EventVerifierReplay.h"
+#include "draw/EventVerifierText.h"
 #include "draw/ExpectedResults.h"
 #include "draw/JsonValue.h"
 #include "draw/ParticipantPool.h"
+#include "draw/RecordSeal.h"
 #include "draw/RecordedDraw.h"
 #include "platform/FileIo.h"
 #include "platform/GbkConversion.h"
@@ -21,36 +23,45 @@ namespace korvani {
 
 namespace {
 
-constexpr std::string_view kCrLf = "\r\n";
+using verifier_detail::LineLabel;
+using verifier_detail::OrdinalText;
+using verifier_detail::Quoted;
+using verifier_detail::ResumeText;
 
-std::string Quoted(std::string_view gbk) {
-    return "“" + GbkToUtf8(gbk) + "”";
-}
-
-std::string LineLabel(size_t number) {
-    return "第" + std::to_string(number) + "行：";
-}
-
-std::string_view ResumeText(ResumeChoice choice) {
-    switch (choice) {
-        case ResumeChoice::Continued:
-            return "继续上次的抽奖";
-        case ResumeChoice::StartedAfresh:
-            return "重新开始抽奖";
-        case ResumeChoice::NothingToResume:
-            break;
-    }
-    return "没有可继续的进度";
+// The type a line names when it starts as the program writes every line, {"type":"<letters>"; the
+// JSON reader refuses a key given twice, so a line that reads at all is of that type. Nothing for
+// a line that starts otherwise.
+std::optional<std::string_view> LeadingType(std::string_view line) {
+    constexpr std::string_view kStart = "{\"type\":\"";
+    if (!line.starts_with(kStart)) return std::nullopt;
+    const size_t end = line.find_first_not_of("abcdefghijklmnopqrstuvwxyz", kStart.size());
+    if (end == std::string_view::npos || line[end] != '"') return std::nullopt;
+    return line.substr(kStart.size(), end - kStart.size());
 }
 
 // Whether a line is a session line saying that the line before it never reached the files.
 bool SaysPreviousUnsaved(const RecordLine& line) {
-    if (line.tooLong || line.bytes.find("\"unsavedPrevious\"") == std::string::npos) return false;
+    if (line.tooLong) return false;
+    // A draw line, the bulk of a record, is passed over without looking through it.
+    if (const std::optional<std::string_view> type = LeadingType(line.bytes); type && *type != "session")
+        return false;
+    if (line.bytes.find("\"unsavedPrevious\"") == std::string::npos) return false;
     const JsonParseResult parsed = ParseJson(line.bytes);
     if (!parsed.value || parsed.value->kind != JsonValue::Kind::Object) return false;
     const std::optional<std::string> type = StringField(*parsed.value, "type");
     const std::optional<bool> unsaved = BoolField(*parsed.value, "unsavedPrevious");
     return type == "session" && unsaved == true;
+}
+
+// Whether a line only says where a copy of the event was saved: it changes nothing replayed.
+bool IsCopyLine(const RecordLine& line) {
+    if (line.tooLong) return false;
+    if (const std::optional<std::string_view> type = LeadingType(line.bytes); type && *type != "copy")
+        return false;
+    if (line.bytes.find("\"copy\"") == std::string::npos) return false;
+    const JsonParseResult parsed = ParseJson(line.bytes);
+    return parsed.value && parsed.value->kind == JsonValue::Kind::Object &&
+           StringField(*parsed.value, "type") == "copy";
 }
 
 class Replay {
@@ -73,7 +84,7 @@ public:
             Fault(AuditFault::TornLine, "最后一行没有换行符：写入时被中断了");
         }
         if (!IsValidUtf8(line.bytes)) return Fault(AuditFault::InvalidUtf8, "这一行不是有效的UTF-8文本");
-        const JsonParseResult parsed = ParseJson(line.bytes);
+        const JsonParseResult& parsed = m_json.Parse(line.bytes);
         if (!parsed.value) {
             if (parsed.truncated) {
                 if (line.terminated) Fault(AuditFault::TornLine, "这一行不是一条完整的记录：写入时被中断了");
@@ -97,17 +108,22 @@ public:
         if (*type == "draw") return Draw(object);
         if (*type == "forfeit") return Forfeit(object);
         if (*type == "list") return List(object);
+        if (*type == "copy") {
+            // The winners the program's folder would not take went into another folder with the
+            // lines after this one; the record goes on as it did.
+            Report(LineLabel(number) + "中奖结果另存到了“" + StringField(object, "folder").value_or("") + "”");
+            return;
+        }
         if (*type == "reset") {
             Report(LineLabel(number) + "软件初始化");
             // The reset removed the results and the progress with the rest of the event's files.
             m_inSession = false;
-            m_progress.clear();
-            m_progressBeforeFresh.clear();
             m_expected.Clear();
             m_expectedBeforeFresh.Clear();
             m_beforeFreshKnown = true;
             m_resultsKnown = true;
             m_resultsStale = false;
+            m_unreplayable = false;
             return;
         }
         Fault(AuditFault::UnknownType, "未知的记录类型“" + *type + "”");
@@ -118,28 +134,39 @@ public:
         if (!m_resultsKnown) {
             return Unchecked("审计记录中没有启动记录，无从核对抽奖结果.txt");
         }
+        if (m_unreplayable) {
+            return Unchecked("审计记录重新开始之前的中奖人不在记录中，抽奖结果.txt无法与记录核对");
+        }
+        // The replay is over: the pool's memory goes before the results file is read.
+        m_pool = ParticipantPool();
+        m_poolPristine = false;
+        m_poolLoaded = false;
         const std::filesystem::path path = DrawRecords::ResultsLogPath(m_dir);
-        std::string results;
-        if (PathExists(path)) {
-            std::optional<std::string> read = ReadWholeFile(path);
-            if (!read) return Fault(AuditFault::ResultsDiffer, "无法读取抽奖结果.txt");
-            results = std::move(*read);
-        }
         const ExpectedResults* expected = &m_expected;
-        if (m_resultsStale && !results.empty()) {
-            // A run that starts afresh leaves the earlier results in place until its first draw
-            // (or its exit) rewrites the file.
-            if (!m_beforeFreshKnown) {
-                return Unchecked("抽奖结果.txt中是重新开始之前的结果，这些抽奖不在审计记录中，未能核对");
+        // A file that holds just what the replay gives is compared a slice at a time; any other is
+        // read whole to find where it differs.
+        if (m_resultsStale || !m_expected.FileHolds(path)) {
+            std::string results;
+            if (PathExists(path)) {
+                std::optional<std::string> read = ReadWholeFile(path);
+                if (!read) return Fault(AuditFault::ResultsDiffer, "无法读取抽奖结果.txt");
+                results = std::move(*read);
             }
-            expected = &m_expectedBeforeFresh;
-        }
-        if (const std::optional<ExpectedResults::Difference> difference = expected->Compare(results)) {
-            m_line = difference->recordLine;
-            Fault(difference->forfeit ? AuditFault::ForfeitDiffers : AuditFault::ResultsDiffer,
-                  difference->detail, difference->resultsLine);
-            m_line = 0;
-            return;
+            if (m_resultsStale && !results.empty()) {
+                // A run that starts afresh leaves the earlier results in place until its first draw
+                // (or its exit) rewrites the file.
+                if (!m_beforeFreshKnown) {
+                    return Unchecked("抽奖结果.txt中是重新开始之前的结果，这些抽奖不在审计记录中，未能核对");
+                }
+                expected = &m_expectedBeforeFresh;
+            }
+            if (const std::optional<ExpectedResults::Difference> difference = expected->Compare(results)) {
+                m_line = difference->recordLine;
+                Fault(difference->forfeit ? AuditFault::ForfeitDiffers : AuditFault::ResultsDiffer,
+                      difference->detail, difference->resultsLine);
+                m_line = 0;
+                return;
+            }
         }
         Report("抽奖结果.txt：" + std::to_string(expected->Winners()) + "位中奖人和" +
                std::to_string(expected->Forfeits()) + "条放弃领奖与审计记录一致" +
@@ -211,11 +238,17 @@ private:
         m_verdict.findings.push_back({m_line, resultsLine, fault, std::move(detail)});
     }
 
-    // A fresh pool from the list, as start-up loads it; reused while no draw has touched it.
+    // A fresh pool from the list, as start-up loads it; reused while no draw has touched it, and
+    // once loaded, made fresh again by putting back what was taken out rather than read anew.
     bool FreshPool() {
         if (m_poolPristine) return true;
-        m_pool = ParticipantPool();
-        if (!LoadPoolFromFile(m_pool, ParticipantListPath(m_dir))) return false;
+        if (m_poolLoaded) {
+            m_pool.RestoreAll();
+        } else {
+            m_pool = ParticipantPool();
+            if (!LoadPoolFromFile(m_pool, ParticipantListPath(m_dir))) return false;
+            m_poolLoaded = true;
+        }
         m_poolPristine = true;
         return true;
     }
@@ -233,11 +266,20 @@ private:
         m_inSession = true;
         m_sessionOk = true;
         m_sessionDraws = 0;
+        if (const JsonValue* sealed = object.Find("sealedTail"))
+            Report(SealedTailReport(m_line, UnsignedField(*sealed, "bytes")));
+        if (BoolField(object, "recordRestarted") == true && Restarted(object)) return;
+        if (m_unreplayable && *resume == ResumeChoice::Continued) {
+            ++m_sessions;
+            return Report(LineLabel(m_line) + "启动（继续上次的抽奖）：此前的中奖人不在审计记录中，无法核对");
+        }
+        // A fresh start draws from the whole list again, but what the files held before is unknown.
+        const bool afterUnknown = std::exchange(m_unreplayable, false);
         // A session on another list is a fault once it draws: until then a list line (an import
         // before the first draw) may still bring it onto the folder's list.
         FreshPool();
         CheckList(*listSha, *listCount, "这次启动所用的名单");
-        if (*resume != ResumeChoice::NothingToResume && m_sessions > 0) {
+        if (*resume != ResumeChoice::NothingToResume && m_sessions > 0 && !afterUnknown) {
             if (const std::optional<std::string> found = StringField(object, "resultsSha256")) {
                 CheckFoundResults(*found);
             }
@@ -247,39 +289,51 @@ private:
             const std::optional<std::string> progressSha = StringField(object, "progressSha256");
             // A fresh run that saved nothing leaves the event before it in the files, and a later
             // run may continue that one.
-            if (progressSha && m_progress.empty() && m_expected.Text().empty() &&
-                *progressSha != Sha256Hex(m_progress) && *progressSha == Sha256Hex(m_progressBeforeFresh)) {
-                m_progress = m_progressBeforeFresh;
+            if (progressSha && m_expected.Text().empty() && *progressSha != m_expected.ProgressSha256Hex() &&
+                *progressSha == m_expectedBeforeFresh.ProgressSha256Hex()) {
                 m_expected = m_expectedBeforeFresh;
             }
-            if (!progressSha || *progressSha != Sha256Hex(m_progress)) {
+            if (!progressSha || *progressSha != m_expected.ProgressSha256Hex()) {
                 m_sessionOk = false;
                 Fault(AuditFault::ProgressMismatch, "继续抽奖时恢复的进度与此前记录的抽奖结果不一致");
             }
             if (!*allowRepeat) {
-                m_pool.RemoveOnePerLine(SplitProgressLines(m_progress));
+                m_pool.RemoveOnePerLine(m_expected.ProgressLines());
                 m_poolPristine = false;
             }
-            if (!m_progress.empty() && !m_progress.ends_with(kCrLf)) m_progress.append(kCrLf);
             m_resultsStale = false;
         } else {
             // A fresh start before which nothing was drawn keeps the files of the one before it.
             if (!m_resultsStale) {
-                m_progressBeforeFresh = std::move(m_progress);
                 m_expectedBeforeFresh = std::move(m_expected);
                 // What the files held is known only when the record holds the runs that wrote them.
                 m_beforeFreshKnown = m_sessions > 1;
             }
-            m_progress.clear();
             m_expected.Clear();
             m_resultsStale = true;
         }
+        if (afterUnknown) m_beforeFreshKnown = false;
         m_resultsKnown = true;
         Report(LineLabel(m_line) + "启动（" + std::string(ResumeText(*resume)) + "，名单" +
                std::to_string(*listCount) + "条）" +
                (!m_sessionOk    ? "：不符"
                 : m_listProblem ? "：目前用的是另一份名单"
                                 : "：通过"));
+    }
+
+    // The record deleted while the program ran, started again by this session line. True when the
+    // event had winners then: the draws after it cannot be replayed from the list.
+    bool Restarted(const JsonValue& object) {
+        const std::optional<uint64_t> before = UnsignedField(object, "winnersBefore");
+        m_expected.Clear();
+        m_resultsStale = false;
+        Fault(AuditFault::RecordRestarted, RestartedFinding(before));
+        if (before == 0u) return false;
+        ++m_sessions;
+        m_unreplayable = true;
+        m_resultsKnown = true;
+        m_listProblem.reset();
+        return true;
     }
 
     // Names the list a session, or an import in it, works on; a difference becomes a fault at the
@@ -325,10 +379,10 @@ private:
         ++m_verdict.draws;
         const size_t findingsBefore = m_verdict.findingCount;
         std::string problem;
-        const std::optional<RecordedDraw> draw = ReadDraw(object, problem);
+        const RecordedDraw* draw = m_draws.Read(object, problem);
         std::string title = LineLabel(m_line) + "抽奖";
         if (draw) {
-            title += " " + GbkToUtf8(draw->tierText) + " 第" + std::to_string(draw->first) +
+            title += " " + TierName(draw->tierText) + " 第" + std::to_string(draw->first) +
                      (draw->last == draw->first ? std::string() : "-" + std::to_string(draw->last)) + "名";
         }
         if (!draw) {
@@ -338,6 +392,8 @@ private:
             --m_verdict.draws;
             Report(title + "：未曾保存，不计入本次活动");
             return;
+        } else if (m_unreplayable) {
+            return Report(title + "：无法核对（审计记录重新开始之前的中奖人不在记录中）");
         } else if (!m_inSession) {
             Fault(AuditFault::NoSession, "这轮抽奖之前没有启动记录");
         } else {
@@ -368,53 +424,43 @@ private:
             Fault(AuditFault::PoolCountDiffers, "这轮抽奖前待抽名单中有" + std::to_string(m_pool.Count()) +
                                                     "条，记录中是" + std::to_string(draw.poolCount) + "条");
         }
-        DrawRandom random;
-        random.Seed(draw.seed);
-        for (size_t j = 0; j < count; ++j) {
-            const std::string ordinal =
-                "第" + std::to_string(draw.first + static_cast<int64_t>(j)) + "位中奖人";
-            if (m_pool.Count() == 0) {
-                Fault(AuditFault::PoolRanOut, "抽" + ordinal + "之前待抽名单已经空了");
-                return;
+        const size_t drawn = ReplayWinners(m_pool, draw, [&](size_t j, const ReplayedWinner& winner) {
+            auto ordinal = [&] { return OrdinalText(draw.first + static_cast<int64_t>(j)); };
+            if (j < draw.positions.size() && draw.positions[j] != winner.position) {
+                Fault(AuditFault::PositionDiffers,
+                      ordinal() + "在记录中的位置是" + std::to_string(draw.positions[j]) +
+                          "，由种子算出的位置是" + std::to_string(winner.position));
             }
-            const size_t position = random.Next(m_pool.Count());
-            if (j < draw.positions.size() && draw.positions[j] != position) {
-                Fault(AuditFault::PositionDiffers, ordinal + "在记录中的位置是" +
-                                                       std::to_string(draw.positions[j]) +
-                                                       "，由种子算出的位置是" + std::to_string(position));
+            if (winner.text != draw.winners[j]) {
+                Fault(AuditFault::WinnerDiffers, ordinal() + "在记录中是" + Quoted(draw.winners[j]) +
+                                                     "，重放抽出的是" + Quoted(winner.text));
             }
-            std::string winner(m_pool.EntryAt(position));
-            if (const std::string* designatedWinner = DesignatedWinnerFor(
-                    draw.first + static_cast<int64_t>(j), draw.quota, draw.designatedTexts)) {
-                winner = *designatedWinner;
-            }
-            const bool designated = IsDesignatedWinner(winner, draw.designatedTexts);
-            if (winner != draw.winners[j]) {
-                Fault(AuditFault::WinnerDiffers,
-                      ordinal + "在记录中是" + Quoted(draw.winners[j]) + "，重放抽出的是" + Quoted(winner));
-            }
-            if (designated != draw.designated[j]) {
+            if (winner.designated != draw.designated[j]) {
                 Fault(AuditFault::DesignatedDiffers,
-                      ordinal + std::string(designated ? "是指定中奖人，记录中却没有标为指定中奖人"
-                                                       : "不是指定中奖人，记录中却标为指定中奖人"));
+                      ordinal() + std::string(winner.designated ? "是指定中奖人，记录中却没有标为指定中奖人"
+                                                                : "不是指定中奖人，记录中却标为指定中奖人"));
             }
-            RemoveDrawnEntry(m_pool, position, draw.allowRepeat, designated);
             m_poolPristine = false;
             m_resultsStale = false;
-            m_progress.append(winner).append(kCrLf);
-            m_expected.AddWinner(winner, draw.tierText, m_line);
+            m_expected.AddWinner(winner.text, draw.tierText, m_line);
+        });
+        if (drawn < count) {
+            Fault(AuditFault::PoolRanOut,
+                  "抽" + OrdinalText(draw.first + static_cast<int64_t>(drawn)) + "之前待抽名单已经空了");
         }
     }
 
     void Forfeit(const JsonValue& object) {
         const std::optional<std::string> text = RecordTextToGbk(object);
         if (!text) return Fault(AuditFault::BadRecord, "放弃领奖的记录中没有可读的名单文字");
-        if (!m_unsaved) {
+        if (!m_unsaved && !m_unreplayable) {
             m_expected.AddForfeit(*text, m_line);
             CheckResultsSha(StringField(object, "resultsSha256"), "这次放弃领奖");
         }
         Report(LineLabel(m_line) + "放弃领奖 " + Quoted(*text) +
-               (m_unsaved ? "：未曾保存，不计入本次活动" : ""));
+               (m_unsaved        ? "：未曾保存，不计入本次活动"
+                : m_unreplayable ? "：无法核对"
+                                 : ""));
     }
 
     // A draw or forfeit line names the results file as it leaves it; older records do not.
@@ -424,12 +470,27 @@ private:
               std::string(what) + "记下的抽奖结果.txt的SHA-256与按审计记录得出的结果不一致");
     }
 
+    // A draw's tier as the report names it (UTF-8); the draws of a tier follow one another.
+    const std::string& TierName(const std::string& gbk) {
+        if (!m_tierGbk || *m_tierGbk != gbk) {
+            m_tierGbk = gbk;
+            m_tierUtf8 = GbkToUtf8(gbk);
+        }
+        return m_tierUtf8;
+    }
+
     std::filesystem::path m_dir;
     EventVerdict& m_verdict;
+    // The storage of the last line read, reused for the next: a record holds many lines alike.
+    JsonReader m_json;
+    DrawReader m_draws;
+    std::optional<std::string> m_tierGbk;
+    std::string m_tierUtf8;
     size_t m_line = 0;
     std::string m_prevHash{kFirstPrev};
     ParticipantPool m_pool;
     bool m_poolPristine = false;
+    bool m_poolLoaded = false;
     bool m_inSession = false;
     bool m_sessionOk = true;
     bool m_unsaved = false;
@@ -443,15 +504,16 @@ private:
     std::function<void(const std::string&)> m_print;
     size_t m_maxLineBytes = kMaxVerifiedLineBytes;
     size_t m_sessions = 0;
-    // What 进度.a and 抽奖结果.txt hold after the lines replayed so far.
-    std::string m_progress;
+    // What 抽奖结果.txt (and with it 进度.a) holds after the lines replayed so far.
     ExpectedResults m_expected;
     // The same before the last fresh run, which goes on in the files until that run saves a draw.
-    std::string m_progressBeforeFresh;
     ExpectedResults m_expectedBeforeFresh;
     bool m_beforeFreshKnown = false;
     bool m_resultsKnown = false;
     bool m_resultsStale = false;
+    // The record started again while the event had winners it no longer holds: nothing after it
+    // can be replayed until a fresh start or a reset.
+    bool m_unreplayable = false;
 };
 
 }  // namespace
@@ -485,19 +547,35 @@ EventVerdict VerifyEvent(const std::filesystem::path& dir, const VerifyOptions& 
         return verdict;
     }
 
-    RecordLine line;
-    RecordLine next;
+    // The lines read ahead of the one replayed: whether a session says the line before it never
+    // reached the files looks past the lines that only name a copy of the event (a few at most).
+    constexpr size_t kCopyLinesLookedPast = 16;
+    std::deque<RecordLine> ahead;
+    bool readAll = false;
+    const auto readAhead = [&](size_t wanted) {
+        while (!readAll && ahead.size() < wanted) {
+            RecordLine read;
+            if (!reader.Next(read)) {
+                readAll = true;
+                break;
+            }
+            ahead.push_back(std::move(read));
+        }
+    };
     size_t number = 0;
     size_t headMatch = 0;  // the last line whose code is the published one
     std::string lastSha(kFirstPrev);
-    bool have = reader.Next(line);
-    while (have) {
-        const bool haveNext = reader.Next(next);
-        replay.Line(++number, line, !haveNext, haveNext && SaysPreviousUnsaved(next));
+    readAhead(1);
+    while (!ahead.empty()) {
+        RecordLine line = std::move(ahead.front());
+        ahead.pop_front();
+        readAhead(1);
+        size_t look = 0;
+        while (look < ahead.size() && look < kCopyLinesLookedPast && IsCopyLine(ahead[look])) readAhead(++look + 1);
+        const bool unsaved = look < ahead.size() && SaysPreviousUnsaved(ahead[look]);
+        replay.Line(++number, line, ahead.empty(), unsaved);
         if (options.head && CheckCodeMatches(*options.head, line.sha256)) headMatch = number;
         lastSha = std::move(line.sha256);
-        std::swap(line, next);
-        have = haveNext;
     }
     if (reader.Failed()) replay.FolderFault(number + 1, AuditFault::NoRecord, "审计记录无法读到末尾");
     if (number == 0) replay.FolderFault(0, AuditFault::NoRecord, "审计记录是空的");

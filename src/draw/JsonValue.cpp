@@ -1,6 +1,7 @@
 #include "draw/JsonValue.h"
 
 #include <charconv>
+#include <cstring>
 #include <unordered_set>
 
 namespace korvani {
@@ -9,14 +10,15 @@ namespace {
 
 constexpr int kMaxDepth = 64;
 constexpr size_t kLinearKeys = 16;
+constexpr uint64_t kHighBits = 0x8080808080808080ULL;
 
 class Parser {
 public:
     explicit Parser(std::string_view text) : m_text(text) {}
 
-    JsonParseResult Run() {
-        JsonParseResult result;
-        JsonValue value;
+    // Parses into `value`, whatever it held before; false with the fault in `result` when the text
+    // is no JSON value (`value` is then left half-built).
+    bool Run(JsonValue& value, JsonParseResult& result) {
         SkipBlanks();
         if (ParseValue(value, 0)) {
             SkipBlanks();
@@ -26,10 +28,8 @@ public:
             result.truncated = m_truncated;
             result.errorOffset = m_errorAt;
             result.error = m_error;
-        } else {
-            result.value = std::move(value);
         }
-        return result;
+        return !m_failed;
     }
 
 private:
@@ -63,9 +63,15 @@ private:
         return true;
     }
 
+    // `out` may hold an earlier value: every field is set afresh, and the storage of its strings and
+    // lists is reused.
     bool ParseValue(JsonValue& out, int depth) {
         if (depth > kMaxDepth) return Fail("嵌套层数太多");
         if (AtEnd()) return Truncated();
+        out.boolean = false;
+        out.text.clear();
+        if (Peek() != '[') out.items.clear();
+        if (Peek() != '{') out.members.clear();
         switch (Peek()) {
             case '{':
                 return ParseObject(out, depth);
@@ -97,23 +103,27 @@ private:
         if (AtEnd()) return Truncated();
         if (Peek() == '}') {
             ++m_pos;
+            out.members.clear();
             return true;
         }
         std::unordered_set<std::string> keys;
+        size_t count = 0;  // members read so far; the ones after them are storage to reuse
         for (;;) {
             SkipBlanks();
             if (AtEnd()) return Truncated();
             if (Peek() != '"') return Fail("这里应当是一个键名");
             const size_t keyAt = m_pos;
-            std::string key;
+            if (count == out.members.size()) out.members.emplace_back();
+            auto& [key, value] = out.members[count];
+            key.clear();
             if (!ParseString(key)) return false;
             // A hostile line may hold very many keys: past a few, they are looked up in a set.
             bool seen = false;
-            if (out.members.size() < kLinearKeys) {
-                seen = out.Find(key) != nullptr;
+            if (count < kLinearKeys) {
+                for (size_t i = 0; i < count && !seen; ++i) seen = out.members[i].first == key;
             } else {
                 if (keys.empty()) {
-                    for (const auto& member : out.members) keys.insert(member.first);
+                    for (size_t i = 0; i < count; ++i) keys.insert(out.members[i].first);
                 }
                 seen = !keys.insert(key).second;
             }
@@ -126,13 +136,13 @@ private:
             if (Peek() != ':') return Fail("这里应当是“:”");
             ++m_pos;
             SkipBlanks();
-            JsonValue value;
             if (!ParseValue(value, depth + 1)) return false;
-            out.members.emplace_back(std::move(key), std::move(value));
+            ++count;
             SkipBlanks();
             if (AtEnd()) return Truncated();
             if (Peek() == '}') {
                 ++m_pos;
+                out.members.resize(count);
                 return true;
             }
             if (Peek() != ',') return Fail("这里应当是“,”或“}”");
@@ -147,17 +157,20 @@ private:
         if (AtEnd()) return Truncated();
         if (Peek() == ']') {
             ++m_pos;
+            out.items.clear();
             return true;
         }
+        size_t count = 0;  // items read so far; the ones after them are storage to reuse
         for (;;) {
             SkipBlanks();
-            JsonValue value;
-            if (!ParseValue(value, depth + 1)) return false;
-            out.items.push_back(std::move(value));
+            if (count == out.items.size()) out.items.emplace_back();
+            if (!ParseValue(out.items[count], depth + 1)) return false;
+            ++count;
             SkipBlanks();
             if (AtEnd()) return Truncated();
             if (Peek() == ']') {
                 ++m_pos;
+                out.items.resize(count);
                 return true;
             }
             if (Peek() != ',') return Fail("这里应当是“,”或“]”");
@@ -215,8 +228,12 @@ private:
             }
             if (static_cast<unsigned char>(c) < 0x20) return Fail("字符串中有控制字符");
             if (c != '\\') {
-                out.push_back(c);
-                ++m_pos;
+                // The plain characters up to the next quote, backslash or control character at once.
+                const size_t from = m_pos;
+                while (!AtEnd() && Peek() != '"' && Peek() != '\\' &&
+                       static_cast<unsigned char>(Peek()) >= 0x20)
+                    ++m_pos;
+                out.append(m_text.substr(from, m_pos - from));
                 continue;
             }
             ++m_pos;
@@ -295,7 +312,7 @@ private:
             if (digits() == 0) return Fail("这里应当是数字");
         }
         out.kind = JsonValue::Kind::Number;
-        out.text = std::string(m_text.substr(start, m_pos - start));
+        out.text.assign(m_text.substr(start, m_pos - start));
         return true;
     }
 
@@ -337,7 +354,21 @@ std::optional<int64_t> JsonValue::AsInteger() const {
 }
 
 JsonParseResult ParseJson(std::string_view text) {
-    return Parser(text).Run();
+    JsonParseResult result;
+    JsonValue value;
+    if (Parser(text).Run(value, result)) result.value = std::move(value);
+    return result;
+}
+
+const JsonParseResult& JsonReader::Parse(std::string_view text) {
+    JsonValue value = m_result.value ? std::move(*m_result.value) : std::move(m_spare);
+    m_result = JsonParseResult();
+    if (Parser(text).Run(value, m_result)) {
+        m_result.value = std::move(value);
+    } else {
+        m_spare = std::move(value);
+    }
+    return m_result;
 }
 
 void AppendJsonString(std::string& out, std::string_view utf8) {
@@ -369,6 +400,15 @@ bool IsValidUtf8(std::string_view bytes) {
     size_t i = 0;
     const size_t n = bytes.size();
     while (i < n) {
+        // Runs of ASCII, the bulk of a record line, eight bytes at a time.
+        if (n - i >= sizeof(uint64_t)) {
+            uint64_t word = 0;
+            std::memcpy(&word, bytes.data() + i, sizeof word);
+            if ((word & kHighBits) == 0) {
+                i += sizeof word;
+                continue;
+            }
+        }
         const auto b0 = static_cast<unsigned char>(bytes[i]);
         if (b0 < 0x80) {
             ++i;

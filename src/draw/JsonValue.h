@@ -41,6 +41,19 @@ struct JsonParseResult {
 // hostile line cannot exhaust the stack.
 JsonParseResult ParseJson(std::string_view text);
 
+// Parses one text after another exactly as ParseJson does, building each value in the storage of
+// the one before: a reader of many lines of the same shape (the audit record's draws) allocates
+// next to nothing per line.
+class JsonReader {
+public:
+    // The result ParseJson(text) gives; it stays valid until the next Parse.
+    const JsonParseResult& Parse(std::string_view text);
+
+private:
+    JsonParseResult m_result;
+    JsonValue m_spare;  // the storage of a value whose parse failed
+};
+
 // Appends `utf8` as a JSON string literal: quotes, backslashes and control characters escaped,
 // everything else as it stands.
 void AppendJsonString(std::string& out, std::string_view utf8);

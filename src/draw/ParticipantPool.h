@@ -31,8 +31,16 @@ public:
     std::string_view EntryAt(size_t p) const;
     // Removes the entry at position p; does nothing when p is out of range.
     void RemoveAt(size_t p);
+    // Removes the entries at `positions` in turn, as RemoveAt of each would (a position counts the
+    // entries left once the ones before it are gone), and puts the entries taken in `taken`, in the
+    // same order: views as EntryAt gives them, empty for a position out of range. Finding them all
+    // first lets their bytes be fetched from memory together rather than one after another.
+    void TakeAt(const std::vector<size_t>& positions, std::vector<std::string_view>& taken);
     void Append(std::string_view entry);
     void Clear();
+
+    // Puts every entry taken out back in its place: the pool is again as its load left it.
+    void RestoreAll();
 
     // Takes out, in one pass over the pool, exactly one entry for each text of `lines` (the first
     // entry still in the pool equal to it, byte for byte). Empty texts remove nothing; a text with no
@@ -45,6 +53,9 @@ public:
     // Data longer than this many bytes is indexed with 64-bit offsets instead of 32-bit ones. Tests
     // lower it to cover the 64-bit index without gigabytes of data; 0 restores the normal limit.
     static void SetNarrowOffsetLimitForTesting(uint64_t bytes);
+    // RemoveOnePerLine takes more than about four billion lines a part at a time. Tests lower the
+    // part to cover that without gigabytes of lines; 0 restores the normal size.
+    static void SetLinesAtOnceForTesting(size_t lines);
 
 private:
     friend class PoolLoader;

@@ -285,6 +285,16 @@ struct ParticipantPool::Impl {
         return node * 64 + SelectBit(alive[node], static_cast<unsigned>(rest));
     }
 
+    // Takes the k-th entry still present (k < aliveCount) out; gives its index among the stored.
+    size_t TakePresent(size_t k) {
+        EnsureTree();
+        const size_t index = FindPresent(k);
+        alive[index / 64] &= ~(uint64_t{1} << (index % 64));
+        TreeAdd(index / 64, ~uint64_t{0});  // minus one
+        --aliveCount;
+        return index;
+    }
+
     // --- loading ---
 
     void StartLoad(Load& load, std::vector<std::string> excluded);

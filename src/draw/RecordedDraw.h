@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "draw/JsonValue.h"
+#include "platform/GbkConversion.h"
 
 namespace korvani {
 
@@ -35,7 +36,29 @@ struct RecordedDraw {
     std::optional<std::string> resultsSha256;
 };
 
-// Reads a draw object; on a missing or malformed field, names it in `problem` (UTF-8).
-std::optional<RecordedDraw> ReadDraw(const JsonValue& object, std::string& problem);
+// Reads the draw objects of a record one after another into the same storage, with one pair of
+// GBK converters for all their texts (opening a converter costs more than converting a name): the
+// verifier reads a million winners this way.
+class DrawReader {
+public:
+    DrawReader();
+
+    // The draw `object` states, valid until the next Read; null on a missing or malformed field,
+    // which `problem` then names (UTF-8).
+    const RecordedDraw* Read(const JsonValue& object, std::string& problem);
+    // The GBK bytes of an object written by AppendRecordText, exactly as RecordTextToGbk gives
+    // them, into `gbk`; false where RecordTextToGbk gives nothing.
+    bool RecordText(const JsonValue& object, std::string& gbk);
+
+private:
+    bool Utf8ToGbk(std::string_view utf8, std::string& gbk);
+
+    RecordedDraw m_draw;
+    GbkConverter m_toGbk{GbkConverter::Direction::Utf8ToGbk};
+    GbkConverter m_toUtf8{GbkConverter::Direction::GbkToUtf8};
+    std::string m_back;
+    // Whether every ASCII character converts to itself and back, so ASCII texts need no converter.
+    bool m_asciiUnchanged = false;
+};
 
 }  // namespace korvani

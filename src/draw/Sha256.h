@@ -11,8 +11,9 @@ struct crypto_hash_sha256_state;
 namespace korvani {
 
 // Every SHA-256 the program takes (the audit record's chain, the participant list's fingerprint,
-// the progress applied on resuming) comes from here; libsodium computes it. Digests are given as
-// lower-case hex.
+// the progress applied on resuming) comes from here: computed with the processor's SHA instructions
+// where it has them (several times quicker: --verify hashes every byte of an event), by libsodium
+// otherwise. Digests are given as lower-case hex.
 
 // SHA-256 over data given in parts.
 class Sha256 {
@@ -24,8 +25,10 @@ public:
 
 private:
     crypto_hash_sha256_state* State();
-    // libsodium's state, kept here without its header (checked against its size where it is used).
+    // libsodium's state, kept here without its header (checked against its size where it is used),
+    // or, where the processor has SHA instructions, the state of the hashing that uses them.
     alignas(16) unsigned char m_state[128];
+    bool m_instructions = false;
 };
 
 std::string Sha256Hex(std::string_view bytes);

@@ -2,7 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <iterator>
+#include <random>
 #include <string>
+#include <vector>
 
 namespace korvani {
 namespace {
@@ -112,6 +116,124 @@ TEST(JsonValueTest, WrittenStringsReadBackAsTheyWere) {
     }
 }
 
+::testing::AssertionResult SameValue(const JsonValue& a, const JsonValue& b, const std::string& at = "$") {
+    if (a.kind != b.kind || a.boolean != b.boolean || a.text != b.text) {
+        return ::testing::AssertionFailure() << at << " differs";
+    }
+    if (a.items.size() != b.items.size() || a.members.size() != b.members.size()) {
+        return ::testing::AssertionFailure() << at << " has another number of items or members";
+    }
+    for (size_t i = 0; i < a.items.size(); ++i) {
+        if (auto same = SameValue(a.items[i], b.items[i], at + "[" + std::to_string(i) + "]"); !same)
+            return same;
+    }
+    for (size_t i = 0; i < a.members.size(); ++i) {
+        if (a.members[i].first != b.members[i].first)
+            return ::testing::AssertionFailure() << at << " key " << i;
+        if (auto same = SameValue(a.members[i].second, b.members[i].second, at + "." + a.members[i].first);
+            !same)
+            return same;
+    }
+    return ::testing::AssertionSuccess();
+}
+
+// The reader gives for each text exactly what ParseJson gives, whatever it parsed before.
+::testing::AssertionResult ReadsAsParseJson(JsonReader& reader, const std::string& text) {
+    const JsonParseResult& read = reader.Parse(text);
+    const JsonParseResult parsed = ParseJson(text);
+    if (read.value.has_value() != parsed.value.has_value()) {
+        return ::testing::AssertionFailure() << "one reads, the other does not: " << text;
+    }
+    if (parsed.value) return SameValue(*read.value, *parsed.value) << " in " << text;
+    if (read.truncated != parsed.truncated || read.errorOffset != parsed.errorOffset ||
+        read.error != parsed.error) {
+        return ::testing::AssertionFailure() << "another fault: " << read.error << " at " << read.errorOffset
+                                             << " against " << parsed.error << " at " << parsed.errorOffset;
+    }
+    return ::testing::AssertionSuccess();
+}
+
+TEST(JsonReaderTest, EachTextReadsAsOnItsOwnWhateverCameBefore) {
+    std::string manyKeys = "{";
+    for (int i = 0; i < 40; ++i) manyKeys += "\"k" + std::to_string(i) + "\":[" + std::to_string(i) + "],";
+    manyKeys.back() = '}';
+    // Each shape follows others, so storage left by one kind of value is reused for another.
+    const std::vector<std::string> texts = {
+        R"({"type":"draw","positions":[1,2,3],"winners":[{"text":"a","designated":false},{"text":"b","designated":true}]})",
+        R"({"type":"draw","positions":[7],"winners":[{"text":"c","designated":false}]})",
+        R"({"type":"draw","positions":[],"winners":[]})",
+        R"([{"a":1},"s",true,null,[1,[2,[3]]]])",
+        R"(["x",{"a":{"b":{}}},false])",
+        R"("just a string")",
+        "12.5e3",
+        R"({"a":[1,2)",
+        R"({"a":1,"a":2})",
+        R"({"positions":{"x":1},"winners":"none"})",
+        manyKeys,
+        manyKeys.substr(0, manyKeys.size() - 5) + ",\"k3\":0}",
+        std::string(70, '[') + std::string(70, ']'),
+        R"({"type":"draw","positions":[1,2,3],"winners":[{"text":"a","designated":false},{"text":"b","designated":true}]})",
+        "",
+        R"({"s":"\u00e9\n","t":true,"f":false,"n":null})",
+    };
+    JsonReader reader;
+    for (const std::string& text : texts) EXPECT_TRUE(ReadsAsParseJson(reader, text));
+}
+
+// A brief fuzzing of the reader: values of every kind and depth, whole or with a byte changed,
+// added or cut, read one after another and compared with ParseJson.
+TEST(JsonReaderTest, RandomTextsReadAsParseJson) {
+    std::mt19937 random(7);
+    auto pick = [&](size_t n) { return static_cast<size_t>(random() % n); };
+    const char* const keys[] = {"a", "b", "type", "winners", "text", "k"};
+    std::function<std::string(int)> value = [&](int depth) -> std::string {
+        switch (depth > 3 ? pick(4) : pick(6)) {
+            case 0:
+                return std::to_string(static_cast<int>(random() % 2000) - 1000);
+            case 1:
+                return pick(2) == 0 ? "true" : pick(2) == 0 ? "false" : "null";
+            case 2: {
+                std::string text = "\"";
+                for (size_t i = pick(8); i > 0; --i) text += "ab\\\"\xC3\xA9 "[pick(7)];
+                return text + "\"";
+            }
+            case 3:
+                return "\"" + std::string(pick(20), 'x') + "\"";
+            case 4: {
+                std::string array = "[";
+                for (size_t i = pick(5); i > 0; --i) array += value(depth + 1) + (i > 1 ? "," : "");
+                return array + "]";
+            }
+            default: {
+                std::string object = "{";
+                for (size_t i = pick(5); i > 0; --i) {
+                    object += "\"" + std::string(keys[pick(std::size(keys))]) + "\":" + value(depth + 1) +
+                              (i > 1 ? "," : "");
+                }
+                return object + "}";
+            }
+        }
+    };
+    JsonReader reader;
+    for (int round = 0; round < 3000; ++round) {
+        std::string text = value(0);
+        switch (pick(4)) {
+            case 0:
+                if (!text.empty()) text[pick(text.size())] = "{}[],:\"x1 "[pick(10)];
+                break;
+            case 1:
+                text.insert(pick(text.size() + 1), 1, "{}[],:\"x1 "[pick(10)]);
+                break;
+            case 2:
+                text.resize(pick(text.size() + 1));
+                break;
+            default:
+                break;
+        }
+        ASSERT_TRUE(ReadsAsParseJson(reader, text)) << "round " << round;
+    }
+}
+
 TEST(JsonValueTest, Utf8IsCheckedStrictly) {
     struct Case {
         std::string bytes;
@@ -127,6 +249,12 @@ TEST(JsonValueTest, Utf8IsCheckedStrictly) {
         {"\xF4\x90\x80\x80", false},  // above U+10FFFF
         {"\xFF", false},
         {"\x80", false},
+        // Past runs of ASCII that are read eight bytes at a time.
+        {"abcdefgh\xC3", false},
+        {"abcdefghijklmnop\xE5\xBC\xA0qrstuvwxyz", true},
+        {"abcdefghijklm\xED\xA0\x80nop", false},
+        {"abcdefg\xE5\xBC\xA0", true},
+        {"abcdefghijklmnopqrstuvw\xFF", false},
     };
     for (const Case& c : cases) EXPECT_EQ(IsValidUtf8(c.bytes), c.valid) << c.bytes;
 }

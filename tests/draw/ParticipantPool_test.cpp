@@ -389,8 +389,8 @@ TEST(ParticipantPoolRemove, EmptyPoolAndEmptyAppend) {
     EXPECT_EQ(pool.RemoveOnePerLine({"x"}), 0u);
 }
 
-// Random removals, appends and batch removals against a plain vector, with 32-bit and with 64-bit
-// offsets in the index.
+// Random removals, appends, takes of several positions, batch removals and restores against a
+// plain vector, with 32-bit and with 64-bit offsets in the index.
 class PoolModel : public ::testing::TestWithParam<bool> {
 protected:
     void SetUp() override {
@@ -413,21 +413,43 @@ TEST_P(PoolModel, AgreesWithAVectorOfStrings) {
     ParticipantPool pool;
     LoadPoolFromBytes(pool, file);
     ASSERT_EQ(AllEntries(pool), model);
+    Entries stored = model;  // everything ever put in, in order: what a restore brings back
 
     for (int step = 0; step < 5000; ++step) {
         const unsigned kind = random() % 100;
-        if (kind < 75) {
+        if (kind < 60) {
             const size_t p = model.empty() ? 0 : random() % model.size();
             pool.RemoveAt(p);
             if (!model.empty()) model.erase(model.begin() + static_cast<std::ptrdiff_t>(p));
-        } else if (kind < 90) {
+        } else if (kind < 75) {
+            // Some positions past the end, which take nothing.
+            std::vector<size_t> positions(1 + random() % 30);
+            Entries expected;
+            for (size_t& p : positions) {
+                p = random() % (model.size() + 3);
+                if (p < model.size()) {
+                    expected.push_back(model[p]);
+                    model.erase(model.begin() + static_cast<std::ptrdiff_t>(p));
+                } else {
+                    expected.emplace_back();
+                }
+            }
+            std::vector<std::string_view> taken;
+            pool.TakeAt(positions, taken);
+            ASSERT_EQ(Entries(taken.begin(), taken.end()), expected) << "step " << step;
+        } else if (kind < 88) {
             model.push_back(randomEntry());
+            stored.push_back(model.back());
             pool.Append(model.back());
-        } else if (kind < 95) {
+        } else if (kind < 92) {
             pool.RemoveAt(model.size() + random() % 3);
+        } else if (kind < 93) {
+            pool.RestoreAll();
+            model = stored;
         } else {
-            std::vector<std::string> texts;
-            for (int i = 0; i < 6; ++i) texts.push_back(randomEntry());
+            // Past one block of the pass over the pool at times, with texts repeated.
+            std::vector<std::string> texts(random() % 4 == 0 ? 150 : 6);
+            for (std::string& text : texts) text = randomEntry();
             std::vector<std::string_view> lines(texts.begin(), texts.end());
             size_t removed = 0;
             for (const auto& text : texts) {
@@ -502,6 +524,29 @@ TEST(ParticipantPoolRemoveOnePerLine, OneEntryPerLine) {
         EXPECT_EQ(removed, pool.size() - c.expected.size()) << c.name;
         EXPECT_EQ(p.Count(), c.expected.size()) << c.name;
     }
+}
+
+// Lines beyond what one pass takes go a part at a time and take out the same entries.
+TEST(ParticipantPoolRemoveOnePerLine, InPartsAsAtOnce) {
+    std::mt19937 random(99);
+    Entries entries;
+    for (int i = 0; i < 500; ++i) entries.push_back("e" + std::to_string(random() % 60));
+    std::vector<std::string> texts;
+    for (int i = 0; i < 300; ++i) texts.push_back(i % 17 == 0 ? "" : "e" + std::to_string(random() % 70));
+    const std::vector<std::string_view> lines(texts.begin(), texts.end());
+    ParticipantPool whole = PoolOf(entries);
+    whole.RemoveAt(5);
+    const size_t removed = whole.RemoveOnePerLine(lines);
+    ASSERT_GT(removed, 100u);
+    for (const size_t part : {1, 2, 7, 64, 299, 300}) {
+        SCOPED_TRACE(part);
+        ParticipantPool::SetLinesAtOnceForTesting(part);
+        ParticipantPool parts = PoolOf(entries);
+        parts.RemoveAt(5);
+        EXPECT_EQ(parts.RemoveOnePerLine(lines), removed);
+        EXPECT_EQ(AllEntries(parts), AllEntries(whole));
+    }
+    ParticipantPool::SetLinesAtOnceForTesting(0);
 }
 
 TEST(ParticipantPoolRemoveOnePerLine, SkipsEntriesAlreadyRemovedAndKeepsPositionsRight) {
