@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <functional>
 #include <iterator>
 #include <random>
@@ -181,9 +182,15 @@ TEST(JsonReaderTest, EachTextReadsAsOnItsOwnWhateverCameBefore) {
 }
 
 // A brief fuzzing of the reader: values of every kind and depth, whole or with a byte changed,
-// added or cut, read one after another and compared with ParseJson.
+// added or cut, read one after another and compared with ParseJson. KORVANI_FUZZ_ROUNDS and
+// KORVANI_FUZZ_SEED run it longer, or from another seed, by hand (under the sanitizers, say).
 TEST(JsonReaderTest, RandomTextsReadAsParseJson) {
-    std::mt19937 random(7);
+    const auto setting = [](const char* name, unsigned long fallback) {
+        const char* text = std::getenv(name);
+        return text != nullptr ? std::strtoul(text, nullptr, 10) : fallback;
+    };
+    const unsigned long rounds = setting("KORVANI_FUZZ_ROUNDS", 3000);
+    std::mt19937 random(static_cast<std::mt19937::result_type>(setting("KORVANI_FUZZ_SEED", 7)));
     auto pick = [&](size_t n) { return static_cast<size_t>(random() % n); };
     const char* const keys[] = {"a", "b", "type", "winners", "text", "k"};
     std::function<std::string(int)> value = [&](int depth) -> std::string {
@@ -215,7 +222,7 @@ TEST(JsonReaderTest, RandomTextsReadAsParseJson) {
         }
     };
     JsonReader reader;
-    for (int round = 0; round < 3000; ++round) {
+    for (unsigned long round = 0; round < rounds; ++round) {
         std::string text = value(0);
         switch (pick(4)) {
             case 0:
