@@ -120,33 +120,6 @@ TEST_F(JointCommitTest, AFolderInATargetsPlaceFailsTheWholeSetBeforeAnythingChan
     EXPECT_EQ(Files(), expected);
 }
 
-// A kill at every fsync and rename of the commit: after the next start's recovery the set is all
-// old or all new, never mixed, and nothing of the commit is left in the folder. Once one kill
-// point gives the new set, every later one does too.
-TEST_F(JointCommitTest, AKillAtAnyDurableStepLeavesTheOldSetOrTheNewOne) {
-    const std::vector<FileReplacement> set = NewSet();
-    // How many durable steps a whole commit takes.
-    for (const auto& [name, bytes] : kOld) Put(name, bytes);
-    CrashAtDurableStepForTesting(0);
-    ASSERT_TRUE(ReplaceFilesTogether(m_dir, set));
-    const uint64_t steps = DurableStepsForTesting();
-    ASSERT_GE(steps, 7u);  // three files, the journal, three renames at least
-
-    bool sawNew = false;
-    for (uint64_t n = 1; n <= steps + 1; ++n) {
-        SCOPED_TRACE("killed at durable step " + std::to_string(n));
-        std::filesystem::remove_all(m_dir);
-        std::filesystem::create_directories(m_dir);
-        for (const auto& [name, bytes] : kOld) Put(name, bytes);
-        EXPECT_EQ(CrashChildExitCode(n, kCommitBody, m_dir), n <= steps ? kCrashExitCode : 0);
-        RecoverJointCommit(m_dir);
-        const Listing after = Files();
-        if (after == kNew) sawNew = true;
-        EXPECT_TRUE(sawNew ? after == kNew : after == kOld) << "mixed or lost files";
-    }
-    EXPECT_TRUE(sawNew);
-}
-
 TEST_F(JointCommitTest, RecoveryRollsACompleteJournalForwardAndDiscardsAnyOther) {
     // A commit of two files killed right before its first rename of a target: two temporaries
     // fsync'ed, the journal written, fsync'ed, renamed into place and its folder fsync'ed.
@@ -252,38 +225,52 @@ const CrashBodyRegistration kExtendInChild(kExtendBody, [](const std::filesystem
     (void)ReplaceFilesTogether(dir, ExtendingSetIn(dir));
 });
 
-// Extending the files that only grow: a kill at any durable step still leaves the old set or the
-// new one after the next start, and a replayed extension (its journal left behind by a power cut)
-// gives the same bytes, not the tail twice.
-TEST_F(JointCommitTest, AnExtensionIsAllOrNothingAndReplaysToTheSameBytes) {
-    for (const auto& [name, bytes] : kOld) Put(name, bytes);
-    CrashAtDurableStepForTesting(0);
-    ASSERT_TRUE(ReplaceFilesTogether(m_dir, ExtendingSetIn(m_dir)));
-    EXPECT_EQ(Files(), kNew);
-    const uint64_t steps = DurableStepsForTesting();
-
-    bool sawNew = false;
-    for (uint64_t n = 1; n <= steps + 1; ++n) {
-        SCOPED_TRACE("killed at durable step " + std::to_string(n));
+// A kill at every fsync, rename and extension of the commit, replacing the files or extending the
+// ones that grow: after the next start's recovery the set is all old or all new, never mixed, and
+// nothing of the commit is left in the folder. Once one kill point gives the new set, every later
+// one does too. A journal and temporaries found again (their removal never reached the disk) are
+// replayed to the same bytes, never a tail written twice.
+TEST_F(JointCommitTest, AKillAtAnyDurableStepLeavesTheOldSetOrTheNewOne) {
+    struct Case {
+        const char* name;
+        const char* body;
+        std::vector<FileReplacement> (*set)(const std::filesystem::path&);
+    };
+    const Case cases[] = {{"replacing", kCommitBody, NewSetIn}, {"extending", kExtendBody, ExtendingSetIn}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        // How many durable steps a whole commit takes.
         std::filesystem::remove_all(m_dir);
         std::filesystem::create_directories(m_dir);
         for (const auto& [name, bytes] : kOld) Put(name, bytes);
-        EXPECT_EQ(CrashChildExitCode(n, kExtendBody, m_dir), n <= steps ? kCrashExitCode : 0);
-        const Listing crashed = Files();
-        RecoverJointCommit(m_dir);
-        const Listing after = Files();
-        if (after == kNew) sawNew = true;
-        EXPECT_TRUE(sawNew ? after == kNew : after == kOld) << "mixed or lost files";
+        CrashAtDurableStepForTesting(0);
+        ASSERT_TRUE(ReplaceFilesTogether(m_dir, c.set(m_dir)));
+        EXPECT_EQ(Files(), kNew);
+        const uint64_t steps = DurableStepsForTesting();
+        ASSERT_GE(steps, 7u);  // three files, the journal, three renames or extensions at least
 
-        // The same journal and temporaries found again (their removal never reached the disk).
-        if (crashed.count(std::string(kJointCommitJournal)) == 0) continue;
-        for (const auto& [name, bytes] : crashed) {
-            if (IsTemporaryName(name) || name == kJointCommitJournal) Put(name, bytes);
+        bool sawNew = false;
+        for (uint64_t n = 1; n <= steps + 1; ++n) {
+            SCOPED_TRACE("killed at durable step " + std::to_string(n));
+            std::filesystem::remove_all(m_dir);
+            std::filesystem::create_directories(m_dir);
+            for (const auto& [name, bytes] : kOld) Put(name, bytes);
+            EXPECT_EQ(CrashChildExitCode(n, c.body, m_dir), n <= steps ? kCrashExitCode : 0);
+            const Listing crashed = Files();
+            RecoverJointCommit(m_dir);
+            const Listing after = Files();
+            if (after == kNew) sawNew = true;
+            EXPECT_TRUE(sawNew ? after == kNew : after == kOld) << "mixed or lost files";
+
+            if (crashed.count(std::string(kJointCommitJournal)) == 0) continue;
+            for (const auto& [name, bytes] : crashed) {
+                if (IsTemporaryName(name) || name == kJointCommitJournal) Put(name, bytes);
+            }
+            RecoverJointCommit(m_dir);
+            EXPECT_EQ(Files(), kNew) << "a replayed commit changed the files";
         }
-        RecoverJointCommit(m_dir);
-        EXPECT_EQ(Files(), kNew) << "a replayed extension changed the files";
+        EXPECT_TRUE(sawNew);
     }
-    EXPECT_TRUE(sawNew);
 }
 
 // A file another program holds (Excel keeps 进度.a open): the committed set is never thrown away.
