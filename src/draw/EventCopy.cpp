@@ -19,30 +19,64 @@ namespace {
 
 constexpr std::string_view kListFingerprintFile = "名单校验码.txt";
 
-// The record's lines as parsed objects, in order; lines that are not objects are nothing.
-std::vector<std::optional<JsonValue>> RecordObjects(std::string_view text) {
-    std::vector<std::optional<JsonValue>> objects;
-    size_t from = 0;
-    while (from < text.size()) {
-        size_t end = text.find('\n', from);
-        if (end == std::string_view::npos) end = text.size();
-        const std::string_view line = text.substr(from, end - from);
-        from = end + 1;
-        if (line.empty()) continue;
-        JsonParseResult parsed = ParseJson(line);
-        if (parsed.value && parsed.value->kind == JsonValue::Kind::Object) {
-            objects.push_back(std::move(parsed.value));
-        } else {
-            objects.emplace_back();
-        }
-    }
-    return objects;
+// The type of a record line, read from its start as the program writes every line
+// ({"type":"draw",...}); empty for anything else.
+std::string_view LineType(std::string_view line) {
+    constexpr std::string_view kStart = "{\"type\":\"";
+    if (!line.starts_with(kStart)) return {};
+    const size_t end = line.find('"', kStart.size());
+    return end == std::string_view::npos ? std::string_view()
+                                         : line.substr(kStart.size(), end - kStart.size());
 }
 
-std::string TextField(const std::optional<JsonValue>& object, std::string_view key) {
-    if (!object) return {};
-    const JsonValue* value = object->Find(key);
+std::string TextField(std::string_view line, std::string_view key) {
+    const JsonParseResult parsed = ParseJson(line);
+    if (!parsed.value || parsed.value->kind != JsonValue::Kind::Object) return {};
+    const JsonValue* value = parsed.value->Find(key);
     return value != nullptr && value->kind == JsonValue::Kind::String ? value->text : std::string();
+}
+
+// What the end of the record says, read backwards from its last line over the latest run's lines
+// only, so a long event costs no more at start-up than a short one.
+struct RecordEnd {
+    // The last draw or forfeit line, passing over lines that only name a copy.
+    std::string_view lastOutcome;
+    // The last copy line, when only its own lines and sessions follow it: the event has not gone on
+    // here since the copy was made.
+    std::string_view openCopy;
+};
+
+RecordEnd ReadRecordEnd(std::string_view record) {
+    RecordEnd end;
+    bool outcomeFound = false;
+    bool copyDecided = false;
+    bool pastSessions = false;  // behind the trailing session lines
+    std::string_view rest = record;
+    while (!rest.empty() && !(outcomeFound && copyDecided)) {
+        if (rest.back() == '\n') {
+            rest.remove_suffix(1);
+            continue;
+        }
+        const size_t lf = rest.rfind('\n');
+        const std::string_view line = lf == std::string_view::npos ? rest : rest.substr(lf + 1);
+        rest = lf == std::string_view::npos ? std::string_view() : rest.substr(0, lf);
+        const std::string_view type = LineType(line);
+        if (!outcomeFound && type != "copy") {
+            outcomeFound = true;
+            if (type == "draw" || type == "forfeit") end.lastOutcome = line;
+        }
+        if (copyDecided) continue;
+        if (type == "copy") {
+            end.openCopy = line;
+            copyDecided = true;
+        } else if (type == "session") {
+            // A session before lines that are not the copy's own: the event went on after it.
+            copyDecided = pastSessions;
+        } else {
+            pastSessions = true;
+        }
+    }
+    return end;
 }
 
 std::string OnDiskResultsSha(const std::filesystem::path& appDir) {
@@ -131,42 +165,17 @@ std::optional<SaveProblem> Event::SaveCopyInto(const std::filesystem::path& fold
 bool RecordRunsAheadOfFiles(const std::filesystem::path& appDir) {
     const std::optional<std::string> record = ReadWholeFile(AuditLog::RecordPath(appDir));
     if (!record) return false;
-    const std::vector<std::optional<JsonValue>> objects = RecordObjects(*record);
-    for (auto it = objects.rbegin(); it != objects.rend(); ++it) {
-        const std::string type = TextField(*it, "type");
-        if (type == "copy") continue;
-        if (type != "draw" && type != "forfeit") return false;
-        const std::string sha = TextField(*it, "resultsSha256");
-        return !sha.empty() && sha != OnDiskResultsSha(appDir);
-    }
-    return false;
+    const std::string sha = TextField(ReadRecordEnd(*record).lastOutcome, "resultsSha256");
+    return !sha.empty() && sha != OnDiskResultsSha(appDir);
 }
 
 std::optional<std::string> CopyNotBroughtBack(const std::filesystem::path& appDir) {
     const std::optional<std::string> record = ReadWholeFile(AuditLog::RecordPath(appDir));
     if (!record) return std::nullopt;
-    const std::vector<std::optional<JsonValue>> objects = RecordObjects(*record);
-    // The last copy line, unless the event went on here after it: a draw, forfeit, import or reset
-    // after a later start.
-    std::optional<size_t> copy;
-    bool restarted = false;
-    for (size_t i = 0; i < objects.size(); ++i) {
-        const std::string type = TextField(objects[i], "type");
-        if (type == "copy") {
-            copy = i;
-            restarted = false;
-        } else if (type == "session") {
-            restarted = copy.has_value();
-        } else if (restarted) {
-            copy.reset();
-            restarted = false;
-        }
-    }
-    if (!copy) return std::nullopt;
-    const std::string sha = TextField(objects[*copy], "resultsSha256");
+    const std::string_view copy = ReadRecordEnd(*record).openCopy;
+    const std::string sha = TextField(copy, "resultsSha256");
     if (sha.empty() || sha == OnDiskResultsSha(appDir)) return std::nullopt;
-    return "上次退出时，程序所在的文件夹写不进去，抽奖结果已另存到：\n" +
-           TextField(objects[*copy], "folder") +
+    return "上次退出时，程序所在的文件夹写不进去，抽奖结果已另存到：\n" + TextField(copy, "folder") +
            "\n\n请把那个文件夹里的全部文件复制回程序所在的文件夹（替换同名文件）后再启动程序。在那之前，这里"
            "的抽奖"
            "结果缺少另存的那些中奖人。";
